@@ -1,0 +1,86 @@
+#pragma once
+// A non-blocking TCP client socket that reports through events, over QTcpSocket.
+//
+// Ordering rules the download relies on:
+// - SetActive(false) on a connected socket marks it inactive, then raises OnDisconnect
+//   inside the call, then closes the connection.
+// - SetActive(false) before OnConnect abandons the attempt: none of its events follow.
+// - Inside OnDisconnect, and on a closed socket, SetActive(false) does nothing.
+// - Read notifications that arrive after the connection was closed are dropped.
+// - OnError gets ErrorCode by reference; if the handler leaves it non-zero the socket
+//   throws ESocketError afterwards.
+// The address is a numeric IPv4 text; no host name is ever looked up. An address that
+// does not parse, or 255.255.255.255, is refused at once like a failing connect call.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/components/Component.h"
+#include "platform/runtime/Exceptions.h"
+
+class QTcpSocket;
+
+class ESocketError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+enum TErrorEvent { eeGeneral, eeSend, eeReceive, eeConnect, eeDisconnect, eeAccept, eeLookup };
+
+// The connection itself, as the handlers see it.
+class TCustomWinSocket {
+public:
+    // One receive of at most `count` bytes: the number read, 0 when not connected,
+    // -1 when nothing is waiting.
+    int ReceiveBuf(void* buffer, int count);
+    // Bytes waiting to be received.
+    int ReceiveLength() const;
+    // One send of `count` bytes; 0 when not connected.
+    int SendBuf(const void* buffer, int count);
+    bool Connected() const;
+
+private:
+    friend class TClientSocket;
+    QTcpSocket* tcp_ = nullptr;
+    bool connected_ = false;
+};
+
+using TSocketNotifyEvent = std::function<void(TObject* Sender, TCustomWinSocket* Socket)>;
+using TSocketErrorEvent =
+    std::function<void(TObject* Sender, TCustomWinSocket* Socket, TErrorEvent ErrorEvent, int& ErrorCode)>;
+
+class TClientSocket : public TComponent {
+public:
+    TClientSocket();
+    ~TClientSocket() override;  // detaches the events, then closes without raising any
+
+    std::string Address() const { return address_; }
+    void SetAddress(const std::string& address);
+    int Port() const { return port_; }
+    void SetPort(int port);  // the connection uses the low 16 bits
+
+    bool Active() const { return active_; }
+    // true: starts a non-blocking connect and returns at once; throws ESocketError
+    // ("Keine Adresse angegeben", "Windows-Socket-Fehler: %s (%d), auf API 'connect'")
+    // after raising OnDisconnect when the attempt fails at once.
+    void SetActive(bool active);
+
+    TCustomWinSocket* Socket() { return &socket_; }
+
+    TSocketNotifyEvent OnConnect;
+    TSocketNotifyEvent OnDisconnect;
+    TSocketNotifyEvent OnRead;
+    TSocketErrorEvent OnError;
+
+private:
+    std::string address_;
+    int port_ = 0;
+    bool active_ = false;
+    TCustomWinSocket socket_;
+};
+
+// The classic IPv4 text conversion: one to four parts separated by '.', each decimal,
+// octal (leading 0) or hexadecimal (0x); fewer parts fill the last one's low bytes.
+// Returns false for a text it rejects. The result is in host order (a.b.c.d = a<<24 | ...).
+bool ParseIPv4Address(const std::string& text, uint32_t& address);

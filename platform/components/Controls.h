@@ -1,0 +1,110 @@
+#pragma once
+// Visual controls over Qt widgets. Positions are in pixels, relative to the parent's
+// client area. Texts are UTF-8.
+#include <cstdint>
+#include <string>
+
+#include "platform/components/Component.h"
+
+class QWidget;
+class TWinControl;
+
+class TControl : public TComponent {
+public:
+    ~TControl() override;
+    QWidget* Widget() const { return widget_; }
+    TWinControl* Parent() const { return parent_; }
+
+    void SetBounds(int left, int top, int width, int height);
+    int Left() const;
+    int Top() const;
+    int Width() const;
+    int Height() const;
+
+    bool Enabled() const;
+    void SetEnabled(bool enabled);
+
+protected:
+    // Takes ownership of `widget` and places it in the parent's client area.
+    TControl(TWinControl* parent, QWidget* widget);
+
+private:
+    TWinControl* parent_;
+    QWidget* widget_;
+};
+
+// A control that can hold the focus and other controls.
+class TWinControl : public TControl {
+public:
+    // Where child controls are placed.
+    virtual QWidget* ClientWidget() const { return Widget(); }
+    // Position in the parent's tab order (0 first); the parent chains its children by it.
+    int TabOrder() const { return tabOrder_; }
+    void SetTabOrder(int order);
+
+protected:
+    using TControl::TControl;
+
+private:
+    int tabOrder_ = -1;
+};
+
+class TLabel : public TControl {
+public:
+    explicit TLabel(TWinControl* parent);
+    std::string Caption() const;
+    void SetCaption(const std::string& caption);
+};
+
+class TEdit : public TWinControl {
+public:
+    explicit TEdit(TWinControl* parent);
+    std::string Text() const;
+    void SetText(const std::string& text);
+};
+
+class TButton : public TWinControl {
+public:
+    explicit TButton(TWinControl* parent);
+    std::string Caption() const;
+    void SetCaption(const std::string& caption);
+    // Simulates a click: raises OnClick through the application, as a real click does.
+    void Click();
+    TNotifyEvent OnClick;
+};
+
+class TGroupBox : public TWinControl {
+public:
+    explicit TGroupBox(TWinControl* parent);
+    std::string Caption() const;
+    void SetCaption(const std::string& caption);
+    QWidget* ClientWidget() const override { return Widget(); }
+};
+
+class TStatusBar : public TWinControl {
+public:
+    explicit TStatusBar(TWinControl* parent);
+    std::string SimpleText() const;
+    void SetSimpleText(const std::string& text);
+};
+
+// Takes its maximum and position as unsigned 32-bit values and shows their fraction:
+// it never refuses a value. A maximum of 0 shows an empty bar; a position above the
+// maximum shows a full one.
+class TProgressBar : public TWinControl {
+public:
+    explicit TProgressBar(TWinControl* parent);
+    uint32_t Min() const { return 0; }
+    uint32_t Max() const { return max_; }
+    uint32_t Position() const { return position_; }
+    int Step() const { return 1; }
+    void SetMax(uint32_t max);
+    void SetPosition(uint32_t position);
+    // The fraction shown, 0..1.
+    double Fraction() const;
+
+private:
+    void Show();
+    uint32_t max_ = 100;
+    uint32_t position_ = 0;
+};

@@ -1,0 +1,19 @@
+#pragma once
+// The exceptions that event handlers let escape; the application object shows their message.
+#include <stdexcept>
+#include <string>
+
+class Exception : public std::runtime_error {
+public:
+    explicit Exception(const std::string& message) : std::runtime_error(message) {}
+    std::string Message() const { return what(); }
+};
+
+// A text that is not a valid integer or date-time.
+class EConvertError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// Replaces the first "%s" of a message pattern with the given text.
+std::string FormatMessage(const std::string& pattern, const std::string& argument);

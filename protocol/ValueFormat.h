@@ -1,0 +1,9 @@
+#pragma once
+// How the log shows packet values.
+#include <cstdint>
+#include <string>
+
+// Unsigned decimal, no leading zeros, no grouping.
+std::string FormatDecimal(uint32_t value);
+// Upper-case hexadecimal, at least 4 digits, never truncated.
+std::string FormatHex(uint32_t value);
