@@ -3,7 +3,7 @@
 // anywhere; the framer keeps what has arrived until a packet is complete.
 #include <cstddef>
 #include <cstdint>
-#include <deque>
+#include <vector>
 
 #include "protocol/Packets.h"
 
@@ -19,4 +19,10 @@ public:
     void Clear();
     // Bytes received but not yet taken as a packet.
     size_t Pending() const;
+
+private:
+    // Packets are taken from readPos_ on; the consumed front is dropped now and then,
+    // not per packet, so a long stream costs linear time.
+    std::vector<uint8_t> buffer_;
+    size_t readPos_ = 0;
 };

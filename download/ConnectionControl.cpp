@@ -1,0 +1,78 @@
+// The life of one download's connection: open, request, no-answer timeout, error, close.
+#include "ui/Unit1.h"
+
+#include "platform/runtime/IntegerReader.h"
+#include "protocol/LoggerTime.h"
+
+void TForm1::bt_connectClick(TObject* /*Sender*/)
+{
+    bt_connect->SetEnabled(false);
+    mm_receive->Clear();
+    try {
+        ClientSocket1->SetAddress(ed_ip->Text());
+        ClientSocket1->SetPort(StrToInt(ed_port->Text()));
+        ClientSocket1->SetActive(true);
+    } catch (...) {
+        bt_connect->SetEnabled(true);
+        throw;
+    }
+    // Always a fresh interval: a timer still running after a failed download must not
+    // end this one early.
+    Timer1->SetEnabled(false);
+    Timer1->SetEnabled(true);
+}
+
+void TForm1::ClientSocket1Connect(TObject* /*Sender*/, TCustomWinSocket* Socket)
+{
+    receiveFramer_.Clear();
+    requestUtcOffset_.reset();
+
+    const std::string startText = JoinDateTimeText(ed_day0->Text(), ed_month0->Text(), ed_year0->Text(),
+                                                   ed_hour0->Text(), ed_minute0->Text(), ed_second0->Text());
+    const uint32_t startLocal = StrToLoggerSecs(startText);
+    const int32_t startOffset = StrToInt(ed_utcoffset->Text());
+    const uint32_t startSecs = startLocal - static_cast<uint32_t>(startOffset) * 3600u;
+
+    const std::string stopText = JoinDateTimeText(ed_day1->Text(), ed_month1->Text(), ed_year1->Text(),
+                                                  ed_hour1->Text(), ed_minute1->Text(), ed_second1->Text());
+    const uint32_t stopLocal = StrToLoggerSecs(stopText);
+    const int32_t stopOffset = StrToInt(ed_utcoffset->Text());
+    const uint32_t stopSecs = stopLocal - static_cast<uint32_t>(stopOffset) * 3600u;
+
+    const auto request = BuildLoggerRequest(startSecs, stopSecs);
+    requestUtcOffset_ = stopOffset;
+
+    StatusBar1->SetSimpleText("Connected");
+    ProgressBar1->SetPosition(0);
+    Timer1->SetEnabled(true);  // running since the click: the interval goes on
+    mm_receive->AddLine("-> send LoggerRequest");
+    mm_receive->AddLine("");
+    Socket->SendBuf(request.data(), static_cast<int>(ReadU16(request.data(), request.size(), 6)));
+}
+
+void TForm1::Timer1Timer(TObject* /*Sender*/)
+{
+    Timer1->SetEnabled(false);
+    StatusBar1->SetSimpleText("Timeout - Connection closed");
+    bt_connect->SetEnabled(true);
+    ClientSocket1->SetActive(false);
+}
+
+void TForm1::ClientSocket1Error(TObject* /*Sender*/, TCustomWinSocket* /*Socket*/, TErrorEvent /*ErrorEvent*/,
+                                int& ErrorCode)
+{
+    Timer1->SetEnabled(false);
+    ErrorCode = 0;  // the status line tells the user; no message box
+    bt_connect->SetEnabled(true);
+    StatusBar1->SetSimpleText("Error");
+    ClientSocket1->SetActive(false);
+}
+
+void TForm1::ClientSocket1Disconnect(TObject* /*Sender*/, TCustomWinSocket* /*Socket*/)
+{
+    Timer1->SetEnabled(false);
+    bt_connect->SetEnabled(true);
+    StatusBar1->SetSimpleText("no Connection");
+    ClientSocket1->SetActive(false);
+    receiveFramer_.Clear();  // the rest of a partial packet will never come
+}

@@ -1,0 +1,27 @@
+#include "download/LogLines.h"
+
+#include "protocol/ValueFormat.h"
+
+void AppendLoggerCheckValueLines(const LoggerCheck& check, std::vector<std::string>& out)
+{
+    out.push_back("LoggerState=" + FormatDecimal(check.LoggerState));
+    out.push_back("MemorySize=" + FormatDecimal(check.MemorySize));
+    out.push_back("MemoryProgress=" + FormatDecimal(check.MemoryProgress));
+}
+
+void AppendDataSetValueLines(const LoggerDataSet& dataSet, const std::string& timeText,
+                             std::vector<std::string>& out)
+{
+    out.push_back("MaxCount=" + FormatDecimal(dataSet.MaxCount));
+    out.push_back("ProcessCount=" + FormatDecimal(dataSet.ProcessCount));
+    // No blank after the second equals sign: that is how the log has always read.
+    out.push_back("TimeSecs=" + FormatDecimal(dataSet.TimeSecs) + ", Time =" + timeText);
+    out.push_back("TimeMSecs=" + FormatDecimal(dataSet.TimeMSecs));
+    out.push_back("Outputs=" + FormatHex(dataSet.Outputs));
+    out.push_back("Inputs=" + FormatHex(dataSet.Inputs));
+    out.push_back("Alarms=" + FormatHex(dataSet.Alarms));
+    for (int i = 0; i < 6; ++i)
+        out.push_back("CounterValue" + std::to_string(i) + "=" + FormatDecimal(dataSet.CounterValue[i]));
+    for (int i = 0; i < 3; ++i)
+        out.push_back("ErrorCounter" + std::to_string(i) + "=" + FormatDecimal(dataSet.ErrorCounter[i]));
+}

@@ -1,0 +1,128 @@
+// Everything the logger sends: the memory check with its echoes, the data request,
+// the data sets and the refusal.
+#include "ui/Unit1.h"
+
+#include <vector>
+
+#include "download/LogLines.h"
+#include "platform/components/Application.h"
+#include "platform/runtime/IntegerReader.h"
+#include "protocol/LoggerTime.h"
+#include "protocol/ValueFormat.h"
+
+namespace {
+
+// Re-arms the no-answer timer when the read handler ends, however it ends, but only
+// while the connection is still open: a failed download's timer must not outlive it.
+class TimerRearm {
+public:
+    TimerRearm(TTimer& timer, TClientSocket& socket) : timer_(timer), socket_(socket) {}
+    ~TimerRearm()
+    {
+        if (socket_.Active())
+            timer_.SetEnabled(true);
+    }
+
+private:
+    TTimer& timer_;
+    TClientSocket& socket_;
+};
+
+}  // namespace
+
+void TForm1::ClientSocket1Read(TObject* /*Sender*/, TCustomWinSocket* Socket)
+{
+    Timer1->SetEnabled(false);
+    TimerRearm rearm(*Timer1, *ClientSocket1);
+
+    // Take everything that is waiting: TCP may have split or joined the logger's packets.
+    std::vector<uint8_t> chunk;
+    for (;;) {
+        const int waiting = Socket->ReceiveLength();
+        if (waiting <= 0)
+            break;
+        chunk.resize(static_cast<size_t>(waiting));
+        const int received = Socket->ReceiveBuf(chunk.data(), waiting);
+        if (received <= 0)
+            break;
+        receiveFramer_.Feed(chunk.data(), static_cast<size_t>(received));
+    }
+
+    Packet packet;
+    while (receiveFramer_.Next(packet)) {
+        // One packet's failure is reported and must not cost the packets behind it.
+        try {
+            HandlePacket(packet, Socket);
+        } catch (const std::exception& error) {
+            Application().ShowException(error);
+        }
+    }
+}
+
+void TForm1::HandlePacket(const Packet& packet, TCustomWinSocket* Socket)
+{
+    switch (ReadLoggerHeader(packet.data(), packet.size()).PacketType) {
+    case LoggerCheckType:
+        HandleLoggerCheck(packet, Socket);
+        break;
+    case LoggerDataSetType:
+        HandleLoggerDataSet(packet);
+        break;
+    case LoggerNoAccessType:
+        HandleLoggerNoAccess(packet);
+        break;
+    default:
+        break;  // unknown packets leave no trace
+    }
+}
+
+void TForm1::HandleLoggerCheck(const Packet& packet, TCustomWinSocket* Socket)
+{
+    const LoggerCheck check = ReadLoggerCheck(packet.data(), packet.size());
+    std::vector<std::string> lines{"-> receive LoggerCheck"};
+    AppendLoggerCheckValueLines(check, lines);
+    for (const auto& line : lines)
+        mm_receive->AddLine(line);
+
+    if (check.LoggerState == LoggerReadyState) {
+        const auto request = BuildLoggerDataRequest();
+        mm_receive->AddLine("-> send LoggerDataRequest");
+        mm_receive->AddLine("");
+        Socket->SendBuf(request.data(), static_cast<int>(request.size()));
+        return;
+    }
+
+    StatusBar1->SetSimpleText("Checking Logger Memory");
+    ProgressBar1->SetMax(check.MemorySize);
+    ProgressBar1->SetPosition(check.MemoryProgress);
+    mm_receive->AddLine("-> send LoggerCheck");
+    mm_receive->AddLine("");
+    const Packet echo = EchoLoggerCheck(packet);
+    Socket->SendBuf(echo.data(), static_cast<int>(echo.size()));
+}
+
+void TForm1::HandleLoggerDataSet(const Packet& packet)
+{
+    const LoggerDataSet dataSet = ReadLoggerDataSet(packet.data(), packet.size());
+    StatusBar1->SetSimpleText("Reading Logger Datasets");
+    ProgressBar1->SetMax(dataSet.MaxCount);
+    ProgressBar1->SetPosition(dataSet.ProcessCount);
+
+    // A data set that came without a request of this connection is shown with the
+    // offset the field holds now.
+    const int32_t offset = requestUtcOffset_ ? *requestUtcOffset_ : StrToInt(ed_utcoffset->Text());
+    std::vector<std::string> lines{"-> receive LoggerDataSet"};
+    lines.reserve(18);
+    AppendDataSetValueLines(dataSet, DisplayTime(dataSet.TimeSecs, offset), lines);
+    lines.emplace_back();
+    for (const auto& line : lines)
+        mm_receive->AddLine(line);
+}
+
+void TForm1::HandleLoggerNoAccess(const Packet& packet)
+{
+    const LoggerNoAccess noAccess = ReadLoggerNoAccess(packet.data(), packet.size());
+    mm_receive->AddLine("-> receive LoggerNoAccess");
+    mm_receive->AddLine("Loggerstate=" + FormatDecimal(noAccess.LoggerState));
+    StatusBar1->SetSimpleText("Access Denied");
+}

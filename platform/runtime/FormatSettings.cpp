@@ -1,0 +1,7 @@
+#include "platform/runtime/FormatSettings.h"
+
+TFormatSettings& FormatSettings()
+{
+    static TFormatSettings settings;
+    return settings;
+}

@@ -1,0 +1,50 @@
+#include "protocol/LoggerTime.h"
+
+#include "platform/runtime/DateTimeReader.h"
+#include "platform/runtime/DateTimeWriter.h"
+#include "platform/runtime/TimeStamp.h"
+
+namespace {
+
+constexpr uint32_t SecondsPerDay = 86400;
+constexpr uint32_t SecondsPerHour = 3600;
+
+// offsetHours * 3600 with 32-bit wrap-around, done unsigned so that it is defined for every offset.
+uint32_t OffsetSeconds(int32_t offsetHours)
+{
+    return static_cast<uint32_t>(offsetHours) * SecondsPerHour;
+}
+
+} // namespace
+
+std::string JoinDateTimeText(const std::string& day, const std::string& month, const std::string& year,
+                             const std::string& hour, const std::string& minute, const std::string& second)
+{
+    return day + "." + month + "." + year + " " + hour + ":" + minute + ":" + second;
+}
+
+uint32_t StrToLoggerSecs(const std::string& text)
+{
+    const TTimeStamp stamp = StrToDateTime(text);
+    const int64_t exact = (static_cast<int64_t>(stamp.Date) - UnixDateDelta) * SecondsPerDay + stamp.Time / 1000;
+    // The logger gets the low 32 bits: moments before 1970 or after early 2106 wrap around.
+    return static_cast<uint32_t>(exact);
+}
+
+std::string LoggerSecsToStr(uint32_t secs)
+{
+    TTimeStamp stamp;
+    stamp.Date = static_cast<int32_t>(secs / SecondsPerDay) + UnixDateDelta;
+    stamp.Time = static_cast<int32_t>(secs % SecondsPerDay) * 1000;
+    return DateTimeToStr(stamp);
+}
+
+uint32_t RequestSecs(const std::string& text, int32_t offsetHours)
+{
+    return StrToLoggerSecs(text) - OffsetSeconds(offsetHours);
+}
+
+std::string DisplayTime(uint32_t timeSecs, int32_t offsetHours)
+{
+    return LoggerSecsToStr(timeSecs + OffsetSeconds(offsetHours));
+}

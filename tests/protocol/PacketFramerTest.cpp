@@ -1,0 +1,215 @@
+#include "protocol/PacketFramer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+
+namespace {
+
+// A packet of the given type and length field, `size` bytes long, whose body bytes
+// differ from packet to packet so that a cut in the wrong place shows.
+Packet MakePacket(uint16_t type, uint16_t lengthField, size_t size, uint8_t seed)
+{
+    Packet packet(std::max(size, LoggerHeaderSize), 0);
+    WriteU16(packet.data(), 0, static_cast<uint16_t>(0x0100 + seed));
+    WriteU16(packet.data(), 2, static_cast<uint16_t>(0x0200 + seed));
+    WriteU16(packet.data(), 4, type);
+    WriteU16(packet.data(), 6, lengthField);
+    for (size_t i = LoggerHeaderSize; i < packet.size(); ++i)
+        packet[i] = static_cast<uint8_t>(seed * 31 + i);
+    return packet;
+}
+
+Packet DataSet(uint32_t processCount, uint16_t lengthField = LoggerDataSetSize)
+{
+    Packet packet = MakePacket(LoggerDataSetType, lengthField, LoggerDataSetSize, static_cast<uint8_t>(processCount));
+    WriteU32(packet.data(), 12, processCount);
+    return packet;
+}
+
+// Every kind of packet the logger may send, in the size the framer must cut it to.
+std::vector<Packet> MixedPackets()
+{
+    return {
+        MakePacket(LoggerCheckType, 20, 20, 1),
+        DataSet(1),
+        DataSet(2, 0),    // a data set is 72 bytes whatever its length field says
+        DataSet(3, 200),
+        MakePacket(LoggerCheckType, 100, 100, 2),  // longer than the reply buffer: kept whole
+        MakePacket(LoggerNoAccessType, 12, 12, 3),
+        MakePacket(999, 10, 10, 4),                // unknown type, cut by its length field
+        MakePacket(LoggerCheckType, 0, 8, 5),      // PacketLength 0 counts as the header
+        MakePacket(LoggerNoAccessType, 5, 8, 6),   // so does any length below 8
+        MakePacket(0, 8, 8, 7),
+        MakePacket(LoggerCheckType, 72, 72, 8),
+        DataSet(4),
+    };
+}
+
+Packet Join(const std::vector<Packet>& packets)
+{
+    Packet stream;
+    for (const Packet& p : packets)
+        stream.insert(stream.end(), p.begin(), p.end());
+    return stream;
+}
+
+// Feeds the stream in chunks of the given sizes (the last chunk takes the rest),
+// taking every packet that is complete after each chunk.
+std::vector<Packet> Frame(PacketFramer& framer, const Packet& stream, const std::vector<size_t>& chunks)
+{
+    std::vector<Packet> packets;
+    size_t pos = 0;
+    auto drain = [&] {
+        Packet packet;
+        while (framer.Next(packet))
+            packets.push_back(packet);
+    };
+    for (size_t chunk : chunks) {
+        const size_t n = std::min(chunk, stream.size() - pos);
+        framer.Feed(stream.data() + pos, n);
+        pos += n;
+        drain();
+    }
+    framer.Feed(stream.data() + pos, stream.size() - pos);
+    drain();
+    return packets;
+}
+
+std::vector<size_t> RandomChunks(size_t total, size_t maxChunk, std::mt19937& rng)
+{
+    std::uniform_int_distribution<size_t> size(1, maxChunk);
+    std::vector<size_t> chunks;
+    for (size_t sum = 0; sum < total;) {
+        chunks.push_back(size(rng));
+        sum += chunks.back();
+    }
+    return chunks;
+}
+
+class PacketFramerStreamTest : public testing::Test {
+protected:
+    void ExpectFramed(const std::vector<size_t>& chunks)
+    {
+        PacketFramer framer;
+        EXPECT_EQ(Frame(framer, stream, chunks), expected);
+        EXPECT_EQ(framer.Pending(), 0u);
+    }
+
+    const std::vector<Packet> expected = MixedPackets();
+    const Packet stream = Join(expected);
+};
+
+}  // namespace
+
+TEST_F(PacketFramerStreamTest, AllInOneChunk)
+{
+    ExpectFramed({});
+}
+
+TEST_F(PacketFramerStreamTest, SplitAtEveryPoint)
+{
+    for (size_t split = 0; split <= stream.size(); ++split) {
+        SCOPED_TRACE(testing::Message() << "split at " << split);
+        ExpectFramed({split});
+    }
+}
+
+TEST_F(PacketFramerStreamTest, ByteByByte)
+{
+    ExpectFramed(std::vector<size_t>(stream.size(), 1));
+}
+
+TEST_F(PacketFramerStreamTest, RandomChunks)
+{
+    std::mt19937 rng(20240611);
+    for (size_t maxChunk : {2u, 7u, 30u, 100u, 500u}) {
+        for (int round = 0; round < 20; ++round) {
+            SCOPED_TRACE(testing::Message() << "max chunk " << maxChunk << " round " << round);
+            ExpectFramed(RandomChunks(stream.size(), maxChunk, rng));
+        }
+    }
+}
+
+TEST(PacketFramerTest, IncompleteHeaderWaits)
+{
+    PacketFramer framer;
+    const Packet packet = MakePacket(LoggerCheckType, 0, 8, 9);
+    Packet out;
+    framer.Feed(packet.data(), 7);
+    EXPECT_FALSE(framer.Next(out));
+    EXPECT_EQ(framer.Pending(), 7u);
+    framer.Feed(packet.data() + 7, 1);
+    ASSERT_TRUE(framer.Next(out));
+    EXPECT_EQ(out, packet);
+    EXPECT_FALSE(framer.Next(out));
+}
+
+TEST(PacketFramerTest, PartialPacketStaysPendingAndClearDropsIt)
+{
+    PacketFramer framer;
+    const Packet first = DataSet(10);
+    const Packet second = DataSet(11);
+    Packet stream = first;
+    stream.insert(stream.end(), second.begin(), second.begin() + 30);
+    framer.Feed(stream.data(), stream.size());
+
+    Packet out;
+    ASSERT_TRUE(framer.Next(out));
+    EXPECT_EQ(out, first);
+    EXPECT_FALSE(framer.Next(out));
+    EXPECT_EQ(framer.Pending(), 30u);
+
+    framer.Clear();
+    EXPECT_EQ(framer.Pending(), 0u);
+    EXPECT_FALSE(framer.Next(out));
+
+    // The next connection starts clean: none of the dropped bytes leak into its first packet.
+    const Packet fresh = MakePacket(LoggerCheckType, 20, 20, 12);
+    framer.Feed(fresh.data(), fresh.size());
+    ASSERT_TRUE(framer.Next(out));
+    EXPECT_EQ(out, fresh);
+    EXPECT_EQ(framer.Pending(), 0u);
+}
+
+TEST(PacketFramerTest, LongCheckWaitsForAllItsBytes)
+{
+    PacketFramer framer;
+    const Packet check = MakePacket(LoggerCheckType, 300, 300, 13);
+    Packet out;
+    framer.Feed(check.data(), 299);
+    EXPECT_FALSE(framer.Next(out));
+    EXPECT_EQ(framer.Pending(), 299u);
+    framer.Feed(check.data() + 299, 1);
+    ASSERT_TRUE(framer.Next(out));
+    EXPECT_EQ(out, check);
+}
+
+// A full download's worth of data sets: every one must come out in order and intact,
+// whether the stream arrives at once or in uneven pieces.
+TEST(PacketFramerTest, HundredThousandDataSets)
+{
+    constexpr uint32_t count = 100000;
+    Packet stream;
+    stream.reserve(count * LoggerDataSetSize);
+    for (uint32_t i = 0; i < count; ++i) {
+        const Packet set = DataSet(i);
+        stream.insert(stream.end(), set.begin(), set.end());
+    }
+    std::mt19937 rng(7);
+    const std::vector<std::vector<size_t>> chunkings = {{}, RandomChunks(stream.size(), 4096, rng),
+                                                        RandomChunks(stream.size(), 200, rng)};
+    for (const auto& chunks : chunkings) {
+        SCOPED_TRACE(testing::Message() << chunks.size() << " chunks");
+        PacketFramer framer;
+        const std::vector<Packet> packets = Frame(framer, stream, chunks);
+        ASSERT_EQ(packets.size(), count);
+        for (uint32_t i = 0; i < count; ++i) {
+            ASSERT_EQ(packets[i].size(), LoggerDataSetSize);
+            ASSERT_EQ(ReadU32(packets[i].data(), packets[i].size(), 12), i);
+            ASSERT_EQ(packets[i][LoggerDataSetSize - 1], static_cast<uint8_t>(static_cast<uint8_t>(i) * 31 + 71));
+        }
+        EXPECT_EQ(framer.Pending(), 0u);
+    }
+}

@@ -1,0 +1,91 @@
+#pragma once
+// The program's one window: the connection and time-range fields, the Connect button,
+// the log, the progress bar and the status line, and the socket and timer of a download.
+// The download's handlers live in download/ as members of this class.
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include "platform/components/ClientSocket.h"
+#include "platform/components/Controls.h"
+#include "platform/components/Form.h"
+#include "platform/components/Memo.h"
+#include "platform/components/Timer.h"
+#include "protocol/PacketFramer.h"
+#include "protocol/Packets.h"
+
+class TForm1 : public TForm {
+public:
+    // Creates the controls with their designed values, wires the events, then runs FormCreate.
+    TForm1();
+    ~TForm1() override;
+
+    // Components, in the order the window declares them. The window owns them all;
+    // they are destroyed in reverse order, so the timer goes before the socket.
+    std::unique_ptr<TGroupBox> GroupBox1;
+    std::unique_ptr<TGroupBox> GroupBox2;
+    std::unique_ptr<TEdit> ed_ip;
+    std::unique_ptr<TEdit> ed_port;
+    std::unique_ptr<TButton> bt_connect;
+    std::unique_ptr<TEdit> ed_day0;
+    std::unique_ptr<TEdit> ed_month0;
+    std::unique_ptr<TEdit> ed_year0;
+    std::unique_ptr<TEdit> ed_hour0;
+    std::unique_ptr<TEdit> ed_minute0;
+    std::unique_ptr<TEdit> ed_second0;
+    std::unique_ptr<TEdit> ed_month1;
+    std::unique_ptr<TEdit> ed_year1;
+    std::unique_ptr<TEdit> ed_hour1;
+    std::unique_ptr<TEdit> ed_minute1;
+    std::unique_ptr<TEdit> ed_second1;
+    std::unique_ptr<TEdit> ed_utcoffset;
+    std::unique_ptr<TLabel> Label1;
+    std::unique_ptr<TLabel> Label2;
+    std::unique_ptr<TLabel> Label3;
+    std::unique_ptr<TLabel> Label4;
+    std::unique_ptr<TLabel> Label5;
+    std::unique_ptr<TLabel> Label6;
+    std::unique_ptr<TLabel> Label7;
+    std::unique_ptr<TLabel> Label8;
+    std::unique_ptr<TLabel> Label9;
+    std::unique_ptr<TLabel> Label10;
+    std::unique_ptr<TLabel> Label11;
+    std::unique_ptr<TEdit> ed_day1;
+    std::unique_ptr<TMemo> mm_receive;
+    std::unique_ptr<TStatusBar> StatusBar1;
+    std::unique_ptr<TProgressBar> ProgressBar1;
+    std::unique_ptr<TClientSocket> ClientSocket1;
+    std::unique_ptr<TTimer> Timer1;
+
+    // Window (ui/Unit1.cpp)
+    void FormCreate(TObject* Sender);
+
+    // Connection control (download/ConnectionControl.cpp)
+    void bt_connectClick(TObject* Sender);
+    void ClientSocket1Connect(TObject* Sender, TCustomWinSocket* Socket);
+    void ClientSocket1Error(TObject* Sender, TCustomWinSocket* Socket, TErrorEvent ErrorEvent, int& ErrorCode);
+    void ClientSocket1Disconnect(TObject* Sender, TCustomWinSocket* Socket);
+    void Timer1Timer(TObject* Sender);
+
+    // Reply handling (download/ReplyHandling.cpp)
+    void ClientSocket1Read(TObject* Sender, TCustomWinSocket* Socket);
+
+    // The designed no-answer interval.
+    static constexpr int NoAnswerTimeout = 5000;
+
+private:
+    void CreateComponents();
+    void WireEvents();
+
+    void HandlePacket(const Packet& packet, TCustomWinSocket* Socket);
+    void HandleLoggerCheck(const Packet& packet, TCustomWinSocket* Socket);
+    void HandleLoggerDataSet(const Packet& packet);
+    void HandleLoggerNoAccess(const Packet& packet);
+
+    // Whole packets are cut from the connection's byte stream; a partial one waits here
+    // and is dropped when the connection ends.
+    PacketFramer receiveFramer_;
+    // The UTC offset read when this connection's request was built; the time stamps of its
+    // data sets are shown with it, whatever the field holds by then.
+    std::optional<int32_t> requestUtcOffset_;
+};
