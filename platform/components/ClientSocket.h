@@ -44,6 +44,7 @@ private:
     friend class TClientSocket;
     QTcpSocket* tcp_ = nullptr;
     bool connected_ = false;
+    bool received_ = false;  // a receive took data since the last read notification
 };
 
 using TSocketNotifyEvent = std::function<void(TObject* Sender, TCustomWinSocket* Socket)>;
@@ -74,10 +75,21 @@ public:
     TSocketErrorEvent OnError;
 
 private:
+    struct TLink;  // the Qt side: signal context and what the current attempt has reported
+
+    void StartAttempt(uint32_t address);
+    void Schedule();
+    void Pump(uint64_t attempt);
+    bool HasWork() const;
+    void HandleError(uint64_t attempt);
+    void FinishError(uint64_t attempt, bool established);
+    void Drop();
+
     std::string address_;
     int port_ = 0;
     bool active_ = false;
     TCustomWinSocket socket_;
+    std::unique_ptr<TLink> link_;
 };
 
 // The classic IPv4 text conversion: one to four parts separated by '.', each decimal,

@@ -4,9 +4,11 @@
 #include <cstdint>
 #include <string>
 
+#include <QPointer>
+#include <QWidget>
+
 #include "platform/components/Component.h"
 
-class QWidget;
 class TWinControl;
 
 class TControl : public TComponent {
@@ -30,7 +32,8 @@ protected:
 
 private:
     TWinControl* parent_;
-    QWidget* widget_;
+    // Guarded: a parent's widget deletes its children's widgets with it.
+    QPointer<QWidget> widget_;
 };
 
 // A control that can hold the focus and other controls.
@@ -48,6 +51,10 @@ protected:
 private:
     int tabOrder_ = -1;
 };
+
+// Chains the focus of every control below `parent` (group boxes descended into) by their
+// tab order, so that Tab walks them as designed. SetTabOrder calls it for the whole window.
+void ApplyTabOrder(TWinControl* parent);
 
 class TLabel : public TControl {
 public:

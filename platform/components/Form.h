@@ -6,6 +6,7 @@
 #include "platform/components/Controls.h"
 
 class QScrollArea;
+class TBottomAligner;
 
 class TForm : public TWinControl {
 public:
@@ -20,6 +21,9 @@ public:
     // The area where the controls are laid out; below this size the window scrolls.
     void SetClientExtent(int width, int height);
 
+    // Keeps `control` along the bottom edge of the client area across its whole width.
+    void AlignBottom(TControl* control);
+
     QWidget* ClientWidget() const override;
     QScrollArea* ScrollArea() const { return scrollArea_; }
 
@@ -29,6 +33,12 @@ public:
     TNotifyEvent OnCreate;
 
 private:
+    void ApplyWindowBounds();
+
     QScrollArea* scrollArea_;
     QWidget* client_;
+    TBottomAligner* bottomAligner_;
+    // The requested outer bounds, applied again once the window has its frame.
+    int boundsLeft_ = 0, boundsTop_ = 0, boundsWidth_ = 0, boundsHeight_ = 0;
+    bool boundsPending_ = false;
 };

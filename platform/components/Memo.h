@@ -17,4 +17,8 @@ public:
     // The whole text, line breaks as "\n".
     std::string Text() const;
     void SetText(const std::string& text);
+
+private:
+    void ScrollToCaretLater();
+    bool scrollQueued_ = false;
 };

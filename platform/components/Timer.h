@@ -19,4 +19,5 @@ public:
 private:
     QTimer* timer_;
     int interval_ = 1000;
+    bool enabled_ = false;
 };

@@ -1,0 +1,168 @@
+// Whole conversations with a logger over loopback, through the real handlers.
+#include <QByteArray>
+
+#include "download/LogLines.h"
+#include "protocol/LoggerTime.h"
+#include "support/FormFixture.h"
+
+namespace {
+
+// What the log must show for the data sets the simulator sent, at UTC offset `offset`.
+std::vector<std::string> DataSetLines(const QList<QByteArray>& dataSets, int32_t offset)
+{
+    std::vector<std::string> lines;
+    for (const QByteArray& bytes : dataSets) {
+        const auto* data = reinterpret_cast<const uint8_t*>(bytes.constData());
+        const LoggerDataSet dataSet = ReadLoggerDataSet(data, static_cast<size_t>(bytes.size()));
+        lines.push_back("-> receive LoggerDataSet");
+        AppendDataSetValueLines(dataSet, DisplayTime(dataSet.TimeSecs, offset), lines);
+        lines.emplace_back();
+    }
+    return lines;
+}
+
+class ConversationTest : public FormFixture {};
+
+TEST_F(ConversationTest, TwoChecksAndTwoDataSetsShowLineForLine)
+{
+    SimulatorOptions options = Logger(2, 1);
+    options.memorySize = 1000;
+    LoggerSimulator& logger = StartSimulator(options);
+    Download();
+
+    ASSERT_EQ(logger.sessions().size(), 1);
+    const auto session = logger.sessions().front();
+    const auto sent = logger.dataSetsFor(session.startSecs, session.stopSecs);
+    ASSERT_EQ(sent.size(), 2);
+    // The simulator's first check reports some progress; read it back from the log's own
+    // lines for the check rounds and hold everything else to the letter.
+    const auto lines = LogLines();
+    ASSERT_GE(lines.size(), 2u + 6 + 6);
+    EXPECT_EQ(lines[0], "-> send LoggerRequest");
+    EXPECT_EQ(lines[1], "");
+    EXPECT_EQ(lines[2], "-> receive LoggerCheck");
+    EXPECT_EQ(lines[3].rfind("LoggerState=", 0), 0u);
+    EXPECT_NE(lines[3], "LoggerState=4");
+    EXPECT_EQ(lines[4], "MemorySize=1000");
+    EXPECT_EQ(lines[5].rfind("MemoryProgress=", 0), 0u);
+    EXPECT_EQ(lines[6], "-> send LoggerCheck");
+    EXPECT_EQ(lines[7], "");
+    EXPECT_EQ(lines[8], "-> receive LoggerCheck");
+    EXPECT_EQ(lines[9], "LoggerState=4");
+    EXPECT_EQ(lines[10], "MemorySize=1000");
+    EXPECT_EQ(lines[11].rfind("MemoryProgress=", 0), 0u);
+    EXPECT_EQ(lines[12], "-> send LoggerDataRequest");
+    EXPECT_EQ(lines[13], "");
+    const std::vector<std::string> tail(lines.begin() + 14, lines.end());
+    EXPECT_EQ(tail, DataSetLines(sent, 0));
+
+    EXPECT_EQ(session.echoesReceived, 1);
+    EXPECT_TRUE(session.dataRequested);
+    EXPECT_TRUE(logger.problems().isEmpty()) << logger.problems().join("; ").toStdString();
+    EXPECT_EQ(Status(), "no Connection");  // the logger closed after the last record
+    EXPECT_EQ(form->ProgressBar1->Max(), 2u);
+    EXPECT_EQ(form->ProgressBar1->Position(), 2u);
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(ConversationTest, RequestCarriesTheFieldsMinusTheOffset)
+{
+    LoggerSimulator& logger = StartSimulator(Logger(0, 0));
+    form->ed_day0->SetText("1");
+    form->ed_month0->SetText("1");
+    form->ed_year0->SetText("1970");
+    form->ed_hour0->SetText("0");
+    form->ed_minute0->SetText("0");
+    form->ed_second0->SetText("0");
+    form->ed_day1->SetText("2");
+    form->ed_month1->SetText("1");
+    form->ed_year1->SetText("1970");
+    form->ed_hour1->SetText("0");
+    form->ed_minute1->SetText("0");
+    form->ed_second1->SetText("0");
+    form->ed_utcoffset->SetText("1");
+    Download();
+
+    ASSERT_EQ(logger.sessions().size(), 1);
+    // -3600 as two's complement, then 86400 - 3600 = 82800.
+    EXPECT_EQ(logger.sessions().front().request.toHex().toStdString(),
+              "00000000e0011400" "f0f1ffff" "70430100" "00000000");
+}
+
+TEST_F(ConversationTest, StartAfterStopIsSentUnchanged)
+{
+    LoggerSimulator& logger = StartSimulator(Logger(0, 0));
+    form->ed_day0->SetText("2");
+    form->ed_month0->SetText("1");
+    form->ed_year0->SetText("1970");
+    form->ed_day1->SetText("1");
+    form->ed_month1->SetText("1");
+    form->ed_year1->SetText("1970");
+    form->ed_hour1->SetText("0");
+    form->ed_minute1->SetText("0");
+    form->ed_second1->SetText("0");
+    Download();
+    ASSERT_EQ(logger.sessions().size(), 1);
+    EXPECT_EQ(logger.sessions().front().startSecs, 86400u);
+    EXPECT_EQ(logger.sessions().front().stopSecs, 0u);
+}
+
+TEST_F(ConversationTest, LongChecksAreEchoedWhole)
+{
+    SimulatorOptions options = Logger(1, 3);
+    options.checkPacketLength = 100;
+    LoggerSimulator& logger = StartSimulator(options);
+    Download();
+    ASSERT_EQ(logger.sessions().size(), 1);
+    EXPECT_EQ(logger.sessions().front().echoesReceived, 3);
+    EXPECT_TRUE(logger.sessions().front().dataRequested);
+    EXPECT_TRUE(logger.problems().isEmpty()) << logger.problems().join("; ").toStdString();
+}
+
+TEST_F(ConversationTest, AccessDeniedThenTimeoutOnAnOpenConnection)
+{
+    SimulatorOptions options = Logger();
+    options.accessDenied = true;
+    options.noAccessState = 7;
+    options.closeAfterData = false;
+    StartSimulator(options);
+    form->Timer1->SetInterval(300);
+    form->bt_connect->Click();
+    ASSERT_TRUE(WaitUntil([this] { return Status() == "Access Denied"; }));
+    ASSERT_TRUE(WaitUntil([this] { return DownloadEnded(); }));
+    EXPECT_EQ(LogLines(), (std::vector<std::string>{"-> send LoggerRequest", "", "-> receive LoggerNoAccess",
+                                                    "Loggerstate=7"}));
+    EXPECT_EQ(Status(), "no Connection");
+}
+
+// However TCP splits or joins the logger's packets, every data set arrives once and whole.
+class ChunkingTest : public FormFixture,
+                     public ::testing::WithParamInterface<SimulatorOptions::Chunking> {};
+
+TEST_P(ChunkingTest, SameDataSetsWhateverTheChunking)
+{
+    SimulatorOptions options = Logger(40, 2);
+    options.chunking = GetParam();
+    options.seed = 7;
+    LoggerSimulator& logger = StartSimulator(options);
+    Download();
+
+    ASSERT_EQ(logger.sessions().size(), 1);
+    const auto session = logger.sessions().front();
+    const auto sent = logger.dataSetsFor(session.startSecs, session.stopSecs);
+    ASSERT_EQ(sent.size(), 40);
+    const auto lines = LogLines();
+    ASSERT_GE(lines.size(), 20u);
+    const std::vector<std::string> tail(lines.begin() + 20, lines.end());
+    EXPECT_EQ(tail, DataSetLines(sent, 0));
+    EXPECT_EQ(session.echoesReceived, 2);
+    EXPECT_TRUE(logger.problems().isEmpty()) << logger.problems().join("; ").toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Chunkings, ChunkingTest,
+                         ::testing::Values(SimulatorOptions::Chunking::Whole,
+                                           SimulatorOptions::Chunking::ByteByByte,
+                                           SimulatorOptions::Chunking::Random,
+                                           SimulatorOptions::Chunking::AllInOne));
+
+}  // namespace
