@@ -117,6 +117,8 @@ void TForm1::HandleLoggerDataSet(const Packet& packet)
     lines.emplace_back();
     for (const auto& line : lines)
         mm_receive->AddLine(line);
+    if (OnDataSet)
+        OnDataSet(dataSet, offset);
 }
 
 void TForm1::HandleLoggerNoAccess(const Packet& packet)

@@ -3,6 +3,7 @@
 // the log, the progress bar and the status line, and the socket and timer of a download.
 // The download's handlers live in download/ as members of this class.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -69,6 +70,10 @@ public:
 
     // Reply handling (download/ReplyHandling.cpp)
     void ClientSocket1Read(TObject* Sender, TCustomWinSocket* Socket);
+
+    // Raised for every data set written to the log, with the UTC offset its time was shown
+    // at, so that data sets can also be exported.
+    std::function<void(const LoggerDataSet& dataSet, int32_t utcOffset)> OnDataSet;
 
     // The designed no-answer interval.
     static constexpr int NoAnswerTimeout = 5000;

@@ -2,6 +2,7 @@
 // Visual controls over Qt widgets. Positions are in pixels, relative to the parent's
 // client area. Texts are UTF-8.
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include <QPointer>
@@ -93,6 +94,8 @@ public:
     explicit TStatusBar(TWinControl* parent);
     std::string SimpleText() const;
     void SetSimpleText(const std::string& text);
+    // Raised after every SetSimpleText, so that the status can also be shown elsewhere.
+    std::function<void(const std::string& text)> OnTextSet;
 };
 
 // Takes its maximum and position as unsigned 32-bit values and shows their fraction:

@@ -57,6 +57,8 @@ void TMemo::AddLine(const std::string& line)
     if (!caretAtEnd)
         edit->setTextCursor(cursor);
     ScrollToCaretLater();
+    if (OnLineAdded)
+        OnLineAdded(line);
 }
 
 void TMemo::ScrollToCaretLater()

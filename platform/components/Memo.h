@@ -1,6 +1,7 @@
 #pragma once
 // The multi-line text the program appends its log to. The user may type into it;
 // the program only clears it or appends one line at the very end.
+#include <functional>
 #include <string>
 
 #include "platform/components/Controls.h"
@@ -17,6 +18,10 @@ public:
     // The whole text, line breaks as "\n".
     std::string Text() const;
     void SetText(const std::string& text);
+
+    // Raised after each line the program appends (not for the user's typing), so that the
+    // log can also be written elsewhere.
+    std::function<void(const std::string& line)> OnLineAdded;
 
 private:
     void ScrollToCaretLater();

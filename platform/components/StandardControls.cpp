@@ -102,4 +102,6 @@ void TStatusBar::SetSimpleText(const std::string& text)
         bar->clearMessage();
     else
         bar->showMessage(ToQt(text));
+    if (OnTextSet)
+        OnTextSet(text);
 }
