@@ -62,7 +62,11 @@ void TForm1::CreateComponents()
     SetCaption("Kalvex Digital Logger Client");
     SetClientExtent(665, 642);
     SetWindowBounds(332, 285, 689, 671);
-    QFont font("MS Sans Serif");
+    // 8 point at 96 pixels per inch; where the designed face is missing, the closest
+    // narrow sans-serif faces keep the captions inside their designed widths.
+    QFont font;
+    font.setFamilies({"MS Sans Serif", "Microsoft Sans Serif", "Arial", "Liberation Sans", "Nimbus Sans",
+                      "DejaVu Sans Condensed"});
     font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(11);
     Widget()->setFont(font);

@@ -19,7 +19,11 @@ QString ToQt(const std::string& text)
 
 }  // namespace
 
-TLabel::TLabel(TWinControl* parent) : TControl(parent, new QLabel) {}
+TLabel::TLabel(TWinControl* parent) : TControl(parent, new QLabel)
+{
+    // A caption is drawn from its top-left corner, whatever the height of its box.
+    static_cast<QLabel*>(Widget())->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+}
 
 std::string TLabel::Caption() const
 {
