@@ -135,6 +135,35 @@ TEST_F(ConversationTest, AccessDeniedThenTimeoutOnAnOpenConnection)
     EXPECT_EQ(Status(), "no Connection");
 }
 
+TEST_F(ConversationTest, ExampleDataSetReadsAsDesigned)
+{
+    QByteArray example(72, '\0');
+    auto* data = reinterpret_cast<uint8_t*>(example.data());
+    WriteU16(data, 4, LoggerDataSetType);
+    WriteU16(data, 6, 72);
+    WriteU32(data, 8, 3);     // MaxCount
+    WriteU32(data, 12, 1);    // ProcessCount
+    WriteU32(data, 16, 0);    // TimeSecs
+    WriteU32(data, 20, 250);  // TimeMSecs
+    WriteU16(data, 24, 5);    // Outputs
+    WriteU16(data, 26, 160);  // Inputs
+    WriteU32(data, 36, 7);    // CounterValue0
+    SimulatorOptions options = Logger(0, 1);
+    options.extraPackets = {example};
+    StartSimulator(options);
+    Download();
+
+    const auto lines = LogLines();
+    const std::vector<std::string> expected{
+        "-> receive LoggerDataSet", "MaxCount=3", "ProcessCount=1", "TimeSecs=0, Time =01.01.1970",
+        "TimeMSecs=250", "Outputs=0005", "Inputs=00A0", "Alarms=0000", "CounterValue0=7", "CounterValue1=0",
+        "CounterValue2=0", "CounterValue3=0", "CounterValue4=0", "CounterValue5=0", "ErrorCounter0=0",
+        "ErrorCounter1=0", "ErrorCounter2=0", ""};
+    // After the request and the first check's exchange.
+    ASSERT_GE(lines.size(), 8u + expected.size());
+    EXPECT_EQ(std::vector<std::string>(lines.begin() + 8, lines.begin() + 8 + expected.size()), expected);
+}
+
 // However TCP splits or joins the logger's packets, every data set arrives once and whole.
 class ChunkingTest : public FormFixture,
                      public ::testing::WithParamInterface<SimulatorOptions::Chunking> {};
