@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets everything up, starts the logger simulator on 127.0.0.1:49153 and opens the window
 # prefilled with that address: one click on Connect downloads sample records.
+# Without a display it downloads them headless instead and prints the log.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build}
@@ -8,21 +9,28 @@ build=${BUILD_DIR:-$root/build}
 "$root/scripts/build.sh"
 
 port=${PORT:-49153}
-# Sample records an hour apart from the window's default range (this month up to now,
-# UTC offset 2), so that the first download finds them.
+# Sample records inside the window's default range, so that the first download finds them.
+# The window asks for day 1 of this month 0:0:0 up to now, both as local clock fields read
+# as UTC minus its UTC offset of 2 hours; the records end shortly before that stop.
 now=$(date +%s)
 month_start=$(date -d "$(date +%Y-%m-01)" +%s)
-first=$(( now - 4 * 3600 ))
-[ "$first" -lt "$month_start" ] && first=$month_start
+zone=$(date +%z)  # e.g. +0200
+zone_secs=$(( 10#${zone:1:2} * 3600 + 10#${zone:3:2} * 60 ))
+[ "${zone:0:1}" = "-" ] && zone_secs=$(( -zone_secs ))
+range_start=$(( month_start + zone_secs - 2 * 3600 ))
+range_stop=$(( now + zone_secs - 2 * 3600 ))
+first=$(( range_stop - 3600 ))
+[ "$first" -lt "$range_start" ] && first=$range_start
 
-"$build/simulator/kalvex_logger_sim" --port "$port" --records 50 --first-record "$first" --interval 60 &
+# Its messages go to standard error: standard output is the client's.
+"$build/simulator/kalvex_logger_sim" --port "$port" --records 50 --first-record "$first" --interval 60 >&2 &
 sim=$!
 trap 'kill "$sim" 2>/dev/null || true' EXIT
 sleep 0.5
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-  echo "run: no display found (DISPLAY is not set)." >&2
-  echo "run: start it under a virtual display instead:  xvfb-run -a scripts/run.sh" >&2
-  exit 1
+  echo "run: no display found: downloading headless from the simulator (the window's default fields)." >&2
+  "$build/ui/kalvex_logger_client" --headless --address 127.0.0.1 --port "$port" "$@"
+  exit
 fi
 "$build/ui/kalvex_logger_client" --address 127.0.0.1 --port "$port"

@@ -1,32 +1,85 @@
-// Program start: the application, the one window, and the message loop.
+// Program start: the application, the one window, and the message loop; or, with
+// --headless, one download without a display.
 #include <QApplication>
-#include <QCommandLineParser>
+#include <QStringList>
 
+#include <iostream>
+#include <memory>
+
+#include "download/DataSetCsv.h"
 #include "platform/components/Application.h"
+#include "ui/CommandLine.h"
+#include "ui/HeadlessRun.h"
 #include "ui/Unit1.h"
+
+namespace {
+
+QStringList RawArguments(int argc, char* argv[])
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    return arguments;
+}
+
+int Fail(const std::string& error)
+{
+    std::cerr << "kalvex_logger_client: " << error << "\n";
+    return 1;
+}
+
+int Refuse(const std::string& error)
+{
+    Fail(error);
+    std::cerr << "Try --help.\n";
+    return 1;
+}
+
+}  // namespace
 
 int main(int argc, char* argv[])
 {
+    // Read before the application exists: --help needs no display, and --headless must
+    // choose the platform first. Qt's own options (-style ...) fail here; the application
+    // takes them out, and what is left is read again below, where an error is reported.
+    const QStringList raw = RawArguments(argc, argv);
+    const CommandLine early = ParseCommandLine(raw);
+    if (early.helpRequested) {
+        std::cout << early.helpText;
+        return 0;
+    }
+    if (early.options.headless || (!early.error.empty() && raw.contains(QStringLiteral("--headless"))))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+
     QApplication app(argc, argv);
     Application().SetTitle(TApplication::TitleFromProgramPath(argv[0]));
+    const CommandLine commandLine = ParseCommandLine(QCoreApplication::arguments());
+    if (commandLine.helpRequested) {
+        std::cout << commandLine.helpText;
+        return 0;
+    }
+    if (!commandLine.error.empty())
+        return Refuse(commandLine.error);
+    const ClientOptions& options = commandLine.options;
 
-    // Optional, ours: prefill the connection fields. Without arguments the window is as designed.
-    QCommandLineParser parser;
-    parser.setApplicationDescription(
-        "Kalvex Digital Logger Client: downloads the records of a time range from the data logger "
-        "of a Kalvex Digital I/O device over TCP.");
-    parser.addHelpOption();
-    QCommandLineOption addressOption("address", "Prefill the IP Address field with <address>.", "address");
-    QCommandLineOption portOption("port", "Prefill the Port field with <port>.", "port");
-    parser.addOption(addressOption);
-    parser.addOption(portOption);
-    parser.process(app);
+    std::unique_ptr<DataSetCsvWriter> csv;
+    if (options.csvPath) {
+        try {
+            csv = std::make_unique<DataSetCsvWriter>(QString::fromStdString(*options.csvPath));
+        } catch (const std::exception& error) {
+            return Fail(error.what());
+        }
+    }
 
     TForm1 form;
-    if (parser.isSet(addressOption))
-        form.ed_ip->SetText(parser.value(addressOption).toStdString());
-    if (parser.isSet(portOption))
-        form.ed_port->SetText(parser.value(portOption).toStdString());
+    PrefillForm(options, form);
+    if (csv)
+        form.OnDataSet = [&csv](const LoggerDataSet& dataSet, int32_t utcOffset) { csv->Append(dataSet, utcOffset); };
+
+    if (options.headless) {
+        HeadlessRun run(form, std::cout, std::cerr, StandardErrorIsTerminal());
+        return run.Run();
+    }
     form.Show();
     return app.exec();
 }

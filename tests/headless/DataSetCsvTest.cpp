@@ -1,0 +1,166 @@
+// Data sets as CSV rows, and the writer that keeps every whole row on disk as it comes.
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <stdexcept>
+
+#include <sys/resource.h>
+
+#include "download/DataSetCsv.h"
+
+namespace {
+
+LoggerDataSet SampleDataSet()
+{
+    LoggerDataSet dataSet;
+    dataSet.MaxCount = 3;
+    dataSet.ProcessCount = 1;
+    dataSet.TimeSecs = 1272675600;  // 2010-05-01 01:00:00 UTC
+    dataSet.TimeMSecs = 250;
+    dataSet.Outputs = 0x00A5;
+    dataSet.Inputs = 0xFFFF;
+    dataSet.Alarms = 0xFFFFFFFF;
+    for (int i = 0; i < 6; ++i)
+        dataSet.CounterValue[i] = 1000u * static_cast<uint32_t>(i) + 7;
+    dataSet.ErrorCounter[0] = 0;
+    dataSet.ErrorCounter[1] = 4294967295u;
+    dataSet.ErrorCounter[2] = 12;
+    return dataSet;
+}
+
+std::string ReadAll(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return "<unreadable>";
+    return file.readAll().toStdString();
+}
+
+TEST(DataSetCsvTest, IsoTextCoversTheWholeLoggerRange)
+{
+    const struct {
+        uint32_t secs;
+        const char* text;
+    } cases[] = {
+        {0, "1970-01-01T00:00:00"},
+        {1272675600, "2010-05-01T01:00:00"},
+        {951782400, "2000-02-29T00:00:00"},   // a leap day of a year divisible by 400
+        {4107542399u, "2100-02-28T23:59:59"},  // 2100 is not a leap year...
+        {4107542400u, "2100-03-01T00:00:00"},  // ...so March follows February 28
+        {78796799, "1972-06-30T23:59:59"},
+        {4294967295u, "2106-02-07T06:28:15"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.secs);
+        EXPECT_EQ(IsoDateTimeText(c.secs), c.text);
+    }
+}
+
+TEST(DataSetCsvTest, HeaderNamesOneColumnPerField)
+{
+    EXPECT_EQ(DataSetCsvHeader(),
+              "MaxCount,ProcessCount,TimeSecs,TimeUtc,TimeLocal,UtcOffset,TimeMSecs,Outputs,Inputs,Alarms,"
+              "CounterValue0,CounterValue1,CounterValue2,CounterValue3,CounterValue4,CounterValue5,"
+              "ErrorCounter0,ErrorCounter1,ErrorCounter2\r\n");
+}
+
+TEST(DataSetCsvTest, RowHoldsEveryFieldInDecimalWithUtcAndLocalTime)
+{
+    EXPECT_EQ(DataSetCsvRow(SampleDataSet(), 2),
+              "3,1,1272675600,2010-05-01T01:00:00Z,2010-05-01T03:00:00,2,250,165,65535,4294967295,"
+              "7,1007,2007,3007,4007,5007,0,4294967295,12\r\n");
+}
+
+TEST(DataSetCsvTest, LocalTimeWrapsLikeTheLogsTimeText)
+{
+    LoggerDataSet dataSet;
+    dataSet.TimeSecs = 1800;  // 1970-01-01 00:30:00 UTC
+    const std::string row = DataSetCsvRow(dataSet, -1);
+    EXPECT_NE(row.find(",1970-01-01T00:30:00Z,2106-02-07T05:58:16,-1,"), std::string::npos) << row;
+    dataSet.TimeSecs = 4294967295u;
+    const std::string late = DataSetCsvRow(dataSet, 1);
+    EXPECT_NE(late.find(",2106-02-07T06:28:15Z,1970-01-01T00:59:59,1,"), std::string::npos) << late;
+}
+
+TEST(DataSetCsvWriterTest, WritesTheHeaderAtOnceAndEachRowAsItComes)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath("records.csv");
+    {
+        QFile stale(path);
+        ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+        stale.write("old content that must go\n");
+    }
+    DataSetCsvWriter writer(path);
+    EXPECT_EQ(ReadAll(path), DataSetCsvHeader());
+
+    LoggerDataSet second = SampleDataSet();
+    second.ProcessCount = 2;
+    second.TimeSecs += 61;
+    writer.Append(SampleDataSet(), 0);
+    // Readable on disk while the writer is still open: nothing waits in a buffer.
+    EXPECT_EQ(ReadAll(path), DataSetCsvHeader() + DataSetCsvRow(SampleDataSet(), 0));
+    writer.Append(second, 0);
+    EXPECT_EQ(ReadAll(path), DataSetCsvHeader() + DataSetCsvRow(SampleDataSet(), 0) + DataSetCsvRow(second, 0));
+    EXPECT_FALSE(writer.Failed());
+}
+
+TEST(DataSetCsvWriterTest, AFileThatCannotBeCreatedIsReportedByName)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath("missing-folder/records.csv");
+    try {
+        DataSetCsvWriter writer(path);
+        FAIL() << "no error";
+    } catch (const std::runtime_error& error) {
+        EXPECT_NE(std::string(error.what()).find("'" + path.toStdString() + "'"), std::string::npos) << error.what();
+    }
+}
+
+TEST(DataSetCsvWriterTest, AFailedWriteIsReportedOnceAndLeavesWholeRowsOnly)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath("records.csv");
+    const std::string header = DataSetCsvHeader();
+    const std::string row = DataSetCsvRow(SampleDataSet(), 0);
+
+    // A file size limit that ends in the middle of the second row stands for a full disk.
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto savedSignal = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = saved;
+    limited.rlim_cur = static_cast<rlim_t>(header.size() + row.size() + 10);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+
+    std::string firstError, secondError = "none";
+    {
+        DataSetCsvWriter writer(path);
+        writer.Append(SampleDataSet(), 0);
+        try {
+            writer.Append(SampleDataSet(), 0);
+        } catch (const std::runtime_error& error) {
+            firstError = error.what();
+        }
+        try {
+            writer.Append(SampleDataSet(), 0);
+        } catch (const std::runtime_error& error) {
+            secondError = error.what();
+        }
+        EXPECT_TRUE(writer.Failed());
+    }
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, savedSignal);
+
+    EXPECT_NE(firstError.find("records.csv"), std::string::npos) << firstError;
+    EXPECT_EQ(secondError, "none");
+    EXPECT_EQ(ReadAll(path), header + row);
+}
+
+}  // namespace

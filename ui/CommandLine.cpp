@@ -1,0 +1,169 @@
+#include "ui/CommandLine.h"
+
+#include <QCommandLineOption>
+#include <QCommandLineParser>
+#include <QFileInfo>
+
+#include <vector>
+
+#include "ui/Unit1.h"
+
+namespace {
+
+constexpr const char* Description =
+    "Kalvex Digital Logger Client: downloads the records of a time range from the data logger "
+    "of a Kalvex Digital I/O device over TCP.\n"
+    "Without options the window opens as designed; the field options prefill it.";
+
+constexpr const char* HeadlessNotes =
+    "\n"
+    "Headless mode (--headless):\n"
+    "  Runs the same window and download on Qt's offscreen platform, without a display,\n"
+    "  clicks Connect once and ends when the download has ended. Fields without an option\n"
+    "  keep the window's defaults (start: day 1 of this month 0:0:0, stop: now, UTC offset 2).\n"
+    "  Standard output: every line of the log, as it is written.\n"
+    "  Standard error:  every status line text (\"status: ...\"), the text of every error\n"
+    "                   message (\"error: ...\"), and a progress bar when it is a terminal.\n"
+    "  Exit status:\n"
+    "    0  the data was requested, and the download then ended with the logger closing\n"
+    "       the connection or with the no-answer timeout, and no error was reported\n"
+    "    2  the logger denied access (\"Access Denied\")\n"
+    "    1  every other ending: refused or failed connection, socket error, timeout\n"
+    "       before the data request, an error message, or refused arguments\n"
+    "\n"
+    "CSV export (--csv FILE, with or without --headless):\n"
+    "  Creates or empties FILE and writes one row per data set as it arrives (RFC 4180,\n"
+    "  CRLF line ends, header row), each row handed to the system at once, so an ended\n"
+    "  connection or program keeps every whole row that came. Columns: MaxCount,\n"
+    "  ProcessCount, TimeSecs (logger seconds), TimeUtc (ISO 8601, e.g.\n"
+    "  2010-05-01T01:00:00Z), TimeLocal (ISO 8601 of the time shifted by the UTC offset\n"
+    "  the log shows it with), UtcOffset, TimeMSecs, Outputs, Inputs, Alarms,\n"
+    "  CounterValue0..5, ErrorCounter0..2; all numbers in decimal.\n";
+
+std::vector<std::string> SplitOn(const std::string& text, char separator)
+{
+    std::vector<std::string> parts;
+    size_t start = 0;
+    for (;;) {
+        const size_t end = text.find(separator, start);
+        parts.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        if (end == std::string::npos)
+            return parts;
+        start = end + 1;
+    }
+}
+
+// QCommandLineParser names the program only when an application object exists.
+std::string HelpText(const QCommandLineParser& parser, const QStringList& arguments)
+{
+    const QString program = arguments.isEmpty() ? QStringLiteral("kalvex_logger_client")
+                                                : QFileInfo(arguments.first()).fileName();
+    QString text = parser.helpText();
+    const int firstLineEnd = text.indexOf(QLatin1Char('\n'));
+    text = QStringLiteral("Usage: %1 [options]").arg(program) + text.mid(firstLineEnd);
+    return text.toStdString() + HeadlessNotes;
+}
+
+std::optional<std::string> ValueOf(const QCommandLineParser& parser, const QCommandLineOption& option)
+{
+    if (!parser.isSet(option))
+        return std::nullopt;
+    return parser.value(option).toStdString();
+}
+
+}  // namespace
+
+std::optional<DateTimeFields> SplitDateTimeText(const std::string& text)
+{
+    const size_t blank = text.find(' ');
+    if (blank == std::string::npos)
+        return std::nullopt;
+    const auto date = SplitOn(text.substr(0, blank), '.');
+    const auto time = SplitOn(text.substr(blank + 1), ':');
+    if (date.size() != 3 || time.size() != 3)
+        return std::nullopt;
+    return DateTimeFields{date[0], date[1], date[2], time[0], time[1], time[2]};
+}
+
+CommandLine ParseCommandLine(const QStringList& arguments)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QString::fromUtf8(Description));
+    const QCommandLineOption help({"h", "help"}, "Show these options and what headless mode and CSV export do.");
+    const QCommandLineOption address("address", "Prefill the IP Address field with <address>.", "address");
+    const QCommandLineOption port("port", "Prefill the Port field with <port>.", "port");
+    const QCommandLineOption start("start",
+                                   "Prefill the six Start fields (day, month, year, hour, minute, second) "
+                                   "from one text, e.g. \"1.5.2010 0:0:0\".",
+                                   "D.M.Y h:m:s");
+    const QCommandLineOption stop("stop", "Prefill the six Stop fields the same way.", "D.M.Y h:m:s");
+    const QCommandLineOption utcOffset("utc-offset", "Prefill the UTC Offset field with <hours>.", "hours");
+    const QCommandLineOption csv("csv", "Also write every data set as a row to the CSV file <file>.", "file");
+    const QCommandLineOption headless("headless",
+                                      "Download once without a display: log to standard output, status and "
+                                      "errors to standard error (see below).");
+    for (const auto* option : {&help, &address, &port, &start, &stop, &utcOffset, &csv, &headless})
+        parser.addOption(*option);
+
+    CommandLine result;
+    const bool parsed = parser.parse(arguments);
+    result.helpText = HelpText(parser, arguments);
+    if (!parsed) {
+        result.error = parser.errorText().toStdString();
+        return result;
+    }
+    if (parser.isSet(help)) {
+        result.helpRequested = true;
+        return result;
+    }
+    if (!parser.positionalArguments().isEmpty()) {
+        result.error = "Unexpected argument '" + parser.positionalArguments().first().toStdString() + "'.";
+        return result;
+    }
+
+    ClientOptions& options = result.options;
+    options.headless = parser.isSet(headless);
+    options.address = ValueOf(parser, address);
+    options.port = ValueOf(parser, port);
+    options.utcOffset = ValueOf(parser, utcOffset);
+    options.csvPath = ValueOf(parser, csv);
+    const std::pair<const QCommandLineOption*, std::optional<DateTimeFields>*> ranges[] = {
+        {&start, &options.start}, {&stop, &options.stop}};
+    for (const auto& [option, fields] : ranges) {
+        const auto text = ValueOf(parser, *option);
+        if (!text)
+            continue;
+        *fields = SplitDateTimeText(*text);
+        if (!*fields) {
+            result.error = "--" + option->names().first().toStdString() + " '" + *text +
+                           "' is not of the form \"D.M.Y h:m:s\".";
+            return result;
+        }
+    }
+    return result;
+}
+
+void PrefillForm(const ClientOptions& options, TForm1& form)
+{
+    if (options.address)
+        form.ed_ip->SetText(*options.address);
+    if (options.port)
+        form.ed_port->SetText(*options.port);
+    if (options.utcOffset)
+        form.ed_utcoffset->SetText(*options.utcOffset);
+    const auto fill = [](const DateTimeFields& fields, TEdit& day, TEdit& month, TEdit& year, TEdit& hour,
+                         TEdit& minute, TEdit& second) {
+        day.SetText(fields.day);
+        month.SetText(fields.month);
+        year.SetText(fields.year);
+        hour.SetText(fields.hour);
+        minute.SetText(fields.minute);
+        second.SetText(fields.second);
+    };
+    if (options.start)
+        fill(*options.start, *form.ed_day0, *form.ed_month0, *form.ed_year0, *form.ed_hour0, *form.ed_minute0,
+             *form.ed_second0);
+    if (options.stop)
+        fill(*options.stop, *form.ed_day1, *form.ed_month1, *form.ed_year1, *form.ed_hour1, *form.ed_minute1,
+             *form.ed_second1);
+}

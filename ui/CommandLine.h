@@ -1,0 +1,45 @@
+#pragma once
+// The program's options. Without any, the window opens exactly as designed; with them it
+// opens with fields prefilled, exports data sets to a CSV file, or runs one download
+// without a display (headless).
+#include <optional>
+#include <string>
+
+#include <QStringList>
+
+class TForm1;
+
+// One date-time as the six texts of its fields, exactly as the user would type them.
+struct DateTimeFields {
+    std::string day, month, year, hour, minute, second;
+};
+
+struct ClientOptions {
+    bool headless = false;
+    std::optional<std::string> address;
+    std::optional<std::string> port;
+    std::optional<DateTimeFields> start;
+    std::optional<DateTimeFields> stop;
+    std::optional<std::string> utcOffset;
+    std::optional<std::string> csvPath;
+};
+
+struct CommandLine {
+    ClientOptions options;
+    bool helpRequested = false;
+    std::string helpText;  // always filled
+    std::string error;     // not empty: the arguments were refused
+};
+
+// `arguments` as QCoreApplication::arguments() gives them, program path first.
+// Needs no application object, so it can decide the platform before one exists.
+CommandLine ParseCommandLine(const QStringList& arguments);
+
+// "D.M.Y h:m:s" split on the first blank into date and time, and those on '.' and ':'
+// into exactly three parts each. The parts are not checked: the window's own conversion
+// reports what it cannot read. Nothing when the text does not split so.
+std::optional<DateTimeFields> SplitDateTimeText(const std::string& text);
+
+// Writes the options that name fields into the window; fields without an option keep
+// their designed values.
+void PrefillForm(const ClientOptions& options, TForm1& form);

@@ -1,0 +1,163 @@
+#include "ui/HeadlessRun.h"
+
+#include <QEventLoop>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <ostream>
+
+// Neither Qt nor the C++ library can tell a terminal from a pipe; this is the one system
+// call of the client, spelt for both systems it builds on.
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
+#include "platform/components/Application.h"
+#include "ui/Unit1.h"
+
+namespace {
+
+constexpr int ProgressBarWidth = 30;
+
+// The phases in which the progress bar means something.
+bool ShowsProgress(const std::string& status)
+{
+    return status == "Checking Logger Memory" || status == "Reading Logger Datasets";
+}
+
+}  // namespace
+
+int HeadlessExitStatus(const HeadlessOutcome& outcome)
+{
+    if (outcome.accessDenied)
+        return 2;
+    // With the data requested and no error, the download can only have ended by the
+    // logger closing the connection or by the no-answer timeout.
+    if (outcome.dataRequested && !outcome.errorStatus && !outcome.errorReported)
+        return 0;
+    return 1;
+}
+
+std::string ProgressBarText(double fraction, int width)
+{
+    fraction = std::clamp(fraction, 0.0, 1.0);
+    const int marks = static_cast<int>(fraction * width);
+    char percent[8];
+    std::snprintf(percent, sizeof percent, "%3d%%", static_cast<int>(fraction * 100));
+    return "[" + std::string(static_cast<size_t>(marks), '#') + std::string(static_cast<size_t>(width - marks), '.') +
+           "] " + percent;
+}
+
+bool StandardErrorIsTerminal()
+{
+#ifdef _WIN32
+    return _isatty(_fileno(stderr)) != 0;
+#else
+    return isatty(fileno(stderr)) != 0;
+#endif
+}
+
+HeadlessRun::HeadlessRun(TForm1& form, std::ostream& log, std::ostream& status, bool progressBar)
+    : form_(form), log_(log), status_(status), progressBar_(progressBar)
+{
+    form_.mm_receive->OnLineAdded = [this](const std::string& line) { LineAdded(line); };
+    form_.StatusBar1->OnTextSet = [this](const std::string& text) { StatusSet(text); };
+    Application().SetErrorBox([this](const std::string&, const std::string& text) { ErrorShown(text); });
+}
+
+HeadlessRun::~HeadlessRun()
+{
+    form_.mm_receive->OnLineAdded = nullptr;
+    form_.StatusBar1->OnTextSet = nullptr;
+    Application().SetErrorBox({});
+}
+
+int HeadlessRun::Run()
+{
+    QEventLoop loop;
+    loop_ = &loop;
+    form_.bt_connect->Click();
+    clicked_ = true;
+    // A click that fails at once (a port that is not a number) has already ended it.
+    if (!DownloadEnded())
+        loop.exec();
+    loop_ = nullptr;
+    refreshQueued_ = false;
+    log_.flush();
+    EraseProgressBar();
+    return HeadlessExitStatus(outcome_);
+}
+
+void HeadlessRun::LineAdded(const std::string& line)
+{
+    if (line == "-> send LoggerDataRequest")
+        outcome_.dataRequested = true;
+    log_.write(line.data(), static_cast<std::streamsize>(line.size()));
+    log_.put('\n');
+    ScheduleRefresh();
+}
+
+void HeadlessRun::StatusSet(const std::string& text)
+{
+    if (text == "Access Denied")
+        outcome_.accessDenied = true;
+    else if (text == "Error")
+        outcome_.errorStatus = true;
+    // The status line is set again for every data set; only a change is news.
+    if (text != lastStatus_) {
+        lastStatus_ = text;
+        EraseProgressBar();
+        status_ << "status: " << text << std::endl;
+    }
+    ScheduleRefresh();
+}
+
+void HeadlessRun::ErrorShown(const std::string& text)
+{
+    outcome_.errorReported = true;
+    EraseProgressBar();
+    status_ << "error: " << text << std::endl;
+    ScheduleRefresh();
+}
+
+void HeadlessRun::ScheduleRefresh()
+{
+    if (refreshQueued_)
+        return;
+    refreshQueued_ = true;
+    QTimer::singleShot(0, &context_, [this] { Refresh(); });
+}
+
+void HeadlessRun::Refresh()
+{
+    refreshQueued_ = false;
+    log_.flush();
+    if (clicked_ && DownloadEnded()) {
+        if (loop_)
+            loop_->quit();
+        return;
+    }
+    if (!progressBar_ || !ShowsProgress(lastStatus_))
+        return;
+    const std::string bar = ProgressBarText(form_.ProgressBar1->Fraction(), ProgressBarWidth);
+    if (bar == shownBar_)
+        return;
+    status_ << '\r' << bar << std::flush;
+    shownBar_ = bar;
+}
+
+void HeadlessRun::EraseProgressBar()
+{
+    if (shownBar_.empty())
+        return;
+    status_ << '\r' << std::string(shownBar_.size(), ' ') << '\r' << std::flush;
+    shownBar_.clear();
+}
+
+bool HeadlessRun::DownloadEnded() const
+{
+    return form_.bt_connect->Enabled() && !form_.ClientSocket1->Active();
+}

@@ -1,0 +1,68 @@
+#pragma once
+// One download without a display: the window's own Connect, handlers and log, with the
+// log written to one stream and the status line, error messages and progress to another.
+#include <iosfwd>
+#include <string>
+
+#include <QObject>
+
+class QEventLoop;
+class TForm1;
+
+// What a headless download went through, enough to tell how it ended.
+struct HeadlessOutcome {
+    bool dataRequested = false;  // "-> send LoggerDataRequest" was written to the log
+    bool accessDenied = false;   // the status line read "Access Denied"
+    bool errorStatus = false;    // the status line read "Error": the connection failed
+    bool errorReported = false;  // an error message was shown
+};
+
+// 0: the data was requested and the download then ended by the logger closing or by the
+// no-answer timeout, with no error; 2: access denied; 1: any other ending.
+int HeadlessExitStatus(const HeadlessOutcome& outcome);
+
+// "[#######.............]  35%" for a fraction of 0..1 (clamped), `width` marks between the brackets.
+std::string ProgressBarText(double fraction, int width);
+
+// Whether the program's standard error is a terminal (where a progress bar can be redrawn).
+bool StandardErrorIsTerminal();
+
+class HeadlessRun {
+public:
+    // Attaches to the window's log, status line and error messages until destroyed.
+    // `log` gets every log line; `status` the status changes ("status: ..."), the error
+    // messages ("error: ...") and, when `progressBar`, a bar redrawn in place.
+    HeadlessRun(TForm1& form, std::ostream& log, std::ostream& status, bool progressBar);
+    // Detaches again; error messages go back to the modal box.
+    ~HeadlessRun();
+    HeadlessRun(const HeadlessRun&) = delete;
+    HeadlessRun& operator=(const HeadlessRun&) = delete;
+
+    // Clicks Connect, runs the event loop until the download has ended (Connect enabled
+    // again, the socket closed) and returns the exit status.
+    int Run();
+
+    const HeadlessOutcome& Outcome() const { return outcome_; }
+
+private:
+    void LineAdded(const std::string& line);
+    void StatusSet(const std::string& text);
+    void ErrorShown(const std::string& text);
+    // Flushing, redrawing and the end check wait until the current handler has finished.
+    void ScheduleRefresh();
+    void Refresh();
+    void EraseProgressBar();
+    bool DownloadEnded() const;
+
+    TForm1& form_;
+    std::ostream& log_;
+    std::ostream& status_;
+    const bool progressBar_;
+    HeadlessOutcome outcome_;
+    std::string lastStatus_;
+    std::string shownBar_;  // what the terminal shows now, empty when nothing
+    bool refreshQueued_ = false;
+    bool clicked_ = false;
+    QEventLoop* loop_ = nullptr;
+    QObject context_;  // owns the queued refreshes; they die with the run
+};
