@@ -2,6 +2,7 @@
 // the data sets and the refusal.
 #include "ui/Unit1.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "download/LogLines.h"
@@ -11,6 +12,10 @@
 #include "protocol/ValueFormat.h"
 
 namespace {
+
+// The most one read notification takes off the connection: some 900 data sets, whose
+// lines are written in a few milliseconds.
+constexpr size_t MaxBytesPerRead = 64 * 1024;
 
 // Re-arms the no-answer timer when the read handler ends, however it ends, but only
 // while the connection is still open: a failed download's timer must not outlive it.
@@ -35,18 +40,23 @@ void TForm1::ClientSocket1Read(TObject* /*Sender*/, TCustomWinSocket* Socket)
     Timer1->SetEnabled(false);
     TimerRearm rearm(*Timer1, *ClientSocket1);
 
-    // Take everything that is waiting: TCP may have split or joined the logger's packets.
+    // Take what is waiting, up to a bound: TCP may have split or joined the logger's packets.
+    // A large download arrives faster than its lines are written; handling it in slices
+    // keeps the window responsive, and the socket notifies again while bytes are left.
     std::vector<uint8_t> chunk;
-    for (;;) {
+    while (chunk.size() < MaxBytesPerRead) {
         const int waiting = Socket->ReceiveLength();
         if (waiting <= 0)
             break;
-        chunk.resize(static_cast<size_t>(waiting));
-        const int received = Socket->ReceiveBuf(chunk.data(), waiting);
+        const size_t taken = chunk.size();
+        const size_t wanted = std::min(static_cast<size_t>(waiting), MaxBytesPerRead - taken);
+        chunk.resize(taken + wanted);
+        const int received = Socket->ReceiveBuf(chunk.data() + taken, static_cast<int>(wanted));
+        chunk.resize(taken + static_cast<size_t>(std::max(received, 0)));
         if (received <= 0)
             break;
-        receiveFramer_.Feed(chunk.data(), static_cast<size_t>(received));
     }
+    receiveFramer_.Feed(chunk.data(), chunk.size());
 
     Packet packet;
     while (receiveFramer_.Next(packet)) {

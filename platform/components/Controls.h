@@ -115,6 +115,7 @@ public:
 
 private:
     void Show();
+    bool showQueued_ = false;
     uint32_t max_ = 100;
     uint32_t position_ = 0;
 };

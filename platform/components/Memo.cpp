@@ -1,89 +1,73 @@
-// The log over QPlainTextEdit. Appending touches only the end of the document, so a
-// long log does not slow down each new line.
+// The log over LogView, which keeps the text compact and paints only the rows in sight:
+// a line appended costs the same with ten lines in the log as with a million.
 #include "platform/components/Memo.h"
 
-#include <QPlainTextEdit>
-#include <QTextBlock>
-#include <QTextCursor>
-#include <QTextDocument>
-#include <QTextOption>
-#include <QTimer>
+#include <algorithm>
 
-namespace {
+#include "platform/components/LogView.h"
+#include "platform/components/LogViewUtf8.h"
 
-QPlainTextEdit* EditOf(QWidget* widget)
+TMemo::TMemo(TWinControl* parent) : TWinControl(parent, new LogView) {}
+
+LogView* TMemo::View() const
 {
-    return static_cast<QPlainTextEdit*>(widget);
-}
-
-}  // namespace
-
-TMemo::TMemo(TWinControl* parent) : TWinControl(parent, new QPlainTextEdit)
-{
-    QPlainTextEdit* edit = EditOf(Widget());
-    edit->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    // A line wider than the field continues on the next row, spaces or not.
-    edit->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    edit->setReadOnly(false);
+    return static_cast<LogView*>(Widget());
 }
 
 void TMemo::Clear()
 {
-    EditOf(Widget())->clear();
+    View()->Clear();
 }
 
 void TMemo::AddLine(const std::string& line)
 {
-    QPlainTextEdit* edit = EditOf(Widget());
-    QTextDocument* document = edit->document();
-    // An empty last block means the text is empty or ends with a line break.
-    const bool atLineStart = document->lastBlock().length() <= 1;
-    const QString text = QString::fromStdString(line);
-    // A caret already at the end moves along with the text inserted there; placing it
-    // anew costs a layout per line.
-    const QTextCursor caret = edit->textCursor();
-    const bool caretAtEnd = caret.atEnd() && !caret.hasSelection();
-
-    // The program's lines are not the user's to undo; keeping them would also make the
-    // undo stack as large as the log.
-    const bool undo = document->isUndoRedoEnabled();
-    document->setUndoRedoEnabled(false);
-    QTextCursor cursor(document);
-    cursor.movePosition(QTextCursor::End);
-    cursor.insertText(atLineStart ? text + QLatin1Char('\n') : QLatin1Char('\n') + text);
-    document->setUndoRedoEnabled(undo);
-    if (!caretAtEnd)
-        edit->setTextCursor(cursor);
-    ScrollToCaretLater();
+    LogView* view = View();
+    if (view->AtLineStart())
+        view->AppendAtEnd(line, "\n");
+    else
+        view->AppendAtEnd("\n", line);
     if (OnLineAdded)
         OnLineAdded(line);
 }
 
-void TMemo::ScrollToCaretLater()
-{
-    // Once per pass of the event loop, not once per line: a data set appends sixteen.
-    if (scrollQueued_)
-        return;
-    scrollQueued_ = true;
-    QPlainTextEdit* edit = EditOf(Widget());
-    QTimer::singleShot(0, edit, [this, edit] {
-        scrollQueued_ = false;
-        edit->ensureCursorVisible();
-    });
-}
-
 std::string TMemo::Text() const
 {
-    // The raw text keeps non-breaking spaces; only the block separators become "\n".
-    QString text = EditOf(Widget())->document()->toRawText();
-    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
-    text.replace(QChar::LineSeparator, QLatin1Char('\n'));
-    return text.toStdString();
+    return View()->Text();
 }
 
 void TMemo::SetText(const std::string& text)
 {
-    EditOf(Widget())->setPlainText(QString::fromStdString(text));
+    View()->SetText(text);
+}
+
+int TMemo::SelStart() const
+{
+    const LogView* view = View();
+    const size_t start = std::min(view->CaretOffset(), view->AnchorOffset());
+    return static_cast<int>(Utf16Length(view->TextBetween(0, start)));
+}
+
+int TMemo::SelLength() const
+{
+    const LogView* view = View();
+    const size_t start = std::min(view->CaretOffset(), view->AnchorOffset());
+    const size_t end = std::max(view->CaretOffset(), view->AnchorOffset());
+    return static_cast<int>(Utf16Length(view->TextBetween(start, end)));
+}
+
+void TMemo::SetSelStart(int position)
+{
+    LogView* view = View();
+    const size_t offset = ByteOffsetOfUnits(view->Text(), std::max(0, position));
+    view->SetSelection(offset, offset);
+}
+
+bool TMemo::ReadOnly() const
+{
+    return View()->IsReadOnly();
+}
+
+void TMemo::SetReadOnly(bool readOnly)
+{
+    View()->SetReadOnly(readOnly);
 }

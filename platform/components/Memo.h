@@ -1,10 +1,13 @@
 #pragma once
 // The multi-line text the program appends its log to. The user may type into it;
-// the program only clears it or appends one line at the very end.
+// the program only clears it or appends one line at the very end. It holds the
+// 1.8 million lines of a large download and stays responsive.
 #include <functional>
 #include <string>
 
 #include "platform/components/Controls.h"
+
+class LogView;
 
 class TMemo : public TWinControl {
 public:
@@ -12,18 +15,30 @@ public:
 
     void Clear();
     // While the text is empty or ends with a line break, appends the line and a line break;
-    // otherwise appends a line break and the line. Leaves the caret behind the new text.
+    // otherwise appends a line break and the line. Leaves the caret behind the new text,
+    // with nothing selected, and scrolls it into sight.
     void AddLine(const std::string& line);
 
     // The whole text, line breaks as "\n".
     std::string Text() const;
+    // Replaces the text; the caret goes to its start.
     void SetText(const std::string& text);
+
+    // The caret, or the start of the selection, in characters (UTF-16 units) from the start
+    // of the text; SelLength is the length of the selection.
+    int SelStart() const;
+    int SelLength() const;
+    // Places the caret with nothing selected.
+    void SetSelStart(int position);
+
+    // The log is not read-only: the user may type into it.
+    bool ReadOnly() const;
+    void SetReadOnly(bool readOnly);
 
     // Raised after each line the program appends (not for the user's typing), so that the
     // log can also be written elsewhere.
     std::function<void(const std::string& line)> OnLineAdded;
 
 private:
-    void ScrollToCaretLater();
-    bool scrollQueued_ = false;
+    LogView* View() const;
 };

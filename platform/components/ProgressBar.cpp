@@ -1,6 +1,7 @@
 // The progress bar shows the fraction position / maximum on a fixed Qt range, so that no
 // 32-bit value is ever out of range and a maximum of 0 never turns it into a busy indicator.
 #include <QProgressBar>
+#include <QTimer>
 
 #include "platform/components/Controls.h"
 
@@ -16,7 +17,7 @@ TProgressBar::TProgressBar(TWinControl* parent) : TWinControl(parent, new QProgr
     bar->setOrientation(Qt::Horizontal);
     bar->setRange(0, Steps);
     bar->setTextVisible(false);
-    Show();
+    bar->setValue(0);
 }
 
 void TProgressBar::SetMax(uint32_t max)
@@ -42,5 +43,13 @@ double TProgressBar::Fraction() const
 
 void TProgressBar::Show()
 {
-    static_cast<QProgressBar*>(Widget())->setValue(static_cast<int>(Fraction() * Steps + 0.5));
+    // QProgressBar repaints at once on every new value; a download sets one per data set,
+    // so the bar is brought up to date once per turn of the event loop instead.
+    if (showQueued_)
+        return;
+    showQueued_ = true;
+    QTimer::singleShot(0, Widget(), [this] {
+        showQueued_ = false;
+        static_cast<QProgressBar*>(Widget())->setValue(static_cast<int>(Fraction() * Steps + 0.5));
+    });
 }

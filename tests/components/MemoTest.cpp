@@ -1,10 +1,11 @@
-// The log's append rules, the caret after an append, and the text's line breaks.
-#include <QPlainTextEdit>
+// The log's append rules, the caret after an append, the user's typing, and a log that
+// follows its end and wraps its long lines.
 #include <QScrollBar>
 #include <QTest>
 
 #include "EventLoopHelpers.h"
 #include "platform/components/Form.h"
+#include "platform/components/LogView.h"
 #include "platform/components/Memo.h"
 
 namespace {
@@ -13,7 +14,7 @@ class MemoTest : public ::testing::Test {
 protected:
     TForm form;
     TMemo memo{&form};
-    QPlainTextEdit* edit = qobject_cast<QPlainTextEdit*>(memo.Widget());
+    LogView* view = qobject_cast<LogView*>(memo.Widget());
 };
 
 TEST_F(MemoTest, AppendRules)
@@ -47,69 +48,76 @@ TEST_F(MemoTest, AppendRules)
 
 TEST_F(MemoTest, CaretEndsBehindTheAppendedText)
 {
-    ASSERT_NE(edit, nullptr);
     memo.SetText("typed");
     // The user's caret somewhere in the middle does not decide where the line goes.
-    QTextCursor cursor = edit->textCursor();
-    cursor.setPosition(2);
-    edit->setTextCursor(cursor);
+    memo.SetSelStart(2);
+    EXPECT_EQ(memo.SelStart(), 2);
     memo.AddLine("line");
     EXPECT_EQ(memo.Text(), "typed\nline");
-    EXPECT_EQ(edit->textCursor().position(), static_cast<int>(QString("typed\nline").size()));
+    EXPECT_EQ(memo.SelStart(), static_cast<int>(QString("typed\nline").size()));
     memo.AddLine("");
-    EXPECT_EQ(edit->textCursor().position(), static_cast<int>(QString("typed\nline\n").size()));
-    memo.AddLine("next");
-    EXPECT_EQ(edit->textCursor().position(), static_cast<int>(QString("typed\nline\nnext\n").size()));
-    EXPECT_FALSE(edit->textCursor().hasSelection());
+    EXPECT_EQ(memo.SelStart(), static_cast<int>(QString("typed\nline\n").size()));
+    // Positions count characters, not bytes.
+    memo.AddLine("Größe");
+    EXPECT_EQ(memo.SelStart(), static_cast<int>(QString("typed\nline\nGröße\n").size()));
+    EXPECT_EQ(memo.SelLength(), 0);
 }
 
 TEST_F(MemoTest, LogFollowsItsEnd)
 {
-    ASSERT_NE(edit, nullptr);
+    ASSERT_NE(view, nullptr);
     memo.SetBounds(0, 0, 200, 100);
     form.Show();
     // A selection the user left is replaced by the caret behind the new line.
     memo.SetText("typed\n");
-    edit->selectAll();
+    view->SelectAll();
+    EXPECT_EQ(memo.SelLength(), 6);
     for (int i = 0; i < 200; ++i)
         memo.AddLine("line " + std::to_string(i));
-    EXPECT_FALSE(edit->textCursor().hasSelection());
-    EXPECT_TRUE(edit->textCursor().atEnd());
-    QCoreApplication::processEvents();
+    EXPECT_EQ(memo.SelLength(), 0);
+    EXPECT_EQ(memo.SelStart(), static_cast<int>(memo.Text().size()));
+    DrainEvents();
     // Scrolled down to the caret.
-    EXPECT_GT(edit->verticalScrollBar()->value(), 150);
-    EXPECT_TRUE(edit->viewport()->rect().contains(edit->cursorRect()));
+    EXPECT_GT(view->verticalScrollBar()->value(), 150);
+    EXPECT_TRUE(view->viewport()->rect().contains(view->CursorRect()));
 }
 
-TEST_F(MemoTest, TypedTextJoinsTheLog)
+TEST_F(MemoTest, TypedTextJoinsTheLogButIsNoLineAdded)
 {
-    ASSERT_NE(edit, nullptr);
-    EXPECT_FALSE(edit->isReadOnly());
+    ASSERT_NE(view, nullptr);
+    EXPECT_FALSE(memo.ReadOnly());
+    std::vector<std::string> added;
+    memo.OnLineAdded = [&added](const std::string& line) { added.push_back(line); };
     memo.AddLine("a");
     form.Show();
-    edit->setFocus();
-    QTest::keyClicks(edit, "user");
+    view->setFocus();
+    QTest::keyClicks(view, "user");
     EXPECT_EQ(memo.Text(), "a\nuser");
     memo.AddLine("b");
     EXPECT_EQ(memo.Text(), "a\nuser\nb");
+    EXPECT_EQ(added, (std::vector<std::string>{"a", "b"}));
 }
 
-TEST_F(MemoTest, ClearEmptiesAndWrapsLongLines)
+TEST_F(MemoTest, ClearEmptiesAndLongLinesWrap)
 {
     memo.AddLine("a");
     memo.Clear();
     EXPECT_EQ(memo.Text(), "");
+    EXPECT_EQ(memo.SelStart(), 0);
     memo.AddLine("b");
     EXPECT_EQ(memo.Text(), "b\n");
 
-    ASSERT_NE(edit, nullptr);
-    EXPECT_EQ(edit->lineWrapMode(), QPlainTextEdit::WidgetWidth);
-    // A long line without blanks wraps too, so nothing scrolls sideways.
+    ASSERT_NE(view, nullptr);
+    // Both scroll bars, as the memo always had; a long line without blanks wraps too, so
+    // the horizontal one has nothing to scroll.
+    EXPECT_EQ(view->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    EXPECT_EQ(view->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     memo.SetBounds(0, 0, 200, 200);
     form.Show();
     memo.AddLine(std::string(500, 'x'));
-    QCoreApplication::processEvents();
-    EXPECT_EQ(edit->horizontalScrollBar()->maximum(), 0);
+    DrainEvents();
+    EXPECT_EQ(view->horizontalScrollBar()->maximum(), 0);
+    EXPECT_GT(view->RowCount(), 3u);  // "b", the wrapped line, the empty last line
 }
 
 }  // namespace

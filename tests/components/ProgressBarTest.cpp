@@ -1,4 +1,5 @@
 // The progress bar takes any unsigned 32-bit maximum and position and shows their fraction.
+#include <QCoreApplication>
 #include <QProgressBar>
 
 #include "EventLoopHelpers.h"
@@ -8,7 +9,12 @@ namespace {
 
 class ProgressBarTest : public ErrorBoxTest {
 protected:
-    int Shown() const { return bar->value() - bar->minimum(); }
+    // The bar is brought up to date on the next turn of the event loop.
+    int Shown() const
+    {
+        QCoreApplication::processEvents();
+        return bar->value() - bar->minimum();
+    }
     int Full() const { return bar->maximum() - bar->minimum(); }
 
     TForm form;

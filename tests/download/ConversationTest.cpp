@@ -164,6 +164,26 @@ TEST_F(ConversationTest, ExampleDataSetReadsAsDesigned)
     EXPECT_EQ(std::vector<std::string>(lines.begin() + 8, lines.begin() + 8 + expected.size()), expected);
 }
 
+TEST_F(ConversationTest, ALargeDownloadThatTheLoggerClosesRightAfterArrivesWhole)
+{
+    // Far more than one read notification takes at a time, all written at once and
+    // followed by the close: every byte still reaches the log before the download ends.
+    SimulatorOptions options = Logger(3000, 1);
+    options.recordIntervalSecs = 1;
+    options.chunking = SimulatorOptions::Chunking::AllInOne;
+    LoggerSimulator& logger = StartSimulator(options);
+    Download();
+
+    ASSERT_EQ(logger.sessions().size(), 1);
+    const auto session = logger.sessions().front();
+    const auto sent = logger.dataSetsFor(session.startSecs, session.stopSecs);
+    ASSERT_EQ(sent.size(), 3000);
+    const auto lines = LogLines();
+    ASSERT_GE(lines.size(), 14u);
+    EXPECT_EQ(std::vector<std::string>(lines.begin() + 14, lines.end()), DataSetLines(sent, 0));
+    EXPECT_EQ(Status(), "no Connection");
+}
+
 // However TCP splits or joins the logger's packets, every data set arrives once and whole.
 class ChunkingTest : public FormFixture,
                      public ::testing::WithParamInterface<SimulatorOptions::Chunking> {};

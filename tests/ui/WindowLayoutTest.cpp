@@ -2,7 +2,6 @@
 // FormCreate, the scroll bars, and the log's append rules.
 #include <QApplication>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -197,12 +196,10 @@ TEST_F(WindowTest, LogAppendRules)
     EXPECT_EQ(log.Text(), "typed\n");
     log.Clear();
     EXPECT_EQ(log.Text(), "");
-    auto* edit = qobject_cast<QPlainTextEdit*>(log.Widget());
-    if (edit) {
-        log.AddLine("end");
-        EXPECT_EQ(edit->textCursor().position(), 4);
-        EXPECT_FALSE(edit->isReadOnly());
-    }
+    log.AddLine("end");
+    EXPECT_EQ(log.SelStart(), 4);
+    EXPECT_EQ(log.SelLength(), 0);
+    EXPECT_FALSE(log.ReadOnly());
 }
 
 }  // namespace

@@ -1,0 +1,44 @@
+#pragma once
+// What one download run measures, and what both runs share: the requested range and a
+// digest of the data sets' log lines, so the window's log can be held to the baseline's.
+#include <QString>
+
+#include <cstdint>
+#include <string>
+
+// The range both runs ask for: wide enough for every record of the simulator, at UTC offset 0.
+struct RequestRange {
+    std::string day0 = "1", month0 = "1", year0 = "2000", hour0 = "0", minute0 = "0", second0 = "0";
+    std::string day1 = "1", month1 = "1", year1 = "2037", hour1 = "0", minute1 = "0", second1 = "0";
+    int32_t utcOffset = 0;
+};
+
+struct RunResult {
+    bool ok = false;
+    QString error;
+    double wallSeconds = 0;
+    double peakMiB = 0;       // window run only
+    double longestGapMs = 0;  // window run only
+    uint64_t lines = 0;       // data-set lines
+    uint64_t digest = 0;      // over the data-set lines
+};
+
+// FNV-1a over lines, each followed by "\n".
+class LineDigest {
+public:
+    void Add(const char* text, size_t size);
+    void Add(const std::string& line) { Add(line.data(), line.size()); }
+    uint64_t Value() const { return hash_; }
+    uint64_t Lines() const { return lines_; }
+
+private:
+    uint64_t hash_ = 14695981039346656037ull;
+    uint64_t lines_ = 0;
+};
+
+// The real window: clicks Connect with the logger at 127.0.0.1:`port` and measures until
+// the last of `sets` data sets is in the log.
+RunResult RunWindowDownload(quint16 port, quint32 sets, const RequestRange& range);
+
+// A plain loopback reader: the same conversation and the same lines, into a vector.
+RunResult RunBaselineDownload(quint16 port, quint32 sets, const RequestRange& range);

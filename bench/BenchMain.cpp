@@ -1,0 +1,130 @@
+// kalvex_bench: how long the window takes to download N data sets from the simulator on
+// loopback, how much memory it holds at the peak and how long its event loop stalls,
+// against a plain reader that receives and formats the same lines. Not a test.
+#include <QApplication>
+#include <QStringList>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "BenchDownload.h"
+#include "SimulatorProcess.h"
+
+#ifndef KALVEX_SIMULATOR_PROGRAM
+#define KALVEX_SIMULATOR_PROGRAM "kalvex_logger_sim"
+#endif
+
+namespace {
+
+struct Settings {
+    std::vector<quint32> sets{10000, 100000};
+    QString simulator = QStringLiteral(KALVEX_SIMULATOR_PROGRAM);
+};
+
+bool ReadSettings(const QStringList& arguments, Settings& settings)
+{
+    for (int i = 1; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        if (argument == QLatin1String("--sets") && i + 1 < arguments.size()) {
+            settings.sets.clear();
+            for (const QString& item : arguments[++i].split(QLatin1Char(','))) {
+                bool ok = false;
+                const quint32 n = item.toUInt(&ok);
+                if (!ok || n == 0)
+                    return false;
+                settings.sets.push_back(n);
+            }
+        } else if (argument == QLatin1String("--simulator") && i + 1 < arguments.size()) {
+            settings.simulator = arguments[++i];
+        } else {
+            return false;
+        }
+    }
+    return !settings.sets.empty();
+}
+
+struct Figures {
+    quint32 sets = 0;
+    RunResult window;
+    RunResult baseline;
+};
+
+bool Measure(const Settings& settings, quint32 sets, Figures& figures)
+{
+    figures.sets = sets;
+    SimulatorProcess simulator;
+    if (!simulator.Start(settings.simulator, sets)) {
+        std::fprintf(stderr, "bench: %s\n", qPrintable(simulator.ErrorText()));
+        return false;
+    }
+    const RequestRange range;
+    figures.window = RunWindowDownload(simulator.Port(), sets, range);
+    figures.baseline = RunBaselineDownload(simulator.Port(), sets, range);
+    simulator.Stop();
+    const QString report = simulator.Report();
+
+    bool ok = true;
+    for (const RunResult* run : {&figures.window, &figures.baseline}) {
+        if (!run->ok) {
+            std::fprintf(stderr, "bench: %s\n", qPrintable(run->error));
+            ok = false;
+        }
+    }
+    if (report.contains(QLatin1String("problem:"))) {
+        std::fprintf(stderr, "bench: the simulator found problems:\n%s", qPrintable(report));
+        ok = false;
+    }
+    if (ok && (figures.window.lines != 18ull * sets || figures.window.digest != figures.baseline.digest)) {
+        std::fprintf(stderr, "bench: the window's log differs from the baseline's lines (%llu lines, %llu expected)\n",
+                     static_cast<unsigned long long>(figures.window.lines),
+                     static_cast<unsigned long long>(18ull * sets));
+        ok = false;
+    }
+    return ok;
+}
+
+double Ratio(const Figures& figures)
+{
+    return figures.baseline.wallSeconds > 0 ? figures.window.wallSeconds / figures.baseline.wallSeconds : 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+
+    Settings settings;
+    if (!ReadSettings(QCoreApplication::arguments(), settings)) {
+        std::fprintf(stderr, "usage: kalvex_bench [--sets 10000,100000] [--simulator path/to/kalvex_logger_sim]\n");
+        return 2;
+    }
+
+    std::vector<Figures> all;
+    for (const quint32 sets : settings.sets) {
+        Figures figures;
+        if (!Measure(settings, sets, figures))
+            return 1;
+        std::printf("sets=%u wall_s=%.3f rss_mb=%.1f max_stall_ms=%.1f baseline_s=%.3f ratio=%.2f lines=%llu\n",
+                    sets, figures.window.wallSeconds, figures.window.peakMiB, figures.window.longestGapMs,
+                    figures.baseline.wallSeconds, Ratio(figures),
+                    static_cast<unsigned long long>(figures.window.lines));
+        std::fflush(stdout);
+        all.push_back(figures);
+    }
+
+    // How the wall time grows from the smallest to the largest download.
+    const auto byCount = [](const Figures& a, const Figures& b) { return a.sets < b.sets; };
+    const Figures& smallest = *std::min_element(all.begin(), all.end(), byCount);
+    const Figures& largest = *std::max_element(all.begin(), all.end(), byCount);
+    if (largest.sets > smallest.sets && smallest.window.wallSeconds > 0)
+        std::printf("linear: sets %u -> %u (x%.0f) wall x%.2f\n", smallest.sets, largest.sets,
+                    static_cast<double>(largest.sets) / smallest.sets,
+                    largest.window.wallSeconds / smallest.window.wallSeconds);
+    std::printf("bench: sets=%u wall_s=%.3f rss_mb=%.1f max_stall_ms=%.1f ratio=%.2f\n", largest.sets,
+                largest.window.wallSeconds, largest.window.peakMiB, largest.window.longestGapMs, Ratio(largest));
+    return 0;
+}

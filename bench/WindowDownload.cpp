@@ -1,0 +1,137 @@
+// The real window on the offscreen platform: Connect clicked, the log filled by the read
+// handler, the event loop watched for stalls, the process's peak memory read at the end.
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <memory>
+
+#include "BenchDownload.h"
+#include "LoopGapMeter.h"
+#include "ProcessMemory.h"
+#include "platform/components/Application.h"
+#include "ui/Unit1.h"
+
+namespace {
+
+void RunEventsFor(int ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+bool DownloadEnded(TForm1& form)
+{
+    return form.bt_connect->Enabled() && !form.ClientSocket1->Active();
+}
+
+// The data-set lines of the log: everything from the first "-> receive LoggerDataSet" on.
+void DigestDataSetLines(const std::string& text, LineDigest& digest)
+{
+    size_t start = text.find("-> receive LoggerDataSet\n");
+    while (start != std::string::npos && start < text.size()) {
+        const size_t end = text.find('\n', start);
+        if (end == std::string::npos) {
+            digest.Add(text.data() + start, text.size() - start);
+            break;
+        }
+        digest.Add(text.data() + start, end - start);
+        start = end + 1;
+    }
+}
+
+}  // namespace
+
+RunResult RunWindowDownload(quint16 port, quint32 sets, const RequestRange& range)
+{
+    RunResult result;
+    ReleaseFreeHeapMemory();
+    ResetPeakResidentMemory();
+
+    std::string firstError;
+    Application().SetErrorBox([&](const std::string&, const std::string& text) {
+        if (firstError.empty())
+            firstError = text;
+    });
+
+    auto form = std::make_unique<TForm1>();
+    form->ed_ip->SetText("127.0.0.1");
+    form->ed_port->SetText(std::to_string(port));
+    form->ed_day0->SetText(range.day0);
+    form->ed_month0->SetText(range.month0);
+    form->ed_year0->SetText(range.year0);
+    form->ed_hour0->SetText(range.hour0);
+    form->ed_minute0->SetText(range.minute0);
+    form->ed_second0->SetText(range.second0);
+    form->ed_day1->SetText(range.day1);
+    form->ed_month1->SetText(range.month1);
+    form->ed_year1->SetText(range.year1);
+    form->ed_hour1->SetText(range.hour1);
+    form->ed_minute1->SetText(range.minute1);
+    form->ed_second1->SetText(range.second1);
+    form->ed_utcoffset->SetText(std::to_string(range.utcOffset));
+    form->Show();
+    RunEventsFor(200);  // shown and painted before the clock starts
+
+    QEventLoop loop;
+    LoopGapMeter gaps;
+    QElapsedTimer clock;
+    quint32 dataSets = 0;
+    qint64 doneNs = -1;
+    form->OnDataSet = [&](const LoggerDataSet&, int32_t) {
+        // Raised once the data set's lines are in the log.
+        if (++dataSets == sets) {
+            doneNs = clock.nsecsElapsed();
+            gaps.Stop();
+            loop.quit();
+        }
+    };
+    // Ends the wait when the download stops short (an error, a timeout).
+    QTimer watch;
+    watch.setInterval(20);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (DownloadEnded(*form) || clock.elapsed() > 300000)
+            loop.quit();
+    });
+
+    gaps.Start();
+    clock.start();
+    form->bt_connect->Click();
+    watch.start();
+    if (doneNs < 0)
+        loop.exec();
+    watch.stop();
+    gaps.Stop();
+    result.peakMiB = PeakResidentMemoryMiB();
+    result.longestGapMs = gaps.LongestGapMs();
+
+    if (doneNs < 0) {
+        result.error = QStringLiteral("window: %1 of %2 data sets, status '%3'%4")
+                           .arg(dataSets)
+                           .arg(sets)
+                           .arg(QString::fromStdString(form->StatusBar1->SimpleText()))
+                           .arg(firstError.empty() ? QString() : QStringLiteral(", error '%1'").arg(
+                                                                     QString::fromStdString(firstError)));
+    } else {
+        result.wallSeconds = static_cast<double>(doneNs) / 1e9;
+        // The logger closes after the last record; let the download end as it does for a user.
+        QElapsedTimer wait;
+        wait.start();
+        while (!DownloadEnded(*form) && wait.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        LineDigest digest;
+        DigestDataSetLines(form->mm_receive->Text(), digest);
+        result.lines = digest.Lines();
+        result.digest = digest.Value();
+        result.ok = firstError.empty();
+        if (!firstError.empty())
+            result.error = QStringLiteral("window: error box '%1'").arg(QString::fromStdString(firstError));
+    }
+    form.reset();
+    Application().SetErrorBox({});
+    QCoreApplication::processEvents();
+    return result;
+}
