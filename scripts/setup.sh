@@ -3,12 +3,13 @@
 set -euo pipefail
 
 packages=(
-  cmake g++ make pkg-config
+  cmake g++ make ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libgtest-dev googletest
 )
-# Optional tools: the sanitizer build and the fuzzers (clang), and a virtual display for the window.
-packages+=(clang libclang-rt-14-dev xvfb xauth)
+# The sanitizer build and the fuzzers (clang, its runtimes, lld, llvm-symbolizer for
+# readable sanitizer reports), and a virtual display for the window.
+packages+=(clang libclang-rt-14-dev lld llvm xvfb xauth)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,5 +1,7 @@
 #include "platform/components/Application.h"
 
+#include "platform/runtime/Exceptions.h"
+
 #include <QCoreApplication>
 #include <QMessageBox>
 #include <QString>
@@ -30,7 +32,9 @@ std::string TApplication::ErrorBoxText(const std::string& message)
 
 void TApplication::ShowException(const std::exception& error)
 {
-    const std::string text = ErrorBoxText(error.what());
+    // Our exceptions keep the whole message, even one that holds a NUL typed into a field.
+    const auto* ours = dynamic_cast<const Exception*>(&error);
+    const std::string text = ErrorBoxText(ours ? ours->Message() : std::string(error.what()));
     if (errorBox_) {
         errorBox_(title_, text);
         return;

@@ -28,17 +28,19 @@ public:
 
 enum TErrorEvent { eeGeneral, eeSend, eeReceive, eeConnect, eeDisconnect, eeAccept, eeLookup };
 
-// The connection itself, as the handlers see it.
+// The connection itself, as the handlers see it. The calls are virtual so that a test or
+// fuzz harness can hand the read handler a connection of its own making.
 class TCustomWinSocket {
 public:
+    virtual ~TCustomWinSocket() = default;
     // One receive of at most `count` bytes: the number read, 0 when not connected,
     // -1 when nothing is waiting.
-    int ReceiveBuf(void* buffer, int count);
+    virtual int ReceiveBuf(void* buffer, int count);
     // Bytes waiting to be received.
-    int ReceiveLength() const;
+    virtual int ReceiveLength() const;
     // One send of `count` bytes; 0 when not connected.
-    int SendBuf(const void* buffer, int count);
-    bool Connected() const;
+    virtual int SendBuf(const void* buffer, int count);
+    virtual bool Connected() const;
 
 private:
     friend class TClientSocket;

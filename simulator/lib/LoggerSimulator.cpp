@@ -3,6 +3,8 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include <algorithm>
+
 #include "simulator/lib/SimulatedConnection.h"
 #include "simulator/lib/SimulatorPackets.h"
 
@@ -99,5 +101,15 @@ QList<QByteArray> LoggerSimulator::dataSetsFor(quint32 startSecs, quint32 stopSe
     dataSets.reserve(stream.size() / SimulatorPackets::DataSetSize);
     for (qsizetype at = 0; at < stream.size(); at += SimulatorPackets::DataSetSize)
         dataSets << stream.mid(at, SimulatorPackets::DataSetSize);
+    return dataSets;
+}
+
+QList<QByteArray> LoggerSimulator::dataSetsOnConnect(const SimulatorOptions& options)
+{
+    const quint32 count = std::min(options.dataSetsOnConnect, options.recordCount);
+    QList<QByteArray> dataSets;
+    for (quint32 i = 0; i < count; ++i)
+        dataSets << makeDataSet(i, count, i + 1,
+                                SimulatorPackets::recordTime(options.firstRecordSecs, options.recordIntervalSecs, i));
     return dataSets;
 }

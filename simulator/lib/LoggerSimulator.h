@@ -39,6 +39,9 @@ struct SimulatorOptions {
     // The data sets follow the ready check at once, without waiting for the data request
     // (which is still expected; with closeAfterData the connection closes once both happened).
     bool dataSetsBeforeRequest = false;
+    // Data sets sent as soon as the connection is accepted, before the client's request
+    // arrives: the first that many records of the memory (see dataSetsOnConnect()).
+    quint32 dataSetsOnConnect = 0;
     // >= 0: answer only that many echoes, then fall silent with the connection open
     // (0: only the first check goes out).
     int stopAnsweringAfterChecks = -1;
@@ -66,6 +69,8 @@ public:
     static QByteArray makeDataSet(quint32 index, quint32 maxCount, quint32 processCount, quint32 timeSecs);
     // Exactly what it would send for that request.
     QList<QByteArray> dataSetsFor(quint32 startSecs, quint32 stopSecs) const;
+    // Exactly what it sends on every connection before the request (options.dataSetsOnConnect).
+    static QList<QByteArray> dataSetsOnConnect(const SimulatorOptions& options);
 
     struct Session {
         QByteArray request;  // the 20 bytes received

@@ -51,6 +51,12 @@ SimulatedConnection::SimulatedConnection(QTcpSocket* socket, const SimulatorOpti
         if (m_socket->state() == QAbstractSocket::UnconnectedState)
             finish();
     });
+    const QList<QByteArray> early = LoggerSimulator::dataSetsOnConnect(m_options);
+    if (!early.isEmpty()) {
+        for (const QByteArray& packet : early)
+            m_queuedBytes += packet.size();
+        m_writer->send(early);
+    }
     // Bytes or a hang-up may have come before the signals were connected.
     if (m_socket->bytesAvailable() > 0)
         readIncoming();
