@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "ScriptedSocket.h"
+#include "tests/support/TextLines.h"
 #include "download/LogLines.h"
 #include "platform/components/Application.h"
 #include "platform/runtime/Clock.h"
@@ -99,22 +100,6 @@ Expectation Expect(const Bytes& stream)
         }
     }
     return expected;
-}
-
-std::vector<std::string> SplitLines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    size_t start = 0;
-    while (start < text.size()) {
-        const size_t end = text.find('\n', start);
-        if (end == std::string::npos) {
-            lines.push_back(text.substr(start));
-            break;
-        }
-        lines.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return lines;
 }
 
 [[noreturn]] void Fail(const std::string& what)

@@ -14,6 +14,7 @@
 #include "platform/components/Application.h"
 #include "platform/runtime/Clock.h"
 #include "simulator/lib/LoggerSimulator.h"
+#include "support/TextLines.h"
 #include "ui/Unit1.h"
 
 class FormFixture : public ::testing::Test {
@@ -93,22 +94,7 @@ protected:
         ASSERT_TRUE(WaitUntil([this] { return DownloadEnded(); })) << "download did not end";
     }
 
-    std::vector<std::string> LogLines() const
-    {
-        std::vector<std::string> lines;
-        const std::string text = form->mm_receive->Text();
-        size_t start = 0;
-        while (start < text.size()) {
-            const size_t end = text.find('\n', start);
-            if (end == std::string::npos) {
-                lines.push_back(text.substr(start));
-                break;
-            }
-            lines.push_back(text.substr(start, end - start));
-            start = end + 1;
-        }
-        return lines;
-    }
+    std::vector<std::string> LogLines() const { return SplitLines(form->mm_receive->Text()); }
 
     std::string Status() const { return form->StatusBar1->SimpleText(); }
 
