@@ -30,7 +30,7 @@ TEST_F(ControlsTest, ControlsSitInTheirParentsClientArea)
     box.SetCaption("Connection");
     TEdit edit(&box);
     edit.SetBounds(8, 32, 105, 21);
-    edit.SetText("192.168.0.100");
+    edit.SetText("127.0.0.9");
     TLabel label(&box);
     label.SetBounds(8, 16, 51, 13);
     label.SetCaption("IP Address");
@@ -48,7 +48,7 @@ TEST_F(ControlsTest, ControlsSitInTheirParentsClientArea)
     EXPECT_TRUE(edit.Widget()->isVisible());
     EXPECT_EQ(box.Caption(), "Connection");
     EXPECT_EQ(qobject_cast<QGroupBox*>(box.Widget())->title(), "Connection");
-    EXPECT_EQ(edit.Text(), "192.168.0.100");
+    EXPECT_EQ(edit.Text(), "127.0.0.9");
     EXPECT_EQ(label.Caption(), "IP Address");
 }
 

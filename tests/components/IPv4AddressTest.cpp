@@ -9,7 +9,7 @@ TEST(ParseIPv4Address, AcceptsDottedShortOctalAndHexForms)
 {
     const std::vector<std::pair<std::string, uint32_t>> table{
         {"127.0.0.1", 0x7F000001},
-        {"192.168.0.100", 0xC0A80064},
+        {"192.0.2.100", 0xC0000264},  // a documentation address: parsed, never dialled
         {"0.0.0.0", 0},
         {"255.255.255.255", 0xFFFFFFFF},
         {"127.1", 0x7F000001},          // b fills 24 bits
