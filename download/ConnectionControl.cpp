@@ -8,6 +8,7 @@ void TForm1::bt_connectClick(TObject* /*Sender*/)
 {
     bt_connect->SetEnabled(false);
     mm_receive->Clear();
+    DataSets.Clear();
     try {
         ClientSocket1->SetAddress(ed_ip->Text());
         ClientSocket1->SetPort(StrToInt(ed_port->Text()));

@@ -127,6 +127,8 @@ void TForm1::HandleLoggerDataSet(const Packet& packet)
     lines.emplace_back();
     for (const auto& line : lines)
         mm_receive->AddLine(line);
+    if (KeepDataSets)
+        DataSets.Append(dataSet, offset);
     if (OnDataSet)
         OnDataSet(dataSet, offset);
 }

@@ -14,6 +14,7 @@
 #include "platform/components/Timer.h"
 #include "protocol/PacketFramer.h"
 #include "protocol/Packets.h"
+#include "records/DataSetTable.h"
 
 class TForm1 : public TForm {
 public:
@@ -70,6 +71,11 @@ public:
 
     // Reply handling (download/ReplyHandling.cpp)
     void ClientSocket1Read(TObject* Sender, TCustomWinSocket* Socket);
+
+    // The data sets of the current download, cleared with the log on Connect. A run that
+    // never looks at them (headless without a chart) sets KeepDataSets to false.
+    DataSetTable DataSets;
+    bool KeepDataSets = true;
 
     // Raised for every data set written to the log, with the UTC offset its time was shown
     // at, so that data sets can also be exported.

@@ -1,0 +1,104 @@
+#include "records/DataSetTable.h"
+
+#include <algorithm>
+
+DataSetRecord DataSetRecord::From(const LoggerDataSet& dataSet)
+{
+    DataSetRecord record;
+    record.MaxCount = dataSet.MaxCount;
+    record.ProcessCount = dataSet.ProcessCount;
+    record.TimeSecs = dataSet.TimeSecs;
+    record.TimeMSecs = dataSet.TimeMSecs;
+    record.Outputs = dataSet.Outputs;
+    record.Inputs = dataSet.Inputs;
+    record.Alarms = dataSet.Alarms;
+    std::copy(std::begin(dataSet.CounterValue), std::end(dataSet.CounterValue), record.CounterValue);
+    std::copy(std::begin(dataSet.ErrorCounter), std::end(dataSet.ErrorCounter), record.ErrorCounter);
+    return record;
+}
+
+LoggerDataSet DataSetRecord::ToDataSet() const
+{
+    LoggerDataSet dataSet;
+    dataSet.Header.PacketType = LoggerDataSetType;
+    dataSet.Header.PacketLength = static_cast<uint16_t>(LoggerDataSetSize);
+    dataSet.MaxCount = MaxCount;
+    dataSet.ProcessCount = ProcessCount;
+    dataSet.TimeSecs = TimeSecs;
+    dataSet.TimeMSecs = TimeMSecs;
+    dataSet.Outputs = Outputs;
+    dataSet.Inputs = Inputs;
+    dataSet.Alarms = Alarms;
+    std::copy(std::begin(CounterValue), std::end(CounterValue), dataSet.CounterValue);
+    std::copy(std::begin(ErrorCounter), std::end(ErrorCounter), dataSet.ErrorCounter);
+    return dataSet;
+}
+
+bool DataSetRecord::operator==(const DataSetRecord& other) const
+{
+    return MaxCount == other.MaxCount && ProcessCount == other.ProcessCount && TimeSecs == other.TimeSecs &&
+           TimeMSecs == other.TimeMSecs && Outputs == other.Outputs && Inputs == other.Inputs &&
+           Alarms == other.Alarms && std::equal(std::begin(CounterValue), std::end(CounterValue), other.CounterValue) &&
+           std::equal(std::begin(ErrorCounter), std::end(ErrorCounter), other.ErrorCounter);
+}
+
+DataSetTable::DataSetTable() = default;
+DataSetTable::~DataSetTable() = default;
+
+int32_t DataSetTable::UtcOffset(size_t index) const
+{
+    // The last run that starts at or before the row.
+    auto run = std::upper_bound(offsets_.begin(), offsets_.end(), index,
+                                [](size_t row, const OffsetRun& r) { return row < r.firstRow; });
+    return run == offsets_.begin() ? 0 : std::prev(run)->utcOffset;
+}
+
+size_t DataSetTable::Append(const LoggerDataSet& dataSet, int32_t utcOffset)
+{
+    return Append(DataSetRecord::From(dataSet), utcOffset);
+}
+
+size_t DataSetTable::Append(const DataSetRecord& record, int32_t utcOffset)
+{
+    const size_t index = size_;
+    if (index % ChunkRows == 0 && index / ChunkRows == chunks_.size())
+        chunks_.push_back(std::make_unique<Chunk>());
+    chunks_[index / ChunkRows]->rows[index % ChunkRows] = record;
+    if (offsets_.empty() || offsets_.back().utcOffset != utcOffset)
+        offsets_.push_back({index, utcOffset});
+    ++size_;
+    for (size_t i = 0; i < listeners_.size(); ++i)
+        if (listeners_[i].appended)
+            listeners_[i].appended(index);
+    return index;
+}
+
+void DataSetTable::Clear()
+{
+    std::vector<std::unique_ptr<Chunk>>().swap(chunks_);
+    std::vector<OffsetRun>().swap(offsets_);
+    size_ = 0;
+    for (size_t i = 0; i < listeners_.size(); ++i)
+        if (listeners_[i].cleared)
+            listeners_[i].cleared();
+}
+
+size_t DataSetTable::MemoryBytes() const
+{
+    return chunks_.size() * sizeof(Chunk) + chunks_.capacity() * sizeof(chunks_[0]) +
+           offsets_.capacity() * sizeof(OffsetRun);
+}
+
+int DataSetTable::Subscribe(AppendedListener appended, ClearedListener cleared)
+{
+    const int key = nextKey_++;
+    listeners_.push_back({key, std::move(appended), std::move(cleared)});
+    return key;
+}
+
+void DataSetTable::Unsubscribe(int key)
+{
+    listeners_.erase(std::remove_if(listeners_.begin(), listeners_.end(),
+                                    [key](const Listener& l) { return l.key == key; }),
+                     listeners_.end());
+}
