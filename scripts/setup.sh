@@ -10,6 +10,9 @@ packages=(
 # The sanitizer build and the fuzzers (clang, its runtimes, lld, llvm-symbolizer for
 # readable sanitizer reports), and a virtual display for the window.
 packages+=(clang libclang-rt-14-dev lld llvm xvfb xauth)
+# The Debian package: icon sizes rendered from the SVG, the package's Depends computed from the
+# programs, and the checks of the package, its desktop entry and its AppStream metainfo.
+packages+=(librsvg2-bin dpkg-dev file lintian desktop-file-utils appstream)
 
 missing=()
 for p in "${packages[@]}"; do

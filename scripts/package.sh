@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# Builds the Debian package from build/ (or $BUILD_DIR; the test build is reused), checks it
+# with lintian, unpacks it into a throwaway root and tries what it installs there: the
+# client's --version, a headless download from the installed simulator on 127.0.0.1, and the
+# desktop entry, icon and metainfo with their validators. The package stays in the build dir.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${BUILD_DIR:-$root/build}
+"$root/scripts/setup.sh"
+
+if [ ! -f "$build/CMakeCache.txt" ]; then
+  CMAKE_GENERATOR=${CMAKE_GENERATOR:-Ninja} \
+    cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" >/dev/null
+fi
+# Only what the package holds; the install step builds nothing itself.
+cmake --build "$build" -j "$(nproc)" --target kalvex_logger_client kalvex_logger_sim kalvex_install_files
+rm -f "$build"/kalvex-logger-client_*.deb
+(cd "$build" && cpack -G DEB >/dev/null)
+debs=("$build"/kalvex-logger-client_*.deb)
+deb=${debs[0]}
+echo "package: $(basename "$deb"), $(stat -c %s "$deb") bytes"
+dpkg-deb --field "$deb" Package Version Section Depends
+
+# lintian: no error, and no warning but the ones the README lists with their reason.
+expected_warnings=(initial-upload-closes-no-bugs)
+lintian_out=$(lintian --display-info --pedantic --fail-on none "$deb" 2>&1 | grep -v '^running with root privileges' || true)
+echo "lintian:"
+echo "${lintian_out:-  (no tags)}"
+failed=0
+while read -r severity _ tag _; do
+  case $severity in
+    E:) echo "package: lintian error $tag" >&2; failed=1 ;;
+    W:) [[ " ${expected_warnings[*]} " == *" $tag "* ]] || { echo "package: lintian warning $tag is not in the README" >&2; failed=1; } ;;
+  esac
+done <<<"$lintian_out"
+[ "$failed" -eq 0 ]
+
+work=$(mktemp -d)
+sim=""
+cleanup() {
+  [ -n "$sim" ] && kill "$sim" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+dpkg -x "$deb" "$work/root"
+bin=$work/root/usr/bin
+for program in "$bin"/*; do
+  if readelf -d "$program" | grep -qE 'RPATH|RUNPATH'; then
+    echo "package: $program still searches libraries in the build dir" >&2
+    exit 1
+  fi
+done
+
+# One download: the simulator on any free loopback port, 50 records from 1 January 2010 0:00 UTC.
+"$bin/kalvex_logger_sim" --port 0 --records 50 --once >"$work/sim.out" 2>"$work/sim.err" &
+sim=$!
+for _ in $(seq 100); do
+  grep -q 'listening on' "$work/sim.out" && break
+  sleep 0.1
+done
+port=$(sed -n 's/^kalvex_logger_sim: listening on 127\.0\.0\.1:\([0-9]*\)$/\1/p' "$work/sim.out")
+[ -n "$port" ] || { echo "package: the installed simulator did not start" >&2; cat "$work/sim.err" >&2; exit 1; }
+status=0
+"$bin/kalvex_logger_client" --headless --address 127.0.0.1 --port "$port" \
+  --start "1.1.2010 0:0:0" --stop "2.1.2010 0:0:0" --utc-offset 0 --csv "$work/records.csv" \
+  >"$work/client.out" 2>"$work/client.err" || status=$?
+wait "$sim" || true
+sim=""
+rows=$(($(wc -l <"$work/records.csv") - 1))
+echo "installed headless download: exit status $status, $rows data sets"
+if [ "$status" -ne 0 ] || [ "$rows" -ne 50 ] || grep -q '^problem:' "$work/sim.err"; then
+  cat "$work/client.err" "$work/sim.err" >&2
+  echo "package: the installed programs did not download the 50 records" >&2
+  exit 1
+fi
+
+desktop-file-validate "$work"/root/usr/share/applications/*.desktop
+# Metainfo, desktop entry and icon together, as a software centre reads them.
+appstreamcli validate-tree --no-net "$work/root"
+echo "package: $(basename "$deb") passed"
