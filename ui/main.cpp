@@ -52,6 +52,8 @@ int main(int argc, char* argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
     QApplication app(argc, argv);
+    // Lets the desktop show the window with the menu entry's name and icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral(KALVEX_DESKTOP_ID));
     Application().SetTitle(TApplication::TitleFromProgramPath(argv[0]));
     const CommandLine commandLine = ParseCommandLine(QCoreApplication::arguments());
     if (commandLine.helpRequested) {
