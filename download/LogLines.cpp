@@ -1,5 +1,6 @@
 #include "download/LogLines.h"
 
+#include "protocol/LoggerTime.h"
 #include "protocol/ValueFormat.h"
 
 void AppendLoggerCheckValueLines(const LoggerCheck& check, std::vector<std::string>& out)
@@ -24,4 +25,11 @@ void AppendDataSetValueLines(const LoggerDataSet& dataSet, const std::string& ti
         out.push_back("CounterValue" + std::to_string(i) + "=" + FormatDecimal(dataSet.CounterValue[i]));
     for (int i = 0; i < 3; ++i)
         out.push_back("ErrorCounter" + std::to_string(i) + "=" + FormatDecimal(dataSet.ErrorCounter[i]));
+}
+
+void AppendDataSetLogLines(const LoggerDataSet& dataSet, int32_t utcOffset, std::vector<std::string>& out)
+{
+    out.emplace_back("-> receive LoggerDataSet");
+    AppendDataSetValueLines(dataSet, DisplayTime(dataSet.TimeSecs, utcOffset), out);
+    out.emplace_back();
 }

@@ -1,6 +1,8 @@
 #pragma once
 // The lines the log shows for the logger's packets. Plain functions, so the window,
 // the benchmarks and the tests format exactly the same text.
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -13,3 +15,11 @@ void AppendLoggerCheckValueLines(const LoggerCheck& check, std::vector<std::stri
 // to `out`; `timeText` is the display text of its time stamp.
 void AppendDataSetValueLines(const LoggerDataSet& dataSet, const std::string& timeText,
                              std::vector<std::string>& out);
+
+// The eighteen lines the log shows for a data set: "-> receive LoggerDataSet", its values
+// with the time stamp shown at `utcOffset` hours, and an empty line.
+void AppendDataSetLogLines(const LoggerDataSet& dataSet, int32_t utcOffset, std::vector<std::string>& out);
+
+// No line of a data set is longer ("TimeSecs=4294967295, Time =07.02.2106 06:28:15"), and
+// every one is printable ASCII.
+constexpr size_t MaxDataSetLogLineLength = 46;

@@ -121,14 +121,16 @@ void TForm1::HandleLoggerDataSet(const Packet& packet)
     // A data set that came without a request of this connection is shown with the
     // offset the field holds now.
     const int32_t offset = requestUtcOffset_ ? *requestUtcOffset_ : StrToInt(ed_utcoffset->Text());
-    std::vector<std::string> lines{"-> receive LoggerDataSet"};
-    lines.reserve(18);
-    AppendDataSetValueLines(dataSet, DisplayTime(dataSet.TimeSecs, offset), lines);
-    lines.emplace_back();
-    for (const auto& line : lines)
-        mm_receive->AddLine(line);
-    if (KeepDataSets)
-        DataSets.Append(dataSet, offset);
+    if (KeepDataSets) {
+        // The log refers to the table's row and writes its lines only when it shows them.
+        mm_receive->AddLines(dataSetLogLines_, DataSets.Append(dataSet, offset));
+    } else {
+        std::vector<std::string> lines;
+        lines.reserve(18);
+        AppendDataSetLogLines(dataSet, offset, lines);
+        for (const auto& line : lines)
+            mm_receive->AddLine(line);
+    }
     if (OnDataSet)
         OnDataSet(dataSet, offset);
 }

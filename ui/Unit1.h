@@ -12,6 +12,7 @@
 #include "platform/components/Form.h"
 #include "platform/components/Memo.h"
 #include "platform/components/Timer.h"
+#include "download/DataSetLogLines.h"
 #include "protocol/PacketFramer.h"
 #include "protocol/Packets.h"
 #include "records/DataSetTable.h"
@@ -99,4 +100,6 @@ private:
     // The UTC offset read when this connection's request was built; the time stamps of its
     // data sets are shown with it, whatever the field holds by then.
     std::optional<int32_t> requestUtcOffset_;
+    // The log's lines of the kept data sets, written from the table when the log needs them.
+    DataSetLogLines dataSetLogLines_{DataSets};
 };

@@ -30,6 +30,7 @@ constexpr float NeedsLayout = 1e9f;
 LogView::LogView(QWidget* parent) : QAbstractScrollArea(parent)
 {
     measure_ = [this](size_t line) { return RowsOf(line); };
+    skip_ = [this](size_t line) { return FirstLineToMeasure(line); };
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_InputMethodEnabled);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -63,6 +64,18 @@ void LogView::AppendAtEnd(std::string_view first, std::string_view second)
     const size_t lastLine = text_.LineCount() - 1;
     text_.Append(first);
     text_.Append(second);
+    Appended(lastLine);
+}
+
+void LogView::AppendBlockAtEnd(const LogViewBlockSource& source, size_t block)
+{
+    const size_t lastLine = text_.LineCount() - 1;
+    text_.AppendBlock(source, block);
+    Appended(lastLine);
+}
+
+void LogView::Appended(size_t lastLine)
+{
     rows_.Invalidate(lastLine);
     if (!layouts_.empty())
         layouts_.erase(lastLine);
@@ -141,8 +154,11 @@ void LogView::EnsureMetrics()
         const QFontMetricsF metrics(font(), viewport());
         rowHeight_ = std::max(1, static_cast<int>(std::ceil(metrics.lineSpacing())));
         advance_.fill(NeedsLayout);
-        for (int c = 0x20; c < 0x7F; ++c)
+        widestAscii_ = 0;
+        for (int c = 0x20; c < 0x7F; ++c) {
             advance_[static_cast<size_t>(c)] = static_cast<float>(metrics.horizontalAdvance(QChar(c)));
+            widestAscii_ = std::max(widestAscii_, advance_[static_cast<size_t>(c)]);
+        }
         metricsValid_ = true;
     }
     wrapWidth_ = width;
@@ -155,7 +171,7 @@ void LogView::EnsureRows()
     EnsureMetrics();
     if (rows_.MeasuredLines() == text_.LineCount())
         return;
-    rows_.Update(text_.LineCount(), measure_);
+    rows_.Update(text_.LineCount(), measure_, skip_);
     UpdateScrollBars();
 }
 
@@ -208,7 +224,7 @@ int LogView::RowsOf(size_t line)
     // A line of printable ASCII whose widths add up to well below the row fits in one row;
     // that is nearly every line of the log, measured without laying it out.
     const std::string_view bytes = text_.Line(line);
-    const float limit = static_cast<float>(wrapWidth_ - 2) / 1.05f;
+    const float limit = SingleRowWidth();
     float width = 0;
     for (const char c : bytes)
         width += advance_[static_cast<unsigned char>(c)];
@@ -218,6 +234,21 @@ int LogView::RowsOf(size_t line)
     if (cached != layouts_.end())
         return cached->second->Rows();
     return BuildLayout(line)->Rows();
+}
+
+float LogView::SingleRowWidth() const
+{
+    // Summed advances can differ a little from a real layout's: keep a margin.
+    return static_cast<float>(wrapWidth_ - 2) / 1.05f;
+}
+
+size_t LogView::FirstLineToMeasure(size_t line) const
+{
+    // Lines from a block source whose longest line fits a row take one row each, unread.
+    const LogViewText::BoundedLines bounded = text_.BoundedLinesFrom(line);
+    if (bounded.end > line && static_cast<float>(bounded.maxLength) * widestAscii_ <= SingleRowWidth())
+        return bounded.end;
+    return line;
 }
 
 std::unique_ptr<LogView::LineLayout> LogView::BuildLayout(size_t line) const

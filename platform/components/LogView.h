@@ -30,6 +30,8 @@ public:
     std::string TextBetween(size_t from, size_t to) const { return text_.Substring(from, to); }
     size_t TextSize() const { return text_.Size(); }
     size_t LineCount() const { return text_.LineCount(); }
+    // Line `line`'s text, without its line break.
+    std::string LineText(size_t line) const { return std::string(text_.Line(line)); }
     // True while the text is empty or ends with a line break.
     bool AtLineStart() const { return text_.AtLineStart(); }
 
@@ -40,6 +42,9 @@ public:
     // Appends `first` then `second` at the very end, leaves the caret behind them with
     // nothing selected, and brings the caret into sight once the event loop turns.
     void AppendAtEnd(std::string_view first, std::string_view second = {});
+    // The same for the lines of `source`'s block `block`, each with its line break, kept as
+    // a reference to the block while the text before it ends with a line break.
+    void AppendBlockAtEnd(const LogViewBlockSource& source, size_t block);
 
     // Caret and selection as byte offsets into Text(); the selection lies between the two.
     size_t CaretOffset() const { return caret_; }
@@ -96,6 +101,9 @@ private:
     void EnsureRows();
     void ScheduleSync();
     void Sync();
+    void Appended(size_t lastLine);
+    size_t FirstLineToMeasure(size_t line) const;
+    float SingleRowWidth() const;  // a line of printable ASCII this wide surely fits one row
     void UpdateScrollBars();
     int VisibleRows() const;
     int RowsOf(size_t line);
@@ -123,6 +131,7 @@ private:
     LogViewText text_;
     LogViewRows rows_;
     LogViewRows::Measure measure_;
+    LogViewRows::Skip skip_;
     std::unordered_map<size_t, std::unique_ptr<LineLayout>> layouts_;
 
     size_t caret_ = 0;
@@ -134,6 +143,7 @@ private:
     int rowHeight_ = 1;
     int wrapWidth_ = 1;
     std::array<float, 256> advance_{};  // widths of the printable ASCII characters; others huge
+    float widestAscii_ = 0;
 
     bool syncQueued_ = false;
     bool followCaret_ = false;

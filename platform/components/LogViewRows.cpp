@@ -21,23 +21,29 @@ void LogViewRows::Invalidate(size_t line)
     extraRows_ = tall_.empty() ? 0 : tall_.back().extraBefore + tall_.back().rows - 1;
 }
 
-void LogViewRows::MeasureLines(size_t from, size_t to, const LogViewRows::Measure& rowsOf, std::vector<Tall>& out) const
+void LogViewRows::MeasureLines(size_t from, size_t to, const LogViewRows::Measure& rowsOf, const Skip& skip,
+                               std::vector<Tall>& out) const
 {
     for (size_t line = from; line < to; ++line) {
+        if (skip) {
+            line = skip(line);
+            if (line >= to)
+                break;
+        }
         const int rows = rowsOf(line);
         if (rows > 1)
             out.push_back({line, static_cast<uint32_t>(rows), 0});
     }
 }
 
-void LogViewRows::Update(size_t lineCount, const LogViewRows::Measure& rowsOf)
+void LogViewRows::Update(size_t lineCount, const LogViewRows::Measure& rowsOf, const Skip& skip)
 {
     if (lineCount <= measured_) {
         Invalidate(lineCount);
         return;
     }
     const size_t before = tall_.size();
-    MeasureLines(measured_, lineCount, rowsOf, tall_);
+    MeasureLines(measured_, lineCount, rowsOf, skip, tall_);
     measured_ = lineCount;
     Renumber(before);
 }
@@ -57,7 +63,7 @@ void LogViewRows::Splice(size_t line, size_t removed, size_t inserted, const Log
     for (auto it = last; it != tall_.end(); ++it)
         it->line = static_cast<size_t>(static_cast<std::ptrdiff_t>(it->line) + shift);
     std::vector<Tall> measuredNow;
-    MeasureLines(line, line + inserted + 1, rowsOf, measuredNow);
+    MeasureLines(line, line + inserted + 1, rowsOf, {}, measuredNow);
     const size_t index = static_cast<size_t>(first - tall_.begin());
     const auto at = tall_.erase(first, last);
     tall_.insert(at, measuredNow.begin(), measuredNow.end());

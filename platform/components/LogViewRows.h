@@ -11,11 +11,14 @@ class LogViewRows {
 public:
     // Rows of one line at the current width, at least 1.
     using Measure = std::function<int(size_t line)>;
+    // The first line from `line` on that must be measured: the lines before it take one row
+    // each. Lets a long stretch of short lines go unread.
+    using Skip = std::function<size_t(size_t line)>;
 
     // Lines from `line` on must be measured again (their text or numbering changed).
     void Invalidate(size_t line);
     // Measures the lines from the first unmeasured one up to `lineCount`.
-    void Update(size_t lineCount, const Measure& rowsOf);
+    void Update(size_t lineCount, const Measure& rowsOf, const Skip& skip = {});
     // After an edit inside measured lines: lines [line, line + removed] became
     // [line, line + inserted]. Only those are measured; the rest move along.
     void Splice(size_t line, size_t removed, size_t inserted, const Measure& rowsOf);
@@ -42,7 +45,7 @@ private:
         uint64_t FirstRow() const { return line + extraBefore; }
     };
 
-    void MeasureLines(size_t from, size_t to, const Measure& rowsOf, std::vector<Tall>& out) const;
+    void MeasureLines(size_t from, size_t to, const Measure& rowsOf, const Skip& skip, std::vector<Tall>& out) const;
     void Renumber(size_t from);  // recounts extraBefore from tall_[from] on
 
     std::vector<Tall> tall_;

@@ -2,50 +2,120 @@
 
 #include <algorithm>
 
-LogViewText::LogViewText(size_t blockSize) : blockSize_(std::max<size_t>(blockSize, 1))
+namespace {
+
+// Plain neighbours are joined after an edit only while the copy stays this small.
+constexpr size_t JoinLimit = 64 * 1024;
+
+}  // namespace
+
+size_t LogViewText::Run::BlockAt(size_t offset) const
+{
+    return static_cast<size_t>(std::upper_bound(ends.begin(), ends.end(), offset) - ends.begin());
+}
+
+size_t LogViewText::Segment::Lines(bool last) const
+{
+    if (!plain)
+        return run.ends.size() * run.linesPerBlock;
+    return plain->LineCount() - (last ? 0 : 1);
+}
+
+LogViewText::LogViewText(size_t blockSize) : blockSize_(blockSize)
 {
     Clear();
 }
 
-LogViewText::Block LogViewText::NewBlock(size_t start, size_t firstLine, size_t capacity) const
+LogViewText::~LogViewText() = default;
+
+const LogViewText::Rendered& LogViewText::RenderBlock(const LogViewBlockSource& source, size_t block) const
 {
-    Block block;
-    block.bytes.reserve(std::max(blockSize_, capacity));
-    block.start = start;
-    block.firstLine = firstLine;
-    return block;
+    for (const Rendered& r : rendered_)
+        if (r.source == &source && r.block == block)
+            return r;
+    Rendered& r = rendered_[nextRendered_];
+    nextRendered_ = (nextRendered_ + 1) % CachedBlocks;
+    r.source = &source;
+    r.block = block;
+    r.text.clear();
+    source.AppendBlockText(block, r.text);
+    r.lineStarts.clear();
+    r.lineStarts.push_back(0);
+    for (size_t i = 0; i < r.text.size(); ++i)
+        if (r.text[i] == '\n')
+            r.lineStarts.push_back(static_cast<uint32_t>(i + 1));
+    if (r.lineStarts.back() != r.text.size())
+        r.lineStarts.push_back(static_cast<uint32_t>(r.text.size()));
+    return r;
 }
 
-size_t LogViewText::BlockOfLine(size_t line) const
+const LogViewText::Rendered& LogViewText::Render(const Run& run, size_t i) const
 {
-    if (lastBlock_ < blocks_.size() && blocks_[lastBlock_].firstLine <= line &&
-        (lastBlock_ + 1 == blocks_.size() || line < blocks_[lastBlock_ + 1].firstLine))
-        return lastBlock_;
-    const auto after = std::upper_bound(blocks_.begin(), blocks_.end(), line,
-                                        [](size_t l, const Block& block) { return l < block.firstLine; });
-    lastBlock_ = static_cast<size_t>(after - blocks_.begin()) - 1;
-    return lastBlock_;
+    return RenderBlock(*run.source, run.firstBlock + i);
 }
 
-size_t LogViewText::BlockOfOffset(size_t offset) const
+size_t LogViewText::SegmentOfOffset(size_t offset) const
 {
-    const auto after = std::upper_bound(blocks_.begin(), blocks_.end(), offset,
-                                        [](size_t o, const Block& block) { return o < block.start; });
-    return static_cast<size_t>(after - blocks_.begin()) - 1;
+    const auto after = std::upper_bound(segments_.begin(), segments_.end(), offset,
+                                        [](size_t o, const Segment& s) { return o < s.start; });
+    return static_cast<size_t>(after - segments_.begin()) - 1;
+}
+
+size_t LogViewText::SegmentOfLine(size_t line) const
+{
+    const auto after = std::upper_bound(segments_.begin(), segments_.end(), line,
+                                        [](size_t l, const Segment& s) { return l < s.firstLine; });
+    return static_cast<size_t>(after - segments_.begin()) - 1;
+}
+
+size_t LogViewText::LineStart(size_t line) const
+{
+    const Segment& s = segments_[SegmentOfLine(line)];
+    const size_t local = line - s.firstLine;
+    if (s.plain)
+        return s.start + s.plain->LineStart(local);
+    const size_t block = local / s.run.linesPerBlock;
+    const size_t row = local % s.run.linesPerBlock;
+    const size_t inBlock = row == 0 ? 0 : Render(s.run, block).lineStarts[row];
+    return s.start + static_cast<size_t>(s.run.BlockStart(block)) + inBlock;
+}
+
+size_t LogViewText::LineEnd(size_t line) const
+{
+    return line + 1 < lineCount_ ? LineStart(line + 1) - 1 : size_;
 }
 
 std::string_view LogViewText::Line(size_t line) const
 {
-    const Block& block = blocks_[BlockOfLine(line)];
-    const size_t start = starts_[line] - block.start;
-    return std::string_view(block.bytes).substr(start, LineEnd(line) - starts_[line]);
+    const Segment& s = segments_[SegmentOfLine(line)];
+    const size_t local = line - s.firstLine;
+    if (s.plain)
+        return s.plain->Line(local);
+    const Rendered& r = Render(s.run, local / s.run.linesPerBlock);
+    const size_t row = local % s.run.linesPerBlock;
+    return std::string_view(r.text).substr(r.lineStarts[row], r.lineStarts[row + 1] - r.lineStarts[row] - 1);
 }
 
 size_t LogViewText::LineOf(size_t offset) const
 {
-    // The last line whose start is at or before the offset.
-    const auto after = std::upper_bound(starts_.begin(), starts_.end(), offset);
-    return static_cast<size_t>(after - starts_.begin()) - 1;
+    offset = std::min(offset, size_);
+    const Segment& s = segments_[SegmentOfOffset(offset)];
+    const size_t local = offset - s.start;
+    if (s.plain)
+        return s.firstLine + s.plain->LineOf(local);
+    const size_t block = s.run.BlockAt(local);
+    const Rendered& r = Render(s.run, block);
+    const size_t inBlock = local - static_cast<size_t>(s.run.BlockStart(block));
+    const auto after = std::upper_bound(r.lineStarts.begin(), r.lineStarts.end() - 1, inBlock);
+    const size_t row = static_cast<size_t>(after - r.lineStarts.begin()) - 1;
+    return s.firstLine + block * s.run.linesPerBlock + row;
+}
+
+bool LogViewText::AtLineStart() const
+{
+    const LogViewPlainText& last = *segments_.back().plain;
+    // An empty last segment follows a "\n" or nothing.
+    return last.Size() == 0 || last.AtLineStart();
 }
 
 std::string LogViewText::Substring(size_t from, size_t to) const
@@ -55,102 +125,166 @@ std::string LogViewText::Substring(size_t from, size_t to) const
     if (from >= to)
         return result;
     result.reserve(to - from);
-    for (size_t b = BlockOfOffset(from); b < blocks_.size() && blocks_[b].start < to; ++b) {
-        const Block& block = blocks_[b];
-        const size_t begin = std::max(from, block.start) - block.start;
-        const size_t end = std::min(to, block.start + block.bytes.size()) - block.start;
-        result.append(block.bytes, begin, end - begin);
+    std::string scratch;
+    for (size_t i = SegmentOfOffset(from); i < segments_.size() && segments_[i].start < to; ++i) {
+        const Segment& s = segments_[i];
+        const size_t begin = std::max(from, s.start) - s.start;
+        const size_t end = std::min(to, s.start + s.Size()) - s.start;
+        if (s.plain) {
+            result += s.plain->Substring(begin, end);
+            continue;
+        }
+        for (size_t block = s.run.BlockAt(begin); block < s.run.ends.size(); ++block) {
+            const size_t blockStart = static_cast<size_t>(s.run.BlockStart(block));
+            const size_t blockEnd = static_cast<size_t>(s.run.ends[block]);
+            if (blockStart >= end)
+                break;
+            if (begin <= blockStart && blockEnd <= end) {
+                // Whole blocks are written straight into the result.
+                s.run.source->AppendBlockText(s.run.firstBlock + block, result);
+                continue;
+            }
+            scratch.clear();
+            s.run.source->AppendBlockText(s.run.firstBlock + block, scratch);
+            const size_t a = std::max(begin, blockStart) - blockStart;
+            const size_t b = std::min(end, blockEnd) - blockStart;
+            result.append(scratch, a, b - a);
+        }
     }
     return result;
 }
 
 void LogViewText::Append(std::string_view bytes)
 {
-    while (!bytes.empty()) {
-        const size_t lineBreak = bytes.find('\n');
-        const size_t length = lineBreak == std::string_view::npos ? bytes.size() : lineBreak + 1;
-        AppendPiece(bytes.substr(0, length));
-        bytes.remove_prefix(length);
-    }
+    Segment& last = segments_.back();
+    last.plain->Append(bytes);
+    size_ = last.start + last.plain->Size();
+    lineCount_ = last.firstLine + last.plain->LineCount();
 }
 
-void LogViewText::AppendPiece(std::string_view piece)
+void LogViewText::AppendBlock(const LogViewBlockSource& source, size_t block)
 {
-    Block* last = &blocks_.back();
-    const size_t lineStart = starts_.back() - last->start;
-    if (last->bytes.size() + piece.size() > last->bytes.capacity() && lineStart > 0) {
-        // The block is full: the last line moves to a new one, so that it stays whole.
-        Block next = NewBlock(starts_.back(), starts_.size() - 1, last->bytes.size() - lineStart + piece.size());
-        next.bytes.append(last->bytes, lineStart, std::string::npos);
-        last->bytes.resize(lineStart);
-        blocks_.push_back(std::move(next));
-        last = &blocks_.back();
+    const Rendered& r = RenderBlock(source, block);
+    if (r.text.empty())
+        return;
+    if (!AtLineStart() || r.text.back() != '\n') {
+        const std::string text = r.text;  // Append may render other blocks
+        Append(text);
+        return;
     }
-    last->bytes.append(piece);
-    size_ += piece.size();
-    if (piece.back() == '\n')
-        starts_.push_back(size_);
+    const size_t lines = r.lineStarts.size() - 1;
+    const uint64_t size = r.text.size();
+    if (segments_.back().plain->Size() != 0) {
+        // The plain text before the block ends with "\n": it keeps its lines.
+        Segment empty = PlainSegment({});
+        segments_.push_back(std::move(empty));
+    }
+    Segment* previous = segments_.size() > 1 ? &segments_[segments_.size() - 2] : nullptr;
+    const bool extends = previous && !previous->plain && previous->run.source == &source &&
+                         previous->run.linesPerBlock == lines &&
+                         previous->run.firstBlock + previous->run.ends.size() == block;
+    if (extends) {
+        previous->run.ends.push_back(previous->run.ends.back() + size);
+    } else {
+        Segment run;
+        run.run.source = &source;
+        run.run.firstBlock = block;
+        run.run.linesPerBlock = lines;
+        run.run.ends.push_back(size);
+        segments_.insert(segments_.end() - 1, std::move(run));
+    }
+    Renumber(segments_.size() - 2);
+}
+
+LogViewText::Segment LogViewText::PlainSegment(std::string_view text) const
+{
+    Segment segment;
+    segment.plain = std::make_unique<LogViewPlainText>(blockSize_);
+    segment.plain->Append(text);
+    return segment;
+}
+
+void LogViewText::MakePlainAt(size_t offset)
+{
+    const size_t index = SegmentOfOffset(offset);
+    if (segments_[index].plain)
+        return;
+    Run run = std::move(segments_[index].run);
+    const size_t block = run.BlockAt(offset - segments_[index].start);
+    const uint64_t blockStart = run.BlockStart(block);
+    const uint64_t blockEnd = run.ends[block];
+
+    std::vector<Segment> pieces;
+    if (block > 0) {
+        Segment before;
+        before.run.source = run.source;
+        before.run.firstBlock = run.firstBlock;
+        before.run.linesPerBlock = run.linesPerBlock;
+        before.run.ends.assign(run.ends.begin(), run.ends.begin() + static_cast<std::ptrdiff_t>(block));
+        pieces.push_back(std::move(before));
+    }
+    pieces.push_back(PlainSegment(Render(run, block).text));
+    if (block + 1 < run.ends.size()) {
+        Segment after;
+        after.run.source = run.source;
+        after.run.firstBlock = run.firstBlock + block + 1;
+        after.run.linesPerBlock = run.linesPerBlock;
+        after.run.ends.reserve(run.ends.size() - block - 1);
+        for (size_t i = block + 1; i < run.ends.size(); ++i)
+            after.run.ends.push_back(run.ends[i] - blockEnd);
+        pieces.push_back(std::move(after));
+    }
+    (void)blockStart;
+    const auto at = segments_.erase(segments_.begin() + static_cast<std::ptrdiff_t>(index));
+    segments_.insert(at, std::make_move_iterator(pieces.begin()), std::make_move_iterator(pieces.end()));
+    Renumber(index);
+}
+
+size_t LogViewText::JoinPlainNeighbours(size_t index)
+{
+    const auto joinable = [this](size_t first) {
+        return first + 1 < segments_.size() && segments_[first].plain && segments_[first + 1].plain &&
+               segments_[first + 1].plain->Size() <= JoinLimit;
+    };
+    if (joinable(index)) {
+        segments_[index].plain->Append(segments_[index + 1].plain->ToString());
+        segments_.erase(segments_.begin() + static_cast<std::ptrdiff_t>(index + 1));
+    }
+    if (index > 0 && joinable(index - 1)) {
+        segments_[index - 1].plain->Append(segments_[index].plain->ToString());
+        segments_.erase(segments_.begin() + static_cast<std::ptrdiff_t>(index));
+        --index;
+    }
+    return index;
 }
 
 void LogViewText::Replace(size_t from, size_t to, std::string_view bytes)
 {
     to = std::min(to, size_);
     from = std::min(from, to);
-    // The blocks that hold [from, to) are joined, edited and cut into blocks again; they
-    // hold whole lines, so the lines before and after them stay as they are.
-    const size_t firstBlock = BlockOfOffset(from);
-    const size_t lastBlock = BlockOfOffset(to);
-    const size_t start = blocks_[firstBlock].start;
-    const size_t firstLine = blocks_[firstBlock].firstLine;
-    const bool reachesEnd = lastBlock + 1 == blocks_.size();
-    const size_t endLine = reachesEnd ? starts_.size() : blocks_[lastBlock + 1].firstLine;
-
-    std::string joined;
-    for (size_t b = firstBlock; b <= lastBlock; ++b)
-        joined += blocks_[b].bytes;
-    const size_t oldSize = joined.size();
-    joined.replace(from - start, to - from, bytes);
-
-    std::vector<Block> rebuilt;
-    std::vector<size_t> lineStarts;
-    size_t offset = start;
-    Block block = NewBlock(start, firstLine, 0);
-    for (std::string_view rest = joined; !rest.empty();) {
-        const size_t lineBreak = rest.find('\n');
-        const size_t length = lineBreak == std::string_view::npos ? rest.size() : lineBreak + 1;
-        if (!block.bytes.empty() && block.bytes.size() + length > blockSize_) {
-            const size_t next = block.start + block.bytes.size();
-            rebuilt.push_back(std::move(block));
-            block = NewBlock(next, firstLine + lineStarts.size(), length);
-        }
-        lineStarts.push_back(offset);
-        block.bytes.append(rest.substr(0, length));
-        offset += length;
-        rest.remove_prefix(length);
+    // Only the blocks the edit starts and ends in become plain text; the blocks between
+    // them go without ever being rendered.
+    MakePlainAt(from);
+    MakePlainAt(to);
+    const size_t first = SegmentOfOffset(from);
+    const size_t last = SegmentOfOffset(to);
+    Segment& head = segments_[first];
+    if (first == last) {
+        head.plain->Replace(from - head.start, to - head.start, bytes);
+    } else {
+        const Segment& tail = segments_[last];
+        std::string joined(bytes);
+        joined += tail.plain->Substring(to - tail.start, tail.plain->Size());
+        head.plain->Replace(from - head.start, head.plain->Size(), joined);
+        segments_.erase(segments_.begin() + static_cast<std::ptrdiff_t>(first + 1),
+                        segments_.begin() + static_cast<std::ptrdiff_t>(last + 1));
     }
-    // The text's last line: the one after a final "\n", or an empty text's only line.
-    if (reachesEnd && (joined.empty() || joined.back() == '\n'))
-        lineStarts.push_back(offset);
-    if (!block.bytes.empty() || firstBlock == 0)
-        rebuilt.push_back(std::move(block));
-
-    const std::ptrdiff_t shift = static_cast<std::ptrdiff_t>(joined.size()) - static_cast<std::ptrdiff_t>(oldSize);
-    const std::ptrdiff_t lineShift =
-        static_cast<std::ptrdiff_t>(lineStarts.size()) - static_cast<std::ptrdiff_t>(endLine - firstLine);
-    for (auto it = starts_.begin() + static_cast<std::ptrdiff_t>(endLine); it != starts_.end(); ++it)
-        *it = static_cast<size_t>(static_cast<std::ptrdiff_t>(*it) + shift);
-    const auto at = starts_.erase(starts_.begin() + static_cast<std::ptrdiff_t>(firstLine),
-                                  starts_.begin() + static_cast<std::ptrdiff_t>(endLine));
-    starts_.insert(at, lineStarts.begin(), lineStarts.end());
-
-    for (size_t b = lastBlock + 1; b < blocks_.size(); ++b) {
-        blocks_[b].start = static_cast<size_t>(static_cast<std::ptrdiff_t>(blocks_[b].start) + shift);
-        blocks_[b].firstLine = static_cast<size_t>(static_cast<std::ptrdiff_t>(blocks_[b].firstLine) + lineShift);
-    }
-    const auto firstErased = blocks_.begin() + static_cast<std::ptrdiff_t>(firstBlock);
-    const auto position = blocks_.erase(firstErased, blocks_.begin() + static_cast<std::ptrdiff_t>(lastBlock + 1));
-    blocks_.insert(position, std::make_move_iterator(rebuilt.begin()), std::make_move_iterator(rebuilt.end()));
-    size_ = static_cast<size_t>(static_cast<std::ptrdiff_t>(size_) + shift);
+    size_t index = first;
+    if (segments_[index].plain->Size() == 0 && index + 1 < segments_.size())
+        segments_.erase(segments_.begin() + static_cast<std::ptrdiff_t>(index));
+    else
+        index = JoinPlainNeighbours(index);
+    Renumber(std::min(index, segments_.size() - 1));
 }
 
 void LogViewText::Assign(std::string_view text)
@@ -161,8 +295,38 @@ void LogViewText::Assign(std::string_view text)
 
 void LogViewText::Clear()
 {
-    std::vector<Block>().swap(blocks_);
-    blocks_.push_back(NewBlock(0, 0, 0));
-    std::deque<size_t>{0}.swap(starts_);
+    segments_.clear();
+    segments_.push_back(PlainSegment({}));
+    segments_.shrink_to_fit();
+    // The blocks' owner may number its blocks anew once the text is cleared.
+    for (Rendered& r : rendered_)
+        r = Rendered();
     size_ = 0;
+    lineCount_ = 1;
+}
+
+void LogViewText::Renumber(size_t from)
+{
+    for (size_t i = from; i < segments_.size(); ++i) {
+        Segment& s = segments_[i];
+        if (i == 0) {
+            s.start = 0;
+            s.firstLine = 0;
+        } else {
+            const Segment& previous = segments_[i - 1];
+            s.start = previous.start + previous.Size();
+            s.firstLine = previous.firstLine + previous.Lines(false);
+        }
+    }
+    const Segment& last = segments_.back();
+    size_ = last.start + last.Size();
+    lineCount_ = last.firstLine + last.Lines(true);
+}
+
+LogViewText::BoundedLines LogViewText::BoundedLinesFrom(size_t line) const
+{
+    const Segment& s = segments_[SegmentOfLine(line)];
+    if (s.plain)
+        return {line, 0};
+    return {s.firstLine + s.Lines(false), s.run.source->MaxLineLength()};
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/components/LogView.h"
+#include "platform/components/LogViewBlockSource.h"
 #include "platform/components/LogViewUtf8.h"
 
 TMemo::TMemo(TWinControl* parent) : TWinControl(parent, new LogView) {}
@@ -21,13 +22,48 @@ void TMemo::Clear()
 
 void TMemo::AddLine(const std::string& line)
 {
-    LogView* view = View();
-    if (view->AtLineStart())
-        view->AppendAtEnd(line, "\n");
-    else
-        view->AppendAtEnd("\n", line);
+    if (keepsText_) {
+        LogView* view = View();
+        if (view->AtLineStart())
+            view->AppendAtEnd(line, "\n");
+        else
+            view->AppendAtEnd("\n", line);
+    }
     if (OnLineAdded)
         OnLineAdded(line);
+}
+
+void TMemo::AddLines(const LogViewBlockSource& source, size_t block)
+{
+    LogView* view = View();
+    std::string text;
+    if (keepsText_ && view->AtLineStart()) {
+        view->AppendBlockAtEnd(source, block);
+    } else {
+        source.AppendBlockText(block, text);
+        if (keepsText_ && !text.empty()) {
+            // Behind a line without its break each line comes after a break, not before one.
+            text.pop_back();
+            view->AppendAtEnd("\n", text);
+            text.push_back('\n');
+        }
+    }
+    if (!OnLineAdded)
+        return;
+    if (text.empty())
+        source.AppendBlockText(block, text);
+    std::string line;
+    for (size_t start = 0; start < text.size();) {
+        const size_t end = std::min(text.find('\n', start), text.size());
+        line.assign(text, start, end - start);
+        OnLineAdded(line);
+        start = end + 1;
+    }
+}
+
+void TMemo::SetKeepsText(bool keepsText)
+{
+    keepsText_ = keepsText;
 }
 
 std::string TMemo::Text() const

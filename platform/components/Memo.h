@@ -8,6 +8,7 @@
 #include "platform/components/Controls.h"
 
 class LogView;
+class LogViewBlockSource;
 
 class TMemo : public TWinControl {
 public:
@@ -18,6 +19,13 @@ public:
     // otherwise appends a line break and the line. Leaves the caret behind the new text,
     // with nothing selected, and scrolls it into sight.
     void AddLine(const std::string& line);
+    // AddLine for each line of `source`'s block `block`; the log keeps a reference to the
+    // block, not its text, and `source` must outlive it (until Clear).
+    void AddLines(const LogViewBlockSource& source, size_t block);
+
+    // A log that keeps no text only passes its lines on (OnLineAdded): for a run without
+    // the window, whose memory must not grow with the download.
+    void SetKeepsText(bool keepsText);
 
     // The whole text, line breaks as "\n".
     std::string Text() const;
@@ -41,4 +49,6 @@ public:
 
 private:
     LogView* View() const;
+
+    bool keepsText_ = true;
 };

@@ -1,5 +1,6 @@
-// The log's text store: lines and offsets, appends in pieces, and edits anywhere, held to
-// a plain string with block sizes small enough that lines fill and leave many blocks.
+// The log's text store: lines and offsets, appends in pieces, blocks from a source, and
+// edits anywhere, held to a plain string with block sizes small enough that lines fill
+// and leave many blocks.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -9,6 +10,22 @@
 #include "platform/components/LogViewText.h"
 
 namespace {
+
+// Blocks of three lines that say which block they are, of varying length, the last empty.
+class NumberedBlocks : public LogViewBlockSource {
+public:
+    void AppendBlockText(size_t block, std::string& out) const override
+    {
+        out += "block " + std::to_string(block) + "\n" + std::string(block % 7, 'x') + "\n\n";
+    }
+    size_t MaxLineLength() const override { return 20; }
+    std::string Text(size_t block) const
+    {
+        std::string text;
+        AppendBlockText(block, text);
+        return text;
+    }
+};
 
 // Lines of `text` split at "\n", as the store must see them.
 std::vector<std::string> SplitLines(const std::string& text)
@@ -150,6 +167,68 @@ TEST(LogViewTextTest, LongMixedSequenceOfAppendsAndEditsMatchesAPlainString)
         }
         ExpectMatches(store, model);
     }
+}
+
+TEST(LogViewTextTest, BlocksAmongPlainTextAndEditsReachingIntoThemMatchAPlainString)
+{
+    const NumberedBlocks source;
+    const std::vector<std::string> pieces{"", "a", "\n", "xyz", "line\n", "\n\n", "two\nlines"};
+    for (const size_t blockSize : {size_t{4}, size_t{64}}) {
+        SCOPED_TRACE("block size " + std::to_string(blockSize));
+        std::mt19937 random(static_cast<unsigned>(blockSize));
+        LogViewText store(blockSize);
+        std::string model;
+        size_t nextBlock = 0;
+        for (int step = 0; step < 600; ++step) {
+            const unsigned kind = random() % 6;
+            if (kind < 3) {
+                // Mostly the next block, so that runs grow; now and then a jump starts a new run.
+                const size_t block = random() % 8 == 0 ? nextBlock + 5 : nextBlock;
+                nextBlock = block + 1;
+                store.AppendBlock(source, block);
+                model += source.Text(block);
+            } else if (kind == 3) {
+                const std::string& piece = pieces[random() % pieces.size()];
+                store.Append(piece);
+                model += piece;
+            } else {
+                const std::string& piece = pieces[random() % pieces.size()];
+                const size_t a = random() % (model.size() + 1);
+                const size_t b = kind == 4 ? a : random() % (model.size() + 1);
+                store.Replace(std::min(a, b), std::max(a, b), piece);
+                model.replace(std::min(a, b), std::max(a, b) - std::min(a, b), piece);
+            }
+            ASSERT_EQ(store.ToString(), model) << "step " << step;
+            if (step % 100 == 0)
+                ExpectMatches(store, model);
+        }
+        ExpectMatches(store, model);
+        for (size_t from = 0; from < model.size(); from += 37)
+            ASSERT_EQ(store.Substring(from, from + 211), model.substr(from, 211));
+    }
+}
+
+TEST(LogViewTextTest, RunsOfBlocksTellHowLongTheirLinesAre)
+{
+    const NumberedBlocks source;
+    LogViewText store;
+    store.Append("plain\n");
+    for (size_t block = 0; block < 10; ++block)
+        store.AppendBlock(source, block);
+    EXPECT_EQ(store.BoundedLinesFrom(0).end, 0u);
+    const LogViewText::BoundedLines run = store.BoundedLinesFrom(1);
+    EXPECT_EQ(run.end, 31u);
+    EXPECT_EQ(run.maxLength, 20u);
+    EXPECT_EQ(store.BoundedLinesFrom(30).end, 31u);
+    // An edit inside the fifth block makes that block plain text and cuts the run there.
+    store.Replace(store.LineStart(13), store.LineStart(13), "typed ");
+    EXPECT_EQ(store.BoundedLinesFrom(1).end, 13u);
+    EXPECT_EQ(store.BoundedLinesFrom(13).end, 13u);
+    EXPECT_EQ(store.BoundedLinesFrom(16).end, 31u);
+    EXPECT_EQ(store.Line(13), "typed block 4");
+    // Clearing forgets every block.
+    store.Clear();
+    ExpectMatches(store, "");
 }
 
 }  // namespace

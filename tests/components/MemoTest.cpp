@@ -6,9 +6,24 @@
 #include "EventLoopHelpers.h"
 #include "platform/components/Form.h"
 #include "platform/components/LogView.h"
+#include "platform/components/LogViewBlockSource.h"
 #include "platform/components/Memo.h"
 
 namespace {
+
+// Each block is the lines "head N", "value N" and an empty line.
+class TwoLineBlocks : public LogViewBlockSource {
+public:
+    void AppendBlockText(size_t block, std::string& out) const override
+    {
+        out += "head " + std::to_string(block) + "\nvalue " + std::to_string(block) + "\n\n";
+    }
+    size_t MaxLineLength() const override { return 16; }
+    std::vector<std::string> Lines(size_t block) const
+    {
+        return {"head " + std::to_string(block), "value " + std::to_string(block), ""};
+    }
+};
 
 class MemoTest : public ::testing::Test {
 protected:
@@ -44,6 +59,38 @@ TEST_F(MemoTest, AppendRules)
             memo.AddLine(line);
         EXPECT_EQ(memo.Text(), row.after);
     }
+}
+
+TEST_F(MemoTest, ABlockOfLinesFollowsTheAppendRulesOfItsLines)
+{
+    const TwoLineBlocks source;
+    TMemo lineByLine(&form);
+    std::vector<std::string> added;
+    std::vector<std::string> addedLineByLine;
+    memo.OnLineAdded = [&added](const std::string& line) { added.push_back(line); };
+    lineByLine.OnLineAdded = [&addedLineByLine](const std::string& line) { addedLineByLine.push_back(line); };
+    for (const std::string before : {"", "x\n", "typed", "one\ntwo"}) {
+        SCOPED_TRACE(before);
+        memo.SetText(before);
+        lineByLine.SetText(before);
+        for (size_t block : {0, 1, 2, 7}) {
+            memo.AddLines(source, block);
+            for (const std::string& line : source.Lines(block))
+                lineByLine.AddLine(line);
+            ASSERT_EQ(memo.Text(), lineByLine.Text());
+            EXPECT_EQ(memo.SelStart(), lineByLine.SelStart());
+        }
+        EXPECT_EQ(added, addedLineByLine);
+    }
+
+    // A log that keeps no text still passes every line on.
+    memo.Clear();
+    added.clear();
+    memo.SetKeepsText(false);
+    memo.AddLine("first");
+    memo.AddLines(source, 3);
+    EXPECT_EQ(memo.Text(), "");
+    EXPECT_EQ(added, (std::vector<std::string>{"first", "head 3", "value 3", ""}));
 }
 
 TEST_F(MemoTest, CaretEndsBehindTheAppendedText)
