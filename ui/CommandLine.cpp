@@ -38,7 +38,21 @@ constexpr const char* HeadlessNotes =
     "  ProcessCount, TimeSecs (logger seconds), TimeUtc (ISO 8601, e.g.\n"
     "  2010-05-01T01:00:00Z), TimeLocal (ISO 8601 of the time shifted by the UTC offset\n"
     "  the log shows it with), UtcOffset, TimeMSecs, Outputs, Inputs, Alarms,\n"
-    "  CounterValue0..5, ErrorCounter0..2; all numbers in decimal.\n";
+    "  CounterValue0..5, ErrorCounter0..2; all numbers in decimal.\n"
+    "\n"
+    "Archive (--archive TARGET, with or without --headless):\n"
+    "  TARGET is a file (SQLite) or postgresql://user@host:port/dbname (add ?host=/folder\n"
+    "  for a Unix socket); the password comes from PGPASSWORD or ~/.pgpass only.\n"
+    "  Every data set is stored as it arrives, once per device (--device NAME, default\n"
+    "  address:port), with a row per download; commits at least every 250 ms.\n"
+    "  --since-archive (headless) starts at the device's latest archived data set.\n"
+    "  --export FILE.csv reads the device's archived data sets (within --start/--stop\n"
+    "  when given) into a CSV file as --csv writes it, without connecting.\n"
+    "  --devices FILE downloads from every device of FILE (one \"name address port\" a\n"
+    "  line, # for comments) into the archive, at most --jobs N at once, and prints one\n"
+    "  summary line per device; exit status 0 only if every device ended with 0.\n"
+    "  An archive that cannot be used ends the program with status 1 before any\n"
+    "  connection to a logger.\n";
 
 std::vector<std::string> SplitOn(const std::string& text, char separator)
 {
@@ -69,6 +83,51 @@ std::optional<std::string> ValueOf(const QCommandLineParser& parser, const QComm
     if (!parser.isSet(option))
         return std::nullopt;
     return parser.value(option).toStdString();
+}
+
+std::optional<int> PositiveNumber(const QString& text)
+{
+    bool ok = false;
+    const int value = text.toInt(&ok);
+    return ok && value > 0 ? std::optional<int>(value) : std::nullopt;
+}
+
+// The archive's options, in the order the parser lists them; an error text or "".
+std::string ReadArchiveOptions(const QCommandLineParser& parser, const std::vector<const QCommandLineOption*>& list,
+                               ClientOptions& options)
+{
+    const QCommandLineOption& archive = *list[0];
+    options.archive = ValueOf(parser, archive);
+    options.device = ValueOf(parser, *list[1]);
+    options.sinceArchive = parser.isSet(*list[2]);
+    options.exportPath = ValueOf(parser, *list[3]);
+    options.devicesFile = ValueOf(parser, *list[4]);
+    for (size_t i = 1; i < list.size(); ++i)
+        if (parser.isSet(*list[i]) && !options.archive)
+            return "--" + list[i]->names().first().toStdString() + " needs --archive.";
+    if (parser.isSet(*list[5])) {
+        const auto jobs = PositiveNumber(parser.value(*list[5]));
+        if (!jobs)
+            return "--jobs '" + parser.value(*list[5]).toStdString() + "' is not a positive number.";
+        if (!options.devicesFile)
+            return "--jobs needs --devices.";
+        options.jobs = *jobs;
+    }
+    if (parser.isSet(*list[6])) {
+        const auto ms = PositiveNumber(parser.value(*list[6]));
+        if (!ms)
+            return "--archive-busy-timeout '" + parser.value(*list[6]).toStdString() + "' is not a positive number.";
+        options.busyTimeoutMs = *ms;
+    }
+    if (options.exportPath && (options.headless || options.csvPath || options.sinceArchive || options.devicesFile))
+        return "--export reads the archive without connecting: it cannot go with --headless, --csv, "
+               "--since-archive or --devices.";
+    if (options.devicesFile && (options.address || options.port || options.device || options.csvPath))
+        return "--devices takes each device's name, address and port from its file: it cannot go with --address, "
+               "--port, --device or --csv.";
+    if (options.sinceArchive && !options.headless && !options.devicesFile)
+        return "--since-archive needs --headless.";
+    return {};
 }
 
 }  // namespace
@@ -102,7 +161,21 @@ CommandLine ParseCommandLine(const QStringList& arguments)
     const QCommandLineOption headless("headless",
                                       "Download once without a display: log to standard output, status and "
                                       "errors to standard error (see below).");
-    for (const auto* option : {&help, &address, &port, &start, &stop, &utcOffset, &csv, &headless})
+    const QCommandLineOption archive("archive", "Store every data set in the archive <target>: a file (SQLite) or "
+                                     "postgresql://user@host:port/dbname.", "target");
+    const QCommandLineOption device("device", "The device's name in the archive (default: address:port).", "name");
+    const QCommandLineOption sinceArchive("since-archive",
+                                          "Headless: start at the device's latest archived data set.");
+    const QCommandLineOption exportTo("export", "Write the device's archived data sets to the CSV file <file>, "
+                                      "without connecting.", "file");
+    const QCommandLineOption devices("devices", "Download from every device listed in <file> into the archive.",
+                                     "file");
+    const QCommandLineOption jobs("jobs", "With --devices: at most <n> downloads at once (default 4).", "n");
+    const QCommandLineOption busyTimeout("archive-busy-timeout",
+                                         "Wait at most <ms> for an SQLite archive that another process is "
+                                         "writing (default 5000).", "ms");
+    for (const auto* option : {&help, &address, &port, &start, &stop, &utcOffset, &csv, &headless, &archive, &device,
+                               &sinceArchive, &exportTo, &devices, &jobs, &busyTimeout})
         parser.addOption(*option);
 
     CommandLine result;
@@ -127,6 +200,10 @@ CommandLine ParseCommandLine(const QStringList& arguments)
     options.port = ValueOf(parser, port);
     options.utcOffset = ValueOf(parser, utcOffset);
     options.csvPath = ValueOf(parser, csv);
+    result.error = ReadArchiveOptions(parser, {&archive, &device, &sinceArchive, &exportTo, &devices, &jobs, &busyTimeout},
+                                      options);
+    if (!result.error.empty())
+        return result;
     const std::pair<const QCommandLineOption*, std::optional<DateTimeFields>*> ranges[] = {
         {&start, &options.start}, {&stop, &options.stop}};
     for (const auto& [option, fields] : ranges) {

@@ -22,6 +22,15 @@ struct ClientOptions {
     std::optional<DateTimeFields> stop;
     std::optional<std::string> utcOffset;
     std::optional<std::string> csvPath;
+    // The archive (see ui/ArchiveCommands.h): its target, the device's name, reading out,
+    // several devices at once.
+    std::optional<std::string> archive;
+    std::optional<std::string> device;
+    bool sinceArchive = false;
+    std::optional<std::string> exportPath;
+    std::optional<std::string> devicesFile;
+    int jobs = 4;
+    int busyTimeoutMs = 5000;
 };
 
 struct CommandLine {

@@ -8,6 +8,8 @@
 
 #include "download/DataSetCsv.h"
 #include "platform/components/Application.h"
+#include "ui/ArchiveCommands.h"
+#include "ui/FormArchive.h"
 #include "ui/CommandLine.h"
 #include "ui/HeadlessRun.h"
 #include "ui/Unit1.h"
@@ -48,7 +50,9 @@ int main(int argc, char* argv[])
         std::cout << early.helpText;
         return 0;
     }
-    if (early.options.headless || (!early.error.empty() && raw.contains(QStringLiteral("--headless"))))
+    // Reading the archive out and downloading from several devices need no display either.
+    if (early.options.headless || early.options.exportPath || early.options.devicesFile ||
+        (!early.error.empty() && raw.contains(QStringLiteral("--headless"))))
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
     QApplication app(argc, argv);
@@ -64,6 +68,11 @@ int main(int argc, char* argv[])
         return Refuse(commandLine.error);
     const ClientOptions& options = commandLine.options;
 
+    if (options.exportPath)
+        return ExportArchive(options, std::cerr);
+    if (options.devicesFile)
+        return RunDevices(options, std::cout, std::cerr);
+
     std::unique_ptr<DataSetCsvWriter> csv;
     if (options.csvPath) {
         try {
@@ -78,9 +87,36 @@ int main(int argc, char* argv[])
     if (csv)
         form.OnDataSet = [&csv](const LoggerDataSet& dataSet, int32_t utcOffset) { csv->Append(dataSet, utcOffset); };
 
+    // The archive is opened, and the download's row written, before any connection.
+    std::unique_ptr<Archive> archive;
+    std::unique_ptr<FormArchive> formArchive;
+    if (options.archive) {
+        try {
+            archive = OpenArchive(options);
+            formArchive = std::make_unique<FormArchive>(form, *archive, DeviceName(options, form));
+            if (options.sinceArchive)
+                formArchive->StartAfterLatest();
+            if (options.headless)
+                formArchive->Prepare();
+        } catch (const std::exception& error) {
+            return Fail(error.what());
+        }
+    }
+
     if (options.headless) {
         HeadlessRun run(form, std::cout, std::cerr, StandardErrorIsTerminal());
-        return run.Run();
+        int status = run.Run();
+        if (formArchive) {
+            try {
+                formArchive->Finish(HeadlessEnding(form.StatusBar1->SimpleText(), status));
+            } catch (const std::exception& error) {
+                std::cerr << "error: " << error.what() << "\n";
+                status = 1;
+            }
+            if (formArchive->Recorder().Failed())
+                status = 1;
+        }
+        return status;
     }
     form.Show();
     return app.exec();

@@ -1,0 +1,445 @@
+#include "archive/Archive.h"
+
+#include <QAtomicInt>
+#include <QDateTime>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStringList>
+#include <QVariant>
+
+#include "archive/ArchiveSchema.h"
+
+namespace {
+
+QAtomicInt connectionCount;
+
+// SQLite's primary result codes (the low byte of an extended code).
+constexpr int SqliteBusy = 5;
+constexpr int SqliteLocked = 6;
+constexpr int SqliteNotADatabase = 26;
+
+int SqlitePrimaryCode(const QSqlError& error)
+{
+    bool ok = false;
+    const int code = error.nativeErrorCode().toInt(&ok);
+    return ok ? (code & 0xFF) : -1;
+}
+
+QString ErrorText(const QSqlError& error)
+{
+    QString text = error.databaseText().trimmed();
+    if (text.isEmpty())
+        text = error.driverText().trimmed();
+    return text;
+}
+
+template <typename T>
+QVariant Optional(const std::optional<T>& value)
+{
+    return value ? QVariant::fromValue(static_cast<qlonglong>(*value)) : QVariant(QMetaType(QMetaType::LongLong));
+}
+
+uint32_t U32(const QVariant& value)
+{
+    return static_cast<uint32_t>(value.toLongLong());
+}
+
+// The columns of a stored row, in the order InsertStatement binds them.
+QStringList InsertColumns()
+{
+    return QStringList{"device_id", "download_id"} + DataSetValueColumns();
+}
+
+void BindRecord(QSqlQuery& query, int& at, int64_t deviceId, int64_t downloadId, const DataSetRecord& r)
+{
+    const qlonglong values[] = {deviceId,           downloadId,         r.MaxCount,         r.ProcessCount,
+                                r.TimeSecs,         r.TimeMSecs,        r.Outputs,          r.Inputs,
+                                r.Alarms,           r.CounterValue[0],  r.CounterValue[1],  r.CounterValue[2],
+                                r.CounterValue[3],  r.CounterValue[4],  r.CounterValue[5],  r.ErrorCounter[0],
+                                r.ErrorCounter[1],  r.ErrorCounter[2]};
+    for (qlonglong value : values)
+        query.bindValue(at++, value);
+}
+
+}  // namespace
+
+Archive::Archive(const ArchiveTarget& target, int busyTimeoutMs, int schemaVersion)
+    : target_(target),
+      connectionName_(QStringLiteral("kalvex-archive-%1").arg(connectionCount.fetchAndAddRelaxed(1))),
+      busyTimeoutMs_(busyTimeoutMs)
+{
+    try {
+        OpenConnection(busyTimeoutMs);
+        PrepareSchema(schemaVersion);
+    } catch (...) {
+        insertStatements_.clear();
+        QSqlDatabase::removeDatabase(connectionName_);
+        throw;
+    }
+}
+
+Archive::~Archive()
+{
+    insertStatements_.clear();
+    {
+        QSqlDatabase db = Database();
+        if (db.isOpen())
+            db.close();
+    }
+    QSqlDatabase::removeDatabase(connectionName_);
+}
+
+QSqlDatabase Archive::Database() const
+{
+    return QSqlDatabase::database(connectionName_, false);
+}
+
+void Archive::OpenConnection(int busyTimeoutMs)
+{
+    const bool sqlite = target_.kind == ArchiveTarget::Kind::SqliteFile;
+    const QString driver = sqlite ? QStringLiteral("QSQLITE") : QStringLiteral("QPSQL");
+    if (!QSqlDatabase::isDriverAvailable(driver))
+        throw ArchiveError("The archive needs Qt's " + driver.toStdString() +
+                           " database driver, which is not installed.");
+    QSqlDatabase db = QSqlDatabase::addDatabase(driver, connectionName_);
+    if (sqlite) {
+        db.setDatabaseName(target_.path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeoutMs));
+    } else {
+        // The password comes from PGPASSWORD or ~/.pgpass, which libpq reads itself.
+        db.setHostName(target_.host);
+        db.setPort(target_.port);
+        db.setUserName(target_.user);
+        db.setDatabaseName(target_.database);
+        db.setConnectOptions(QStringLiteral("connect_timeout=%1").arg(std::max(1, busyTimeoutMs / 1000)));
+    }
+    if (!db.open())
+        throw ArchiveError(std::string(sqlite ? "Cannot open the archive " : "Cannot connect to the archive ") +
+                           target_.DisplayName() + ": " + ErrorText(db.lastError()).toStdString());
+    if (sqlite) {
+        // WAL lets readers (a dashboard, an export) go on while a download writes.
+        QSqlQuery wal(db);
+        if (!wal.exec(QStringLiteral("PRAGMA journal_mode=WAL"))) {
+            if (SqlitePrimaryCode(wal.lastError()) == SqliteNotADatabase)
+                throw ArchiveError(target_.DisplayName() + " is not an archive of this program (" +
+                                   ErrorText(wal.lastError()).toStdString() + ").");
+            Fail("open", wal.lastError());
+        }
+        QSqlQuery keys(db);
+        if (!keys.exec(QStringLiteral("PRAGMA foreign_keys=ON")))
+            Fail("open", keys.lastError());
+    }
+}
+
+void Archive::Fail(const std::string& what, const QSqlError& error)
+{
+    if (IsLocked(error))
+        throw ArchiveError("The archive " + target_.DisplayName() + " is locked by another process (waited " +
+                           std::to_string(busyTimeoutMs_) + " ms): " + ErrorText(error).toStdString() + ".");
+    throw ArchiveError("Cannot " + what + " the archive " + target_.DisplayName() + ": " +
+                       ErrorText(error).toStdString() + ".");
+}
+
+bool Archive::IsLocked(const QSqlError& error) const
+{
+    if (target_.kind != ArchiveTarget::Kind::SqliteFile)
+        return false;
+    const int code = SqlitePrimaryCode(error);
+    return code == SqliteBusy || code == SqliteLocked;
+}
+
+QSqlQuery Archive::Prepare(const QString& sql)
+{
+    QSqlQuery query(Database());
+    query.setForwardOnly(true);
+    if (!query.prepare(sql))
+        Fail("use", query.lastError());
+    return query;
+}
+
+void Archive::Exec(QSqlQuery& query, const char* what)
+{
+    if (!query.exec())
+        Fail(what, query.lastError());
+}
+
+void Archive::Transaction()
+{
+    QSqlDatabase db = Database();
+    if (target_.kind == ArchiveTarget::Kind::SqliteFile) {
+        // Take the write lock at once, so that a busy archive waits here, not half-way.
+        QSqlQuery begin(db);
+        if (!begin.exec(QStringLiteral("BEGIN IMMEDIATE")))
+            Fail("write to", begin.lastError());
+        return;
+    }
+    if (!db.transaction())
+        Fail("write to", db.lastError());
+}
+
+void Archive::Commit()
+{
+    QSqlDatabase db = Database();
+    if (target_.kind == ArchiveTarget::Kind::SqliteFile) {
+        QSqlQuery commit(db);
+        if (!commit.exec(QStringLiteral("COMMIT"))) {
+            const QSqlError error = commit.lastError();
+            Rollback();
+            Fail("write to", error);
+        }
+        return;
+    }
+    if (!db.commit()) {
+        const QSqlError error = db.lastError();
+        Rollback();
+        Fail("write to", error);
+    }
+}
+
+void Archive::Rollback()
+{
+    QSqlDatabase db = Database();
+    if (target_.kind == ArchiveTarget::Kind::SqliteFile) {
+        QSqlQuery rollback(db);
+        rollback.exec(QStringLiteral("ROLLBACK"));
+    } else {
+        db.rollback();
+    }
+}
+
+void Archive::PrepareSchema(int schemaVersion)
+{
+    QSqlDatabase db = Database();
+    // Reading the table list also tells a foreign SQLite file by its error.
+    const QStringList tables = db.tables(QSql::Tables);
+    if (tables.isEmpty()) {
+        Transaction();
+        try {
+            Migrate(0, schemaVersion);
+        } catch (...) {
+            Rollback();
+            throw;
+        }
+        Commit();
+        foundVersion_ = 0;
+        return;
+    }
+    const auto foreign = [this] {
+        return ArchiveError(target_.DisplayName() + " is not an archive of this program: it holds other tables.");
+    };
+    if (!tables.contains(QStringLiteral("archive_meta")))
+        throw foreign();
+    QSqlQuery meta = Prepare(QStringLiteral("SELECT name, value FROM archive_meta"));
+    Exec(meta, "read");
+    QString application;
+    int version = 0;
+    while (meta.next()) {
+        if (meta.value(0).toString() == QLatin1String("application"))
+            application = meta.value(1).toString();
+        else if (meta.value(0).toString() == QLatin1String("schema_version"))
+            version = meta.value(1).toInt();
+    }
+    if (application != QLatin1String(ArchiveApplicationName) || version < 1)
+        throw foreign();
+    foundVersion_ = version;
+    if (version > Archive::SchemaVersion)
+        throw ArchiveError("The archive " + target_.DisplayName() + " has schema version " + std::to_string(version) +
+                           ", newer than this program's " + std::to_string(Archive::SchemaVersion) +
+                           ": use a newer Kalvex Digital Logger Client.");
+    if (version >= schemaVersion)
+        return;
+    Transaction();
+    try {
+        Migrate(version, schemaVersion);
+    } catch (...) {
+        Rollback();
+        throw;
+    }
+    Commit();
+}
+
+void Archive::Migrate(int from, int to)
+{
+    const ArchiveDialect dialect =
+        target_.kind == ArchiveTarget::Kind::SqliteFile ? ArchiveDialect::Sqlite : ArchiveDialect::Postgres;
+    for (int version = from + 1; version <= to; ++version) {
+        for (const QString& statement : ArchiveSchemaStep(version, dialect)) {
+            QSqlQuery step = Prepare(statement);
+            Exec(step, "upgrade");
+        }
+    }
+    QSqlQuery clear = Prepare(QStringLiteral("DELETE FROM archive_meta"));
+    Exec(clear, "upgrade");
+    const std::pair<QString, QString> entries[] = {
+        {QStringLiteral("application"), QString::fromLatin1(ArchiveApplicationName)},
+        {QStringLiteral("schema_version"), QString::number(to)}};
+    for (const auto& [name, value] : entries) {
+        QSqlQuery insert = Prepare(QStringLiteral("INSERT INTO archive_meta (name, value) VALUES (?, ?)"));
+        insert.addBindValue(name);
+        insert.addBindValue(value);
+        Exec(insert, "upgrade");
+    }
+}
+
+std::optional<int64_t> Archive::FindDevice(const std::string& name)
+{
+    QSqlQuery find = Prepare(QStringLiteral("SELECT id FROM devices WHERE name = ?"));
+    find.addBindValue(QString::fromStdString(name));
+    Exec(find, "read");
+    if (!find.next())
+        return std::nullopt;
+    return find.value(0).toLongLong();
+}
+
+int64_t Archive::DeviceId(const std::string& name)
+{
+    Transaction();
+    try {
+        QSqlQuery insert = Prepare(QStringLiteral("INSERT INTO devices (name) VALUES (?) ON CONFLICT DO NOTHING"));
+        insert.addBindValue(QString::fromStdString(name));
+        Exec(insert, "write to");
+        const auto id = FindDevice(name);
+        Commit();
+        if (!id)
+            throw ArchiveError("Cannot write to the archive " + target_.DisplayName() + ": the device was not stored.");
+        return *id;
+    } catch (...) {
+        Rollback();
+        throw;
+    }
+}
+
+int64_t Archive::BeginDownload(int64_t deviceId, const DownloadRequest& request)
+{
+    Transaction();
+    try {
+        QSqlQuery insert = Prepare(
+            QStringLiteral("INSERT INTO downloads (device_id, started_at, range_start, range_stop, utc_offset, ending) "
+                           "VALUES (?, ?, ?, ?, ?, ?) RETURNING id"));
+        insert.addBindValue(static_cast<qlonglong>(deviceId));
+        insert.addBindValue(QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs));
+        insert.addBindValue(Optional(request.rangeStart));
+        insert.addBindValue(Optional(request.rangeStop));
+        insert.addBindValue(Optional(request.utcOffset));
+        insert.addBindValue(QStringLiteral("incomplete"));
+        Exec(insert, "write to");
+        if (!insert.next())
+            throw ArchiveError("Cannot write to the archive " + target_.DisplayName() +
+                               ": the download was not stored.");
+        const int64_t id = insert.value(0).toLongLong();
+        insert.finish();
+        Commit();
+        return id;
+    } catch (...) {
+        Rollback();
+        throw;
+    }
+}
+
+QSqlQuery& Archive::InsertStatement(size_t rows)
+{
+    auto found = insertStatements_.find(rows);
+    if (found != insertStatements_.end())
+        return found->second;
+    const QStringList columns = InsertColumns();
+    const QString row = QLatin1Char('(') + QStringList(columns.size(), QStringLiteral("?")).join(QLatin1Char(',')) +
+                        QLatin1Char(')');
+    const QString sql = QStringLiteral("INSERT INTO data_sets (%1) VALUES %2 ON CONFLICT DO NOTHING")
+                            .arg(columns.join(QStringLiteral(", ")),
+                                 QStringList(static_cast<qsizetype>(rows), row).join(QLatin1Char(',')));
+    return insertStatements_.emplace(rows, Prepare(sql)).first->second;
+}
+
+size_t Archive::Store(int64_t deviceId, int64_t downloadId, const std::vector<DataSetRecord>& rows, int64_t received)
+{
+    // Many rows to a statement: one round trip to a server for each batch, not each row.
+    // Qt's SQLite driver looks each bound value's name up in the statement, which grows with
+    // the square of a statement's values: a few rows a statement are quickest there.
+    const size_t BatchRows = target_.kind == ArchiveTarget::Kind::SqliteFile ? 10 : 100;
+    size_t added = 0;
+    Transaction();
+    try {
+        for (size_t first = 0; first < rows.size(); first += BatchRows) {
+            const size_t count = std::min(BatchRows, rows.size() - first);
+            QSqlQuery& insert = InsertStatement(count);
+            int at = 0;
+            for (size_t i = first; i < first + count; ++i)
+                BindRecord(insert, at, deviceId, downloadId, rows[i]);
+            Exec(insert, "write to");
+            added += static_cast<size_t>(std::max(0, insert.numRowsAffected()));
+        }
+        QSqlQuery update = Prepare(QStringLiteral(
+            "UPDATE downloads SET data_sets_received = ?, data_sets_added = data_sets_added + ? WHERE id = ?"));
+        update.addBindValue(static_cast<qlonglong>(received));
+        update.addBindValue(static_cast<qlonglong>(added));
+        update.addBindValue(static_cast<qlonglong>(downloadId));
+        Exec(update, "write to");
+        Commit();
+    } catch (...) {
+        Rollback();
+        throw;
+    }
+    return added;
+}
+
+void Archive::FinishDownload(int64_t downloadId, const std::string& ending, int64_t received)
+{
+    Transaction();
+    try {
+        QSqlQuery update =
+            Prepare(QStringLiteral("UPDATE downloads SET ending = ?, data_sets_received = ? WHERE id = ?"));
+        update.addBindValue(QString::fromStdString(ending).left(256));
+        update.addBindValue(static_cast<qlonglong>(received));
+        update.addBindValue(static_cast<qlonglong>(downloadId));
+        Exec(update, "write to");
+        Commit();
+    } catch (...) {
+        Rollback();
+        throw;
+    }
+}
+
+std::optional<uint32_t> Archive::LastRecordSecs(int64_t deviceId)
+{
+    QSqlQuery last = Prepare(QStringLiteral("SELECT MAX(time_secs) FROM data_sets WHERE device_id = ?"));
+    last.addBindValue(static_cast<qlonglong>(deviceId));
+    Exec(last, "read");
+    if (!last.next() || last.value(0).isNull())
+        return std::nullopt;
+    return U32(last.value(0));
+}
+
+void Archive::ForEachDataSet(int64_t deviceId, uint32_t from, uint32_t to,
+                             const std::function<void(const DataSetRecord& record, int32_t utcOffset)>& visit)
+{
+    QStringList columns;
+    for (const QString& column : DataSetValueColumns())
+        columns << QStringLiteral("d.") + column;
+    QSqlQuery select = Prepare(
+        QStringLiteral("SELECT %1, COALESCE(w.utc_offset, 0) FROM data_sets d JOIN downloads w ON w.id = d.download_id "
+                       "WHERE d.device_id = ? AND d.time_secs BETWEEN ? AND ? "
+                       "ORDER BY d.time_secs, d.time_msecs, d.download_id, d.process_count")
+            .arg(columns.join(QStringLiteral(", "))));
+    select.addBindValue(static_cast<qlonglong>(deviceId));
+    select.addBindValue(static_cast<qlonglong>(from));
+    select.addBindValue(static_cast<qlonglong>(to));
+    Exec(select, "read");
+    while (select.next()) {
+        DataSetRecord r;
+        int at = 0;
+        uint32_t* const fields[] = {&r.MaxCount, &r.ProcessCount, &r.TimeSecs, &r.TimeMSecs};
+        for (uint32_t* field : fields)
+            *field = U32(select.value(at++));
+        r.Outputs = static_cast<uint16_t>(select.value(at++).toLongLong());
+        r.Inputs = static_cast<uint16_t>(select.value(at++).toLongLong());
+        r.Alarms = U32(select.value(at++));
+        for (uint32_t& value : r.CounterValue)
+            value = U32(select.value(at++));
+        for (uint32_t& value : r.ErrorCounter)
+            value = U32(select.value(at++));
+        visit(r, static_cast<int32_t>(select.value(at).toInt()));
+    }
+    if (select.lastError().isValid())
+        Fail("read", select.lastError());
+}

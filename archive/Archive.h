@@ -1,0 +1,86 @@
+#pragma once
+// The archive: every data set once per device, the devices, and the downloads that brought
+// them, in one SQLite file or PostgreSQL database. One named Qt SQL connection per
+// archive object; every statement is prepared with bound values.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QString>
+
+#include "archive/ArchiveError.h"
+#include "archive/ArchiveTarget.h"
+#include "records/DataSetTable.h"
+
+class QSqlDatabase;
+class QSqlError;
+class QSqlQuery;
+
+// What a download asked for, as far as its fields could be read.
+struct DownloadRequest {
+    std::optional<uint32_t> rangeStart, rangeStop;  // logger seconds (UTC)
+    std::optional<int32_t> utcOffset;               // hours
+};
+
+class Archive {
+public:
+    // The version this program writes. Older archives are brought up to it when opened.
+    static constexpr int SchemaVersion = 2;
+    static constexpr int DefaultBusyTimeoutMs = 5000;
+
+    // Opens the archive, creating the tables in an empty database and upgrading an older
+    // schema in place. Throws ArchiveError: unreachable or refused, not an archive, newer
+    // than this program, locked past the busy timeout (SQLite), not writable.
+    // `schemaVersion` lower than SchemaVersion builds an old archive (for upgrade tests).
+    explicit Archive(const ArchiveTarget& target, int busyTimeoutMs = DefaultBusyTimeoutMs,
+                     int schemaVersion = SchemaVersion);
+    ~Archive();
+    Archive(const Archive&) = delete;
+    Archive& operator=(const Archive&) = delete;
+
+    const ArchiveTarget& Target() const { return target_; }
+    int FoundSchemaVersion() const { return foundVersion_; }
+
+    // The device's id, registering the name when it is new.
+    int64_t DeviceId(const std::string& name);
+    // The device's id when the name is known, without writing.
+    std::optional<int64_t> FindDevice(const std::string& name);
+
+    // A new download of the device, ending "incomplete" until FinishDownload.
+    int64_t BeginDownload(int64_t deviceId, const DownloadRequest& request);
+    // Stores the rows in one transaction (a row the device already has is skipped) and sets
+    // the download's count of data sets received to `received`. Returns the rows added.
+    size_t Store(int64_t deviceId, int64_t downloadId, const std::vector<DataSetRecord>& rows, int64_t received);
+    // How the download ended (the status line's last text, or a reason) and what it received.
+    void FinishDownload(int64_t downloadId, const std::string& ending, int64_t received);
+
+    // The time of the device's latest archived data set.
+    std::optional<uint32_t> LastRecordSecs(int64_t deviceId);
+    // The device's data sets with from <= TimeSecs <= to, in time order, each with the UTC
+    // offset of the download that first brought it.
+    void ForEachDataSet(int64_t deviceId, uint32_t from, uint32_t to,
+                        const std::function<void(const DataSetRecord& record, int32_t utcOffset)>& visit);
+
+private:
+    QSqlDatabase Database() const;
+    void OpenConnection(int busyTimeoutMs);
+    void PrepareSchema(int schemaVersion);
+    void Migrate(int from, int to);
+    QSqlQuery Prepare(const QString& sql);
+    void Exec(QSqlQuery& query, const char* what);
+    void Transaction();
+    void Commit();
+    void Rollback();
+    QSqlQuery& InsertStatement(size_t rows);
+    [[noreturn]] void Fail(const std::string& what, const QSqlError& error);
+    bool IsLocked(const QSqlError& error) const;
+
+    ArchiveTarget target_;
+    QString connectionName_;
+    int busyTimeoutMs_ = DefaultBusyTimeoutMs;
+    int foundVersion_ = 0;
+    std::map<size_t, QSqlQuery> insertStatements_;
+};

@@ -1,0 +1,15 @@
+#pragma once
+// The archive's tables, as the steps that build each schema version from the one before.
+#include <QString>
+#include <QStringList>
+
+enum class ArchiveDialect { Sqlite, Postgres };
+
+// The name the archive_meta table gives this program's archives.
+inline constexpr const char* ArchiveApplicationName = "kalvex-logger-archive";
+
+// The statements that take an archive from version `to - 1` to version `to` (1: the tables).
+QStringList ArchiveSchemaStep(int to, ArchiveDialect dialect);
+
+// The 16 value columns of a data set, in DataSetRecord's order.
+const QStringList& DataSetValueColumns();

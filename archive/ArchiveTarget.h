@@ -1,0 +1,23 @@
+#pragma once
+// Where an archive lives: a file (SQLite) or a PostgreSQL database named by a URL.
+#include <optional>
+#include <string>
+
+#include <QString>
+
+struct ArchiveTarget {
+    enum class Kind { SqliteFile, Postgres } kind = Kind::SqliteFile;
+    QString path;  // SqliteFile
+    // Postgres: host may be a folder (a Unix socket's directory), as libpq takes it.
+    QString user, host, database;
+    int port = 5432;
+
+    // The target as users may see it: never a password.
+    std::string DisplayName() const;
+};
+
+// "postgresql://user@host:port/dbname" (or "postgres://"; "?host=/folder" names a socket
+// directory, as libpq reads it) or else a file path. A URL that carries a password is
+// refused: the password belongs in PGPASSWORD or ~/.pgpass, not on a command line.
+// Throws ArchiveError with the reason.
+ArchiveTarget ParseArchiveTarget(const std::string& text);

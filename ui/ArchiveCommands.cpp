@@ -1,0 +1,80 @@
+#include "ui/ArchiveCommands.h"
+
+#include <limits>
+#include <ostream>
+
+#include "download/DataSetCsv.h"
+#include "platform/runtime/IntegerReader.h"
+#include "protocol/LoggerTime.h"
+#include "ui/DevicesRun.h"
+#include "ui/Unit1.h"
+
+std::unique_ptr<Archive> OpenArchive(const ClientOptions& options)
+{
+    return std::make_unique<Archive>(ParseArchiveTarget(*options.archive), options.busyTimeoutMs);
+}
+
+std::string DeviceName(const ClientOptions& options, const TForm1& form)
+{
+    if (options.device)
+        return *options.device;
+    return form.ed_ip->Text() + ":" + form.ed_port->Text();
+}
+
+std::string HeadlessEnding(const std::string& statusText, int exitStatus)
+{
+    return statusText + " (exit " + std::to_string(exitStatus) + ")";
+}
+
+int ExportArchive(const ClientOptions& options, std::ostream& status)
+{
+    try {
+        // The window's fields convert the range exactly as a download would ask for it.
+        TForm1 form;
+        PrefillForm(options, form);
+        const std::string device = DeviceName(options, form);
+        const int32_t offset = StrToInt(form.ed_utcoffset->Text());
+        uint32_t from = 0;
+        uint32_t to = std::numeric_limits<uint32_t>::max();
+        if (options.start)
+            from = RequestSecs(JoinDateTimeText(form.ed_day0->Text(), form.ed_month0->Text(), form.ed_year0->Text(),
+                                                form.ed_hour0->Text(), form.ed_minute0->Text(), form.ed_second0->Text()),
+                               offset);
+        if (options.stop)
+            to = RequestSecs(JoinDateTimeText(form.ed_day1->Text(), form.ed_month1->Text(), form.ed_year1->Text(),
+                                              form.ed_hour1->Text(), form.ed_minute1->Text(), form.ed_second1->Text()),
+                             offset);
+
+        const auto archive = OpenArchive(options);
+        const auto deviceId = archive->FindDevice(device);
+        if (!deviceId) {
+            status << "error: The archive " << archive->Target().DisplayName() << " has no device '" << device
+                   << "'.\n";
+            return 1;
+        }
+        DataSetCsvWriter csv(QString::fromStdString(*options.exportPath));
+        size_t rows = 0;
+        archive->ForEachDataSet(*deviceId, from, to, [&](const DataSetRecord& record, int32_t utcOffset) {
+            csv.Append(record.ToDataSet(), utcOffset);
+            ++rows;
+        });
+        status << "status: " << rows << " data sets exported\n";
+        return 0;
+    } catch (const std::exception& error) {
+        status << "error: " << error.what() << "\n";
+        return 1;
+    }
+}
+
+int RunDevices(const ClientOptions& options, std::ostream& summary, std::ostream& status)
+{
+    try {
+        const auto devices = ReadDevicesFile(QString::fromStdString(*options.devicesFile));
+        const auto archive = OpenArchive(options);
+        DevicesRun run(options, *archive, devices, summary, status);
+        return run.Run();
+    } catch (const std::exception& error) {
+        status << "error: " << error.what() << "\n";
+        return 1;
+    }
+}

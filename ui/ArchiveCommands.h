@@ -1,0 +1,28 @@
+#pragma once
+// The command line's archive: opening it before any connection, the device's name, the
+// ending a download is recorded with, and reading archived data sets out to a CSV file.
+#include <memory>
+#include <string>
+
+#include "archive/Archive.h"
+#include "ui/CommandLine.h"
+
+struct HeadlessOutcome;
+
+// Opens the archive of --archive. Throws ArchiveError.
+std::unique_ptr<Archive> OpenArchive(const ClientOptions& options);
+
+// --device, or "address:port" as the window's fields hold them.
+std::string DeviceName(const ClientOptions& options, const TForm1& form);
+
+// How a headless download ended, as its row in the archive records it.
+std::string HeadlessEnding(const std::string& statusText, int exitStatus);
+
+// --export: writes the device's archived data sets (within --start/--stop when given, in
+// the UTC offset field's time) to the CSV file. Returns the exit status; messages go to
+// `status`.
+int ExportArchive(const ClientOptions& options, std::ostream& status);
+
+// --devices: reads the file, opens the archive and runs every device's download. Returns
+// the exit status; the summary lines go to `summary`, messages to `status`.
+int RunDevices(const ClientOptions& options, std::ostream& summary, std::ostream& status);

@@ -1,0 +1,110 @@
+#include "ui/FormArchive.h"
+
+#include <QDateTime>
+
+#include "platform/components/Application.h"
+#include "platform/runtime/IntegerReader.h"
+#include "protocol/LoggerTime.h"
+#include "ui/Unit1.h"
+
+FormArchive::FormArchive(TForm1& form, Archive& archive, const std::string& device)
+    : form_(form), archive_(archive), deviceId_(archive.DeviceId(device)), recorder_(archive, deviceId_)
+{
+    recorder_.OnError = [](const ArchiveError& error) { Application().ShowException(error); };
+    listenerKey_ = form_.DataSets.Subscribe([](size_t) {}, [this] { ConnectClicked(); });
+    previousOnDataSet_ = form_.OnDataSet;
+    form_.OnDataSet = [this](const LoggerDataSet& dataSet, int32_t utcOffset) {
+        if (previousOnDataSet_)
+            previousOnDataSet_(dataSet, utcOffset);
+        recorder_.Add(DataSetRecord::From(dataSet));
+    };
+    endCheck_.setInterval(ArchiveRecorder::CommitIntervalMs);
+    QObject::connect(&endCheck_, &QTimer::timeout, [this] { CheckEnded(); });
+}
+
+FormArchive::~FormArchive()
+{
+    form_.DataSets.Unsubscribe(listenerKey_);
+    form_.OnDataSet = previousOnDataSet_;
+    try {
+        Finish(form_.StatusBar1->SimpleText());
+    } catch (const ArchiveError&) {
+        // Closing: the rows committed so far stay; there is no one left to tell.
+    }
+}
+
+void FormArchive::Prepare()
+{
+    recorder_.Begin(RequestFromFields());
+    prepared_ = true;
+    clicked_ = false;
+}
+
+void FormArchive::Finish(const std::string& ending)
+{
+    endCheck_.stop();
+    prepared_ = false;
+    clicked_ = false;
+    recorder_.Finish(ending);
+}
+
+void FormArchive::ConnectClicked()
+{
+    if (prepared_ && !clicked_) {
+        clicked_ = true;
+    } else {
+        Finish(form_.StatusBar1->SimpleText());
+        recorder_.Begin(RequestFromFields());
+        clicked_ = true;
+    }
+    endCheck_.start();
+}
+
+void FormArchive::CheckEnded()
+{
+    // A prepared download belongs to its runner, which records how it ended.
+    if (prepared_ || !clicked_ || !form_.bt_connect->Enabled() || form_.ClientSocket1->Active())
+        return;
+    Application().Deliver([this] { Finish(form_.StatusBar1->SimpleText()); });
+}
+
+DownloadRequest FormArchive::RequestFromFields() const
+{
+    // Fields that do not convert are recorded as unknown; the download reports them itself.
+    DownloadRequest request;
+    try {
+        request.utcOffset = StrToInt(form_.ed_utcoffset->Text());
+    } catch (const std::exception&) {
+        return request;
+    }
+    const auto secs = [&](TEdit& d, TEdit& mo, TEdit& y, TEdit& h, TEdit& mi, TEdit& s) -> std::optional<uint32_t> {
+        try {
+            return RequestSecs(JoinDateTimeText(d.Text(), mo.Text(), y.Text(), h.Text(), mi.Text(), s.Text()),
+                               *request.utcOffset);
+        } catch (const std::exception&) {
+            return std::nullopt;
+        }
+    };
+    request.rangeStart = secs(*form_.ed_day0, *form_.ed_month0, *form_.ed_year0, *form_.ed_hour0, *form_.ed_minute0,
+                              *form_.ed_second0);
+    request.rangeStop = secs(*form_.ed_day1, *form_.ed_month1, *form_.ed_year1, *form_.ed_hour1, *form_.ed_minute1,
+                             *form_.ed_second1);
+    return request;
+}
+
+void FormArchive::StartAfterLatest()
+{
+    const auto latest = archive_.LastRecordSecs(deviceId_);
+    if (!latest)
+        return;
+    const int32_t offset = StrToInt(form_.ed_utcoffset->Text());
+    const uint32_t local = *latest + static_cast<uint32_t>(offset) * 3600u;
+    const QDateTime time = QDateTime::fromSecsSinceEpoch(local, Qt::UTC);
+    const auto number = [](int value) { return std::to_string(value); };
+    form_.ed_day0->SetText(number(time.date().day()));
+    form_.ed_month0->SetText(number(time.date().month()));
+    form_.ed_year0->SetText(number(time.date().year()));
+    form_.ed_hour0->SetText(number(time.time().hour()));
+    form_.ed_minute0->SetText(number(time.time().minute()));
+    form_.ed_second0->SetText(number(time.time().second()));
+}

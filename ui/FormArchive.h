@@ -1,0 +1,55 @@
+#pragma once
+// Ties the window's downloads to the archive: each Connect starts a download of the
+// device, each data set is stored as it arrives, and the download's end is recorded with
+// the status line's last text. Archive failures reach the window's error messages.
+#include <functional>
+#include <memory>
+#include <string>
+
+#include <QTimer>
+
+#include "archive/Archive.h"
+#include "archive/ArchiveRecorder.h"
+#include "protocol/Packets.h"
+
+class TForm1;
+
+class FormArchive {
+public:
+    // Registers the device. Throws ArchiveError.
+    FormArchive(TForm1& form, Archive& archive, const std::string& device);
+    ~FormArchive();
+    FormArchive(const FormArchive&) = delete;
+    FormArchive& operator=(const FormArchive&) = delete;
+
+    // Writes the next download's row now, before any connection, so that an archive that
+    // cannot be written is found before the logger is asked. Throws ArchiveError.
+    void Prepare();
+    // Commits the rest and records the ending of the download that is open. Throws ArchiveError.
+    void Finish(const std::string& ending);
+
+    // Sets the start fields to the second of the device's latest archived data set, in the
+    // UTC offset field's time, so that the next download asks only for what came since
+    // (the data sets of that very second again, which are not stored twice). Leaves the
+    // fields as they are for a device without data sets. Throws ArchiveError, and
+    // EConvertError for an offset field that is not a number.
+    void StartAfterLatest();
+
+    const ArchiveRecorder& Recorder() const { return recorder_; }
+    int64_t DeviceId() const { return deviceId_; }
+
+private:
+    void ConnectClicked();
+    void CheckEnded();
+    DownloadRequest RequestFromFields() const;
+
+    TForm1& form_;
+    Archive& archive_;
+    const int64_t deviceId_;
+    ArchiveRecorder recorder_;
+    bool prepared_ = false;  // a row was written before the first Connect
+    bool clicked_ = false;   // Connect was clicked for the open download
+    int listenerKey_ = 0;
+    std::function<void(const LoggerDataSet&, int32_t)> previousOnDataSet_;
+    QTimer endCheck_;
+};
