@@ -264,9 +264,11 @@ void Archive::Migrate(int from, int to)
     const ArchiveDialect dialect =
         target_.kind == ArchiveTarget::Kind::SqliteFile ? ArchiveDialect::Sqlite : ArchiveDialect::Postgres;
     for (int version = from + 1; version <= to; ++version) {
+        // Fixed text without values; PostgreSQL cannot prepare table definitions.
         for (const QString& statement : ArchiveSchemaStep(version, dialect)) {
-            QSqlQuery step = Prepare(statement);
-            Exec(step, "upgrade");
+            QSqlQuery step(Database());
+            if (!step.exec(statement))
+                Fail("upgrade", step.lastError());
         }
     }
     QSqlQuery clear = Prepare(QStringLiteral("DELETE FROM archive_meta"));

@@ -7,15 +7,7 @@
 
 std::string ArchiveTarget::DisplayName() const
 {
-    if (kind == Kind::SqliteFile)
-        return "'" + path.toStdString() + "'";
-    const bool socketFolder = host.startsWith(QLatin1Char('/'));
-    QString text = QStringLiteral("postgresql://%1@%2:%3/%4")
-                       .arg(user, socketFolder ? QString() : host)
-                       .arg(port)
-                       .arg(database);
-    if (socketFolder)
-        text += QStringLiteral("?host=") + host;
+    // A URL with a password is refused when read, so the text as given is safe to show.
     return "'" + text.toStdString() + "'";
 }
 
@@ -23,6 +15,7 @@ ArchiveTarget ParseArchiveTarget(const std::string& text)
 {
     const QString target = QString::fromStdString(text);
     ArchiveTarget result;
+    result.text = target;
     if (!target.startsWith(QLatin1String("postgresql://")) && !target.startsWith(QLatin1String("postgres://"))) {
         if (target.isEmpty())
             throw ArchiveError("--archive needs a file path or a postgresql:// URL.");

@@ -11,6 +11,7 @@ struct ArchiveTarget {
     // Postgres: host may be a folder (a Unix socket's directory), as libpq takes it.
     QString user, host, database;
     int port = 5432;
+    QString text;  // as given
 
     // The target as users may see it: never a password.
     std::string DisplayName() const;

@@ -1,0 +1,181 @@
+// The archive against a real SQLite file and a real PostgreSQL server: what a download
+// stores, repeated and overlapping downloads, a cut connection, and the schema's versions.
+#include "archive/ArchiveFixture.h"
+#include "archive/ArchiveRecorder.h"
+#include "ui/FormArchive.h"
+
+namespace {
+
+class ArchiveTest : public ArchiveFixture {
+protected:
+    std::vector<std::pair<DataSetRecord, int32_t>> Archived(Archive& archive, const std::string& device)
+    {
+        std::vector<std::pair<DataSetRecord, int32_t>> rows;
+        const auto id = archive.FindDevice(device);
+        EXPECT_TRUE(id.has_value());
+        if (id)
+            archive.ForEachDataSet(*id, 0, 0xFFFFFFFFu,
+                                   [&](const DataSetRecord& record, int32_t offset) { rows.emplace_back(record, offset); });
+        return rows;
+    }
+
+    // The downloads' rows: "ending|received|added|range_start|range_stop|utc_offset", oldest first.
+    std::vector<std::string> Downloads()
+    {
+        return Column("SELECT ending || '|' || data_sets_received || '|' || data_sets_added || '|' || "
+                      "COALESCE(CAST(range_start AS VARCHAR(20)), 'NULL') || '|' || "
+                      "COALESCE(CAST(range_stop AS VARCHAR(20)), 'NULL') || '|' || "
+                      "COALESCE(CAST(utc_offset AS VARCHAR(20)), 'NULL') FROM downloads ORDER BY id");
+    }
+
+    static DataSetRecord Record(uint32_t secs, uint16_t inputs)
+    {
+        DataSetRecord record;
+        record.MaxCount = 2;
+        record.ProcessCount = 1;
+        record.TimeSecs = secs;
+        record.TimeMSecs = 250;
+        record.Inputs = inputs;
+        record.Alarms = 0xFFFFFFFFu;  // the full unsigned range survives a signed column
+        record.CounterValue[5] = 4000000000u;
+        return record;
+    }
+};
+
+TEST_P(ArchiveTest, EveryDataSetOfAWindowDownloadIsStoredWithItsDownload)
+{
+    StartSimulator(Logger(5));
+    Archive archive(Target());
+    FormArchive formArchive(*form, archive, "plant-1");
+    Download();
+    // The window's download is recorded as ended once its end has been seen.
+    ASSERT_TRUE(WaitUntil([&] { return Downloads().size() == 1 && Downloads()[0].rfind("incomplete", 0) != 0; }));
+
+    const auto rows = Archived(archive, "plant-1");
+    ASSERT_EQ(rows.size(), 5u);
+    ASSERT_EQ(form->DataSets.Size(), 5u);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(rows[i].first, form->DataSets.Row(i)) << "row " << i;
+        EXPECT_EQ(rows[i].second, 0);
+    }
+    const std::string range = std::to_string(May2010) + "|" + std::to_string(RequestSecs("20.5.2010 14:5:9", 0));
+    EXPECT_EQ(Downloads(), std::vector<std::string>{"no Connection|5|5|" + range + "|0"});
+    EXPECT_EQ(Column("SELECT name FROM devices"), std::vector<std::string>{"plant-1"});
+}
+
+TEST_P(ArchiveTest, AnOverlappingDownloadAddsOnlyTheNewDataSets)
+{
+    const SimulatorOptions logger = Logger(6);
+    StartSimulator(logger);
+    Archive archive(Target());
+    FormArchive formArchive(*form, archive, "plant-1");
+    SetStop(logger.firstRecordSecs + 2 * logger.recordIntervalSecs);  // the first three
+    Download();
+    SetStop(logger.firstRecordSecs + 10 * logger.recordIntervalSecs);
+    Download();  // the second Connect records the first download's end
+    formArchive.Finish("done");
+
+    ASSERT_EQ(Archived(archive, "plant-1").size(), 6u);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM data_sets"), 6);
+    const auto downloads = Downloads();
+    ASSERT_EQ(downloads.size(), 2u);
+    EXPECT_EQ(downloads[0].substr(0, 18), "no Connection|3|3|");
+    EXPECT_EQ(downloads[1].substr(0, 9), "done|6|3|");
+    // Each data set names the download that first brought it.
+    EXPECT_EQ(Column("SELECT COUNT(*) FROM data_sets GROUP BY download_id ORDER BY download_id"),
+              (std::vector<std::string>{"3", "3"}));
+}
+
+TEST_P(ArchiveTest, RecordsSharingATimeStampAreBothKeptAndARepeatIsNot)
+{
+    Archive archive(Target());
+    const int64_t device = archive.DeviceId("plant-1");
+    const int64_t other = archive.DeviceId("plant-2");
+    const DataSetRecord first = Record(1272675600, 1);
+    const DataSetRecord second = Record(1272675600, 2);  // same time, another input
+    DataSetRecord repeat = first;  // numbered differently by a later download
+    repeat.MaxCount = 9;
+    repeat.ProcessCount = 7;
+
+    const int64_t download1 = archive.BeginDownload(device, {});
+    EXPECT_EQ(archive.Store(device, download1, {first, second}, 2), 2u);
+    const int64_t download2 = archive.BeginDownload(device, {});
+    EXPECT_EQ(archive.Store(device, download2, {repeat, second}, 2), 0u);
+    // Another device's identical record is its own.
+    const int64_t download3 = archive.BeginDownload(other, {});
+    EXPECT_EQ(archive.Store(other, download3, {first}, 1), 1u);
+
+    const auto rows = Archived(archive, "plant-1");
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].first, first);
+    EXPECT_EQ(rows[1].first, second);
+    EXPECT_EQ(archive.LastRecordSecs(device), 1272675600u);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM data_sets"), 3);
+}
+
+TEST_P(ArchiveTest, ACutConnectionKeepsEveryDataSetThatCame)
+{
+    // The logger resets the connection in the middle of the 31st data set, with the data
+    // paced so that commits happen while it flows.
+    SimulatorOptions logger = Logger(60, 1);
+    logger.paceMs = 10;
+    const qint64 checks = 2 * 20;
+    logger.resetAfterBytes = checks + 30 * 72 + 36;
+    StartSimulator(logger);
+    Archive archive(Target());
+    FormArchive formArchive(*form, archive, "plant-1");
+    form->bt_connect->Click();
+    ASSERT_TRUE(WaitUntil([&] { return Count("SELECT COUNT(*) FROM data_sets") > 0; })) << "no commit while data flowed";
+    ASSERT_TRUE(WaitUntil([this] { return DownloadEnded(); }));
+    formArchive.Finish(Status());
+
+    ASSERT_EQ(form->DataSets.Size(), 30u);
+    const auto rows = Archived(archive, "plant-1");
+    ASSERT_EQ(rows.size(), 30u);
+    for (size_t i = 0; i < rows.size(); ++i)
+        EXPECT_EQ(rows[i].first, form->DataSets.Row(i)) << "row " << i;
+    EXPECT_EQ(Downloads()[0].substr(0, Status().size() + 7), Status() + "|30|30|");
+}
+
+TEST_P(ArchiveTest, AnOlderArchiveIsUpgradedInPlaceAndANewerOneRefused)
+{
+    {
+        Archive old(Target(), Archive::DefaultBusyTimeoutMs, 1);
+        const int64_t device = old.DeviceId("plant-1");
+        old.Store(device, old.BeginDownload(device, {}), {Record(1272675600, 1)}, 1);
+    }
+    EXPECT_EQ(Column("SELECT value FROM archive_meta WHERE name = 'schema_version'"), std::vector<std::string>{"1"});
+    {
+        Archive upgraded(Target());
+        EXPECT_EQ(upgraded.FoundSchemaVersion(), 1);
+        EXPECT_EQ(Archived(upgraded, "plant-1").size(), 1u);
+    }
+    EXPECT_EQ(Column("SELECT value FROM archive_meta WHERE name = 'schema_version'"),
+              std::vector<std::string>{std::to_string(Archive::SchemaVersion)});
+
+    Execute("UPDATE archive_meta SET value = '99' WHERE name = 'schema_version'");
+    try {
+        Archive newer(Target());
+        FAIL() << "a newer archive was opened";
+    } catch (const ArchiveError& error) {
+        EXPECT_NE(std::string(error.what()).find("has schema version 99, newer than this program's"), std::string::npos)
+            << error.what();
+    }
+}
+
+TEST_P(ArchiveTest, ADatabaseWithOtherTablesIsNotTakenForAnArchive)
+{
+    Execute("CREATE TABLE invoices (id INTEGER PRIMARY KEY, total INTEGER)");
+    try {
+        Archive archive(Target());
+        FAIL() << "a foreign database was opened";
+    } catch (const ArchiveError& error) {
+        EXPECT_NE(std::string(error.what()).find("is not an archive of this program"), std::string::npos)
+            << error.what();
+    }
+    EXPECT_EQ(Column("SELECT COUNT(*) FROM invoices"), std::vector<std::string>{"0"}) << "left as it was";
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, ArchiveTest, ::testing::Values(Backend::Sqlite, Backend::Postgres), BackendName);
+
+}  // namespace
