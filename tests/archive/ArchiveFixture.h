@@ -47,12 +47,7 @@ protected:
 
     void TearDown() override
     {
-        {
-            QSqlDatabase inspect = QSqlDatabase::database(InspectName, false);
-            if (inspect.isOpen())
-                inspect.close();
-        }
-        QSqlDatabase::removeDatabase(InspectName);
+        CloseInspect();
         if (!database.isEmpty())
             AdminStatement("DROP DATABASE IF EXISTS " + database + " WITH (FORCE)");
         FormFixture::TearDown();
@@ -76,6 +71,23 @@ protected:
             EXPECT_TRUE(query.exec(sql)) << query.lastError().text().toStdString();
         }
         QSqlDatabase::removeDatabase("archive-test-admin");
+    }
+
+    void CloseInspect()
+    {
+        {
+            QSqlDatabase inspect = QSqlDatabase::database(InspectName, false);
+            if (inspect.isOpen())
+                inspect.close();
+        }
+        QSqlDatabase::removeDatabase(InspectName);
+    }
+
+    // Another SQLite file from now on.
+    void UseFile(const QString& path)
+    {
+        CloseInspect();
+        target = path.toStdString();
     }
 
     QSqlDatabase Inspect()

@@ -1,0 +1,316 @@
+// The built program with --archive, run as its own process against logger simulators in
+// this process on 127.0.0.1, over both back ends: --since-archive, --export, --devices, a
+// killed program, and the inputs it refuses before connecting to any logger.
+#include <QFile>
+#include <QProcess>
+
+#include <sys/resource.h>
+#include <csignal>
+#include <unistd.h>
+
+#include "archive/ArchiveFixture.h"
+#include "download/DataSetCsv.h"
+
+namespace {
+
+class ArchiveProgramTest : public ArchiveFixture {
+protected:
+    struct Outcome {
+        int exitStatus = -1;
+        std::string out;
+        std::string err;
+    };
+
+    // The window's range and offset as the user would type them, and the archive.
+    QStringList Arguments(const std::string& device = "plant-1") const
+    {
+        return {"--address", "127.0.0.1", "--port", QString::fromStdString(form->ed_port->Text()), "--start",
+                "1.5.2010 0:0:0", "--stop", "20.5.2010 14:5:9", "--utc-offset", "0", "--archive",
+                QString::fromStdString(target), "--device", QString::fromStdString(device)};
+    }
+
+    void Start(QProcess& program, const QStringList& arguments)
+    {
+        program.setProgram(QStringLiteral(KALVEX_CLIENT_PROGRAM));
+        program.setArguments(arguments);
+        program.start();
+        ASSERT_TRUE(program.waitForStarted(10000)) << program.errorString().toStdString();
+    }
+
+    // Runs the program while this process's event loop serves the simulators.
+    Outcome Run(const QStringList& arguments, QProcess* prepared = nullptr)
+    {
+        QProcess own;
+        QProcess& program = prepared ? *prepared : own;
+        Start(program, arguments);
+        EXPECT_TRUE(WaitUntil([&] { return program.state() == QProcess::NotRunning; }, 60000));
+        Outcome outcome;
+        outcome.exitStatus = program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1;
+        outcome.out = program.readAllStandardOutput().toStdString();
+        outcome.err = program.readAllStandardError().toStdString();
+        return outcome;
+    }
+
+    // The CSV rows of what the simulator sent in session `session`, from its `first` data set on.
+    std::vector<std::string> RowsSent(const LoggerSimulator& logger, int session, size_t first = 0) const
+    {
+        std::vector<std::string> rows;
+        const auto s = logger.sessions().value(session);
+        const auto sent = logger.dataSetsFor(s.startSecs, s.stopSecs);
+        for (qsizetype i = static_cast<qsizetype>(first); i < sent.size(); ++i) {
+            const auto* data = reinterpret_cast<const uint8_t*>(sent[i].constData());
+            rows.push_back(DataSetCsvRow(ReadLoggerDataSet(data, static_cast<size_t>(sent[i].size())), 0));
+        }
+        return rows;
+    }
+
+    std::string File(const QString& path) const
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : "<no file>";
+    }
+
+    static std::string Csv(const std::vector<std::string>& rows)
+    {
+        std::string text = DataSetCsvHeader();
+        for (const auto& row : rows)
+            text += row;
+        return text;
+    }
+
+    // "D.M.Y h:m:s" of a moment, at UTC offset 0.
+    static QString Text(uint32_t secs)
+    {
+        return QDateTime::fromSecsSinceEpoch(secs, Qt::UTC).toString("d.M.yyyy h:m:s");
+    }
+};
+
+TEST_P(ArchiveProgramTest, SinceArchiveAsksOnlyForWhatIsNewAndExportReadsItBack)
+{
+    const SimulatorOptions options = Logger(6);
+    LoggerSimulator& logger = StartSimulator(options);
+    const uint32_t third = options.firstRecordSecs + 2 * options.recordIntervalSecs;
+
+    QStringList first = Arguments() << "--headless";
+    first[first.indexOf("--stop") + 1] = Text(third);
+    const Outcome initial = Run(first);
+    ASSERT_EQ(initial.exitStatus, 0) << initial.err;
+    const Outcome since = Run(QStringList(Arguments()) << "--headless" << "--since-archive");
+    ASSERT_EQ(since.exitStatus, 0) << since.err;
+
+    // The second download starts at the second of the latest archived data set.
+    ASSERT_EQ(logger.sessions().size(), 2);
+    EXPECT_EQ(logger.sessions()[1].startSecs, third);
+    EXPECT_EQ(logger.sessions()[1].dataSetsSent, 4);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM data_sets"), 6);
+    EXPECT_EQ(Column("SELECT data_sets_received || '/' || data_sets_added || ' ' || ending FROM downloads ORDER BY id"),
+              (std::vector<std::string>{"3/3 no Connection (exit 0)", "4/3 no Connection (exit 0)"}));
+
+    // Read out without a logger: each data set as the download that first brought it.
+    std::vector<std::string> archived = RowsSent(logger, 0);
+    for (const auto& row : RowsSent(logger, 1, 1))
+        archived.push_back(row);
+    const QString csv = dir.filePath("export.csv");
+    logger.stop();
+    Outcome exported = Run({"--archive", QString::fromStdString(target), "--device", "plant-1", "--export", csv});
+    EXPECT_EQ(exported.exitStatus, 0) << exported.err;
+    EXPECT_EQ(File(csv), Csv(archived));
+
+    // Within --start and --stop: the second to the fourth.
+    const uint32_t second = options.firstRecordSecs + options.recordIntervalSecs;
+    exported = Run({"--archive", QString::fromStdString(target), "--device", "plant-1", "--export", csv, "--start",
+                    Text(second), "--stop", Text(second + 2 * options.recordIntervalSecs), "--utc-offset", "0"});
+    EXPECT_EQ(exported.exitStatus, 0) << exported.err;
+    EXPECT_EQ(File(csv), Csv({archived.begin() + 1, archived.begin() + 4}));
+    EXPECT_EQ(logger.sessions().size(), 2) << "reading out connects to no logger";
+}
+
+TEST_P(ArchiveProgramTest, DevicesDownloadFromEveryLoggerAtOnceAndOneRefusalFailsTheRun)
+{
+    SimulatorOptions paced = Logger(5, 1);
+    paced.paceMs = 30;  // long enough for the downloads to overlap
+    SimulatorOptions denied = Logger(5, 1);
+    denied.accessDenied = true;
+    std::vector<std::unique_ptr<LoggerSimulator>> loggers;
+    std::vector<std::string> events;
+    QString devices = "# name address port\n";
+    const std::pair<const char*, SimulatorOptions> setups[] = {{"alpha", paced}, {"beta", paced}, {"gamma", denied}};
+    for (const auto& [name, options] : setups) {
+        SimulatorOptions local = options;
+        local.port = 0;
+        loggers.push_back(std::make_unique<LoggerSimulator>(local));
+        ASSERT_TRUE(loggers.back()->start());
+        const std::string device = name;
+        QObject::connect(loggers.back().get(), &LoggerSimulator::sessionStarted, [&events, device] { events.push_back("start " + device); });
+        QObject::connect(loggers.back().get(), &LoggerSimulator::sessionFinished, [&events, device] { events.push_back("end " + device); });
+        devices += QStringLiteral("%1 127.0.0.1 %2\n").arg(name).arg(loggers.back()->port());
+    }
+    const QString file = dir.filePath("devices.txt");
+    {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(devices.toUtf8());
+    }
+
+    const Outcome outcome = Run({"--devices", file, "--jobs", "2", "--archive", QString::fromStdString(target),
+                                 "--start", "1.5.2010 0:0:0", "--stop", "20.5.2010 14:5:9", "--utc-offset", "0"});
+    EXPECT_EQ(outcome.exitStatus, 1) << outcome.err;
+    const auto lines = SplitLines(outcome.out);
+    EXPECT_EQ(std::set<std::string>(lines.begin(), lines.end()),
+              (std::set<std::string>{"alpha: no Connection, 5 data sets, 5 new, exit 0",
+                                     "beta: no Connection, 5 data sets, 5 new, exit 0",
+                                     "gamma: no Connection, 0 data sets, 0 new, exit 2"}))
+        << outcome.out << outcome.err;
+    // Two at once, the third when one has ended.
+    ASSERT_GE(events.size(), 3u);
+    EXPECT_EQ(events[0].substr(0, 5), "start");
+    EXPECT_EQ(events[1].substr(0, 5), "start");
+    EXPECT_EQ(events[2].substr(0, 3), "end");
+    EXPECT_EQ(Column("SELECT v.name || ' ' || COUNT(d.device_id) FROM devices v LEFT JOIN data_sets d "
+                     "ON d.device_id = v.id GROUP BY v.name ORDER BY v.name"),
+              (std::vector<std::string>{"alpha 5", "beta 5", "gamma 0"}));
+    for (const auto& logger : loggers)
+        EXPECT_TRUE(logger->problems().isEmpty()) << logger->problems().join("; ").toStdString();
+}
+
+TEST_P(ArchiveProgramTest, AKilledProgramLeavesEveryCommittedDataSetAndAConsistentArchive)
+{
+    SimulatorOptions options = Logger(3000, 1);
+    options.recordIntervalSecs = 1;
+    options.paceMs = 2;
+    StartSimulator(options);
+    Archive{Target()};  // the tables, for watching them fill
+    QProcess program;
+    Start(program, QStringList(Arguments()) << "--headless");
+    ASSERT_TRUE(WaitUntil([&] { return Count("SELECT COUNT(*) FROM data_sets") > 0; }, 30000)) << "nothing committed";
+    program.kill();
+    ASSERT_TRUE(program.waitForFinished(10000));
+
+    // What the killed download committed is there, with its download's row counting it.
+    const int64_t stored = Count("SELECT COUNT(*) FROM data_sets");
+    EXPECT_GT(stored, 0);
+    EXPECT_LT(stored, 3000);
+    EXPECT_EQ(Column("SELECT ending || ' ' || data_sets_added FROM downloads"),
+              std::vector<std::string>{"incomplete " + std::to_string(stored)});
+    Archive again(Target());
+    EXPECT_EQ(again.LastRecordSecs(*again.FindDevice("plant-1")), options.firstRecordSecs + stored - 1);
+}
+
+// Every refused input ends the program with status 1 and a clear message before any
+// connection to the logger.
+TEST_P(ArchiveProgramTest, BadInputIsRefusedBeforeAnyConnection)
+{
+    StartSimulator(Logger(3));
+    const bool root = geteuid() == 0;
+    const QString folder = dir.filePath("readonly");
+    QDir().mkpath(folder);
+    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                          QFileDevice::ReadOther | QFileDevice::ExeOther);
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                                      QFileDevice::ExeOther);
+    const QString foreign = dir.filePath("notes.txt");
+    {
+        QFile file(foreign);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("These are not the records you are looking for.\n");
+    }
+    const std::string wrongPassword = "wrong-secret-4711";
+
+    enum class Setup { None, Newer, Locked, ReadOnly, FullDisk, WrongPassword };
+    const struct {
+        const char* name;
+        std::optional<Backend> backend;  // none: both
+        Setup setup;
+        QStringList arguments;  // replace --archive's target when it has one
+        std::string message;
+    } cases[] = {
+        {"newer archive", std::nullopt, Setup::Newer, {}, "newer than this program's"},
+        {"foreign file", Backend::Sqlite, Setup::None, {"--archive", foreign}, "is not an archive of this program"},
+        {"locked", Backend::Sqlite, Setup::Locked, {"--archive-busy-timeout", "100"}, "is locked by another process"},
+        {"read-only", Backend::Sqlite, Setup::ReadOnly, {"--archive", folder + "/archive.db"},
+         "Cannot open the archive"},
+        {"full disk", Backend::Sqlite, Setup::FullDisk, {}, "Cannot write to the archive"},
+        {"unreachable", Backend::Postgres, Setup::None,
+         {"--archive", QString::fromStdString(PostgresUrl(database)).replace(serverDir, dir.filePath("none"))},
+         "Cannot connect to the archive"},
+        {"failed login", Backend::Postgres, Setup::WrongPassword, {}, "password authentication failed"},
+        {"password in the URL", Backend::Postgres, Setup::None,
+         {"--archive", QString::fromStdString("postgresql://postgres:" + wrongPassword + "@localhost/x")},
+         "the URL carries a password"},
+        {"since-archive in the window", std::nullopt, Setup::None, {"--since-archive"}, "--since-archive needs --headless"},
+        {"no jobs", std::nullopt, Setup::None, {"--devices", foreign, "--jobs", "0"}, "is not a positive number"},
+    };
+    int number = 0;
+    for (const auto& c : cases) {
+        if (c.backend && *c.backend != GetParam())
+            continue;
+        SCOPED_TRACE(c.name);
+        if (GetParam() == Backend::Sqlite)
+            UseFile(dir.filePath(QStringLiteral("case%1.db").arg(++number)));
+        QStringList arguments = Arguments();
+        for (qsizetype i = 0; i < c.arguments.size(); ++i) {
+            const qsizetype at = arguments.indexOf(c.arguments[i]);
+            if (at >= 0 && i + 1 < c.arguments.size() && !c.arguments[i + 1].startsWith("--"))
+                arguments[at + 1] = c.arguments[++i];
+            else
+                arguments << c.arguments[i];
+        }
+        if (!arguments.contains("--since-archive"))
+            arguments << "--headless";
+        if (arguments.contains("--devices")) {
+            for (const char* fieldOption : {"--address", "--port", "--device"})
+                arguments.remove(arguments.indexOf(fieldOption), 2);
+        }
+
+        QProcess program;
+        std::optional<Archive> held;
+        std::optional<QSqlQuery> lock;
+        switch (c.setup) {
+        case Setup::Newer:
+            held.emplace(Target());
+            held.reset();
+            Execute("UPDATE archive_meta SET value = '99' WHERE name = 'schema_version'");
+            break;
+        case Setup::Locked:
+            held.emplace(Target());
+            lock.emplace(Inspect());
+            ASSERT_TRUE(lock->exec("BEGIN IMMEDIATE")) << lock->lastError().text().toStdString();
+            break;
+        case Setup::ReadOnly:
+            // The superuser writes anywhere: the program runs as nobody.
+            if (root)
+                program.setChildProcessModifier([] {
+                    if (setgid(65534) != 0 || setuid(65534) != 0)
+                        _exit(99);
+                });
+            break;
+        case Setup::FullDisk:
+            program.setChildProcessModifier([] {
+                const rlimit limit{4096, 4096};
+                setrlimit(RLIMIT_FSIZE, &limit);
+                std::signal(SIGXFSZ, SIG_IGN);
+            });
+            break;
+        case Setup::WrongPassword: {
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert("PGPASSWORD", QString::fromStdString(wrongPassword));
+            program.setProcessEnvironment(environment);
+            break;
+        }
+        case Setup::None:
+            break;
+        }
+        const Outcome outcome = Run(arguments, &program);
+        if (lock)
+            lock->exec("ROLLBACK");
+        EXPECT_EQ(outcome.exitStatus, 1) << outcome.err;
+        EXPECT_NE(outcome.err.find(c.message), std::string::npos) << outcome.err;
+        EXPECT_EQ(outcome.err.find(wrongPassword), std::string::npos) << "a password was printed";
+        EXPECT_TRUE(simulator->sessions().isEmpty()) << "a logger was asked";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, ArchiveProgramTest, ::testing::Values(Backend::Sqlite, Backend::Postgres),
+                         BackendName);
+
+}  // namespace
