@@ -208,20 +208,34 @@ void Archive::Rollback()
     }
 }
 
+void Archive::InTransaction(const std::function<void()>& work)
+{
+    Transaction();
+    try {
+        work();
+    } catch (...) {
+        Rollback();
+        throw;
+    }
+    Commit();
+}
+
+QSqlQuery Archive::Run(const QString& sql, const QList<QVariant>& values, const char* what)
+{
+    QSqlQuery query = Prepare(sql);
+    for (const QVariant& value : values)
+        query.addBindValue(value);
+    Exec(query, what);
+    return query;
+}
+
 void Archive::PrepareSchema(int schemaVersion)
 {
     QSqlDatabase db = Database();
     // Reading the table list also tells a foreign SQLite file by its error.
     const QStringList tables = db.tables(QSql::Tables);
     if (tables.isEmpty()) {
-        Transaction();
-        try {
-            Migrate(0, schemaVersion);
-        } catch (...) {
-            Rollback();
-            throw;
-        }
-        Commit();
+        InTransaction([&] { Migrate(0, schemaVersion); });
         foundVersion_ = 0;
         return;
     }
@@ -230,8 +244,7 @@ void Archive::PrepareSchema(int schemaVersion)
     };
     if (!tables.contains(QStringLiteral("archive_meta")))
         throw foreign();
-    QSqlQuery meta = Prepare(QStringLiteral("SELECT name, value FROM archive_meta"));
-    Exec(meta, "read");
+    QSqlQuery meta = Run(QStringLiteral("SELECT name, value FROM archive_meta"), {}, "read");
     QString application;
     int version = 0;
     while (meta.next()) {
@@ -247,16 +260,8 @@ void Archive::PrepareSchema(int schemaVersion)
         throw ArchiveError("The archive " + target_.DisplayName() + " has schema version " + std::to_string(version) +
                            ", newer than this program's " + std::to_string(Archive::SchemaVersion) +
                            ": use a newer Kalvex Digital Logger Client.");
-    if (version >= schemaVersion)
-        return;
-    Transaction();
-    try {
-        Migrate(version, schemaVersion);
-    } catch (...) {
-        Rollback();
-        throw;
-    }
-    Commit();
+    if (version < schemaVersion)
+        InTransaction([&] { Migrate(version, schemaVersion); });
 }
 
 void Archive::Migrate(int from, int to)
@@ -271,24 +276,15 @@ void Archive::Migrate(int from, int to)
                 Fail("upgrade", step.lastError());
         }
     }
-    QSqlQuery clear = Prepare(QStringLiteral("DELETE FROM archive_meta"));
-    Exec(clear, "upgrade");
-    const std::pair<QString, QString> entries[] = {
-        {QStringLiteral("application"), QString::fromLatin1(ArchiveApplicationName)},
-        {QStringLiteral("schema_version"), QString::number(to)}};
-    for (const auto& [name, value] : entries) {
-        QSqlQuery insert = Prepare(QStringLiteral("INSERT INTO archive_meta (name, value) VALUES (?, ?)"));
-        insert.addBindValue(name);
-        insert.addBindValue(value);
-        Exec(insert, "upgrade");
-    }
+    Run(QStringLiteral("DELETE FROM archive_meta"), {}, "upgrade");
+    const QString insert = QStringLiteral("INSERT INTO archive_meta (name, value) VALUES (?, ?)");
+    Run(insert, {QStringLiteral("application"), QString::fromLatin1(ArchiveApplicationName)}, "upgrade");
+    Run(insert, {QStringLiteral("schema_version"), QString::number(to)}, "upgrade");
 }
 
 std::optional<int64_t> Archive::FindDevice(const std::string& name)
 {
-    QSqlQuery find = Prepare(QStringLiteral("SELECT id FROM devices WHERE name = ?"));
-    find.addBindValue(QString::fromStdString(name));
-    Exec(find, "read");
+    QSqlQuery find = Run(QStringLiteral("SELECT id FROM devices WHERE name = ?"), {QString::fromStdString(name)}, "read");
     if (!find.next())
         return std::nullopt;
     return find.value(0).toLongLong();
@@ -296,47 +292,34 @@ std::optional<int64_t> Archive::FindDevice(const std::string& name)
 
 int64_t Archive::DeviceId(const std::string& name)
 {
-    Transaction();
-    try {
-        QSqlQuery insert = Prepare(QStringLiteral("INSERT INTO devices (name) VALUES (?) ON CONFLICT DO NOTHING"));
-        insert.addBindValue(QString::fromStdString(name));
-        Exec(insert, "write to");
-        const auto id = FindDevice(name);
-        Commit();
-        if (!id)
-            throw ArchiveError("Cannot write to the archive " + target_.DisplayName() + ": the device was not stored.");
-        return *id;
-    } catch (...) {
-        Rollback();
-        throw;
-    }
+    std::optional<int64_t> id;
+    InTransaction([&] {
+        Run(QStringLiteral("INSERT INTO devices (name) VALUES (?) ON CONFLICT DO NOTHING"),
+            {QString::fromStdString(name)}, "write to");
+        id = FindDevice(name);
+    });
+    if (!id)
+        throw ArchiveError("Cannot write to the archive " + target_.DisplayName() + ": the device was not stored.");
+    return *id;
 }
 
 int64_t Archive::BeginDownload(int64_t deviceId, const DownloadRequest& request)
 {
-    Transaction();
-    try {
-        QSqlQuery insert = Prepare(
+    std::optional<int64_t> id;
+    InTransaction([&] {
+        QSqlQuery insert = Run(
             QStringLiteral("INSERT INTO downloads (device_id, started_at, range_start, range_stop, utc_offset, ending) "
-                           "VALUES (?, ?, ?, ?, ?, ?) RETURNING id"));
-        insert.addBindValue(static_cast<qlonglong>(deviceId));
-        insert.addBindValue(QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs));
-        insert.addBindValue(Optional(request.rangeStart));
-        insert.addBindValue(Optional(request.rangeStop));
-        insert.addBindValue(Optional(request.utcOffset));
-        insert.addBindValue(QStringLiteral("incomplete"));
-        Exec(insert, "write to");
-        if (!insert.next())
-            throw ArchiveError("Cannot write to the archive " + target_.DisplayName() +
-                               ": the download was not stored.");
-        const int64_t id = insert.value(0).toLongLong();
-        insert.finish();
-        Commit();
-        return id;
-    } catch (...) {
-        Rollback();
-        throw;
-    }
+                           "VALUES (?, ?, ?, ?, ?, ?) RETURNING id"),
+            {static_cast<qlonglong>(deviceId), QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs),
+             Optional(request.rangeStart), Optional(request.rangeStop), Optional(request.utcOffset),
+             QStringLiteral("incomplete")},
+            "write to");
+        if (insert.next())
+            id = insert.value(0).toLongLong();
+    });
+    if (!id)
+        throw ArchiveError("Cannot write to the archive " + target_.DisplayName() + ": the download was not stored.");
+    return *id;
 }
 
 QSqlQuery& Archive::InsertStatement(size_t rows)
@@ -360,8 +343,7 @@ size_t Archive::Store(int64_t deviceId, int64_t downloadId, const std::vector<Da
     // the square of a statement's values: a few rows a statement are quickest there.
     const size_t BatchRows = target_.kind == ArchiveTarget::Kind::SqliteFile ? 10 : 100;
     size_t added = 0;
-    Transaction();
-    try {
+    InTransaction([&] {
         for (size_t first = 0; first < rows.size(); first += BatchRows) {
             const size_t count = std::min(BatchRows, rows.size() - first);
             QSqlQuery& insert = InsertStatement(count);
@@ -371,42 +353,28 @@ size_t Archive::Store(int64_t deviceId, int64_t downloadId, const std::vector<Da
             Exec(insert, "write to");
             added += static_cast<size_t>(std::max(0, insert.numRowsAffected()));
         }
-        QSqlQuery update = Prepare(QStringLiteral(
-            "UPDATE downloads SET data_sets_received = ?, data_sets_added = data_sets_added + ? WHERE id = ?"));
-        update.addBindValue(static_cast<qlonglong>(received));
-        update.addBindValue(static_cast<qlonglong>(added));
-        update.addBindValue(static_cast<qlonglong>(downloadId));
-        Exec(update, "write to");
-        Commit();
-    } catch (...) {
-        Rollback();
-        throw;
-    }
+        Run(QStringLiteral(
+                "UPDATE downloads SET data_sets_received = ?, data_sets_added = data_sets_added + ? WHERE id = ?"),
+            {static_cast<qlonglong>(received), static_cast<qlonglong>(added), static_cast<qlonglong>(downloadId)},
+            "write to");
+    });
     return added;
 }
 
 void Archive::FinishDownload(int64_t downloadId, const std::string& ending, int64_t received)
 {
-    Transaction();
-    try {
-        QSqlQuery update =
-            Prepare(QStringLiteral("UPDATE downloads SET ending = ?, data_sets_received = ? WHERE id = ?"));
-        update.addBindValue(QString::fromStdString(ending).left(256));
-        update.addBindValue(static_cast<qlonglong>(received));
-        update.addBindValue(static_cast<qlonglong>(downloadId));
-        Exec(update, "write to");
-        Commit();
-    } catch (...) {
-        Rollback();
-        throw;
-    }
+    InTransaction([&] {
+        Run(QStringLiteral("UPDATE downloads SET ending = ?, data_sets_received = ? WHERE id = ?"),
+            {QString::fromStdString(ending).left(256), static_cast<qlonglong>(received),
+             static_cast<qlonglong>(downloadId)},
+            "write to");
+    });
 }
 
 std::optional<uint32_t> Archive::LastRecordSecs(int64_t deviceId)
 {
-    QSqlQuery last = Prepare(QStringLiteral("SELECT MAX(time_secs) FROM data_sets WHERE device_id = ?"));
-    last.addBindValue(static_cast<qlonglong>(deviceId));
-    Exec(last, "read");
+    QSqlQuery last = Run(QStringLiteral("SELECT MAX(time_secs) FROM data_sets WHERE device_id = ?"),
+                         {static_cast<qlonglong>(deviceId)}, "read");
     if (!last.next() || last.value(0).isNull())
         return std::nullopt;
     return U32(last.value(0));
@@ -423,9 +391,8 @@ void Archive::ForEachDataSet(int64_t deviceId, uint32_t from, uint32_t to,
                        "WHERE d.device_id = ? AND d.time_secs BETWEEN ? AND ? "
                        "ORDER BY d.time_secs, d.time_msecs, d.download_id, d.process_count")
             .arg(columns.join(QStringLiteral(", "))));
-    select.addBindValue(static_cast<qlonglong>(deviceId));
-    select.addBindValue(static_cast<qlonglong>(from));
-    select.addBindValue(static_cast<qlonglong>(to));
+    for (qlonglong value : {static_cast<qlonglong>(deviceId), static_cast<qlonglong>(from), static_cast<qlonglong>(to)})
+        select.addBindValue(value);
     Exec(select, "read");
     while (select.next()) {
         DataSetRecord r;

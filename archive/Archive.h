@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include <QList>
 #include <QString>
+#include <QVariant>
 
 #include "archive/ArchiveError.h"
 #include "archive/ArchiveTarget.h"
@@ -70,6 +72,10 @@ private:
     void PrepareSchema(int schemaVersion);
     void Migrate(int from, int to);
     QSqlQuery Prepare(const QString& sql);
+    // Prepares, binds the values in order and runs a statement.
+    QSqlQuery Run(const QString& sql, const QList<QVariant>& values, const char* what);
+    // Runs `work` in a transaction: committed when it returns, rolled back when it throws.
+    void InTransaction(const std::function<void()>& work);
     void Exec(QSqlQuery& query, const char* what);
     void Transaction();
     void Commit();

@@ -103,8 +103,9 @@ protected:
                 db.setDatabaseName(database);
             }
         }
-        if (!db.isOpen())
+        if (!db.isOpen()) {
             EXPECT_TRUE(db.open()) << db.lastError().text().toStdString();
+        }
         return db;
     }
 
