@@ -19,7 +19,7 @@ rm -f "$build"/kalvex-logger-client_*.deb
 debs=("$build"/kalvex-logger-client_*.deb)
 deb=${debs[0]}
 echo "package: $(basename "$deb"), $(stat -c %s "$deb") bytes"
-dpkg-deb --field "$deb" Package Version Section Depends
+dpkg-deb --field "$deb" Package Version Section Depends Recommends
 
 # lintian: no error, and no warning but the ones the README lists with their reason.
 expected_warnings=(initial-upload-closes-no-bugs)
@@ -51,7 +51,8 @@ for program in "$bin"/*; do
   fi
 done
 
-# One download: the simulator on any free loopback port, 50 records from 1 January 2010 0:00 UTC.
+# One download: the simulator on any free loopback port, 50 records from 1 January 2010 0:00 UTC,
+# into a CSV file and an SQLite archive (the driver is a plugin that the package depends on).
 "$bin/kalvex_logger_sim" --port 0 --records 50 --once >"$work/sim.out" 2>"$work/sim.err" &
 sim=$!
 for _ in $(seq 100); do
@@ -63,6 +64,7 @@ port=$(sed -n 's/^kalvex_logger_sim: listening on 127\.0\.0\.1:\([0-9]*\)$/\1/p'
 status=0
 "$bin/kalvex_logger_client" --headless --address 127.0.0.1 --port "$port" \
   --start "1.1.2010 0:0:0" --stop "2.1.2010 0:0:0" --utc-offset 0 --csv "$work/records.csv" \
+  --archive "$work/archive.sqlite" --device logger \
   >"$work/client.out" 2>"$work/client.err" || status=$?
 wait "$sim" || true
 sim=""
@@ -73,6 +75,11 @@ if [ "$status" -ne 0 ] || [ "$rows" -ne 50 ] || grep -q '^problem:' "$work/sim.e
   echo "package: the installed programs did not download the 50 records" >&2
   exit 1
 fi
+
+# What the archive holds, exported by the installed client as --csv wrote it during the download.
+"$bin/kalvex_logger_client" --archive "$work/archive.sqlite" --device logger --export "$work/archived.csv"
+cmp "$work/records.csv" "$work/archived.csv" || { echo "package: the archive holds other data sets" >&2; exit 1; }
+echo "installed archive: the same $rows data sets exported"
 
 desktop-file-validate "$work"/root/usr/share/applications/*.desktop
 # Metainfo, desktop entry and icon together, as a software centre reads them.
