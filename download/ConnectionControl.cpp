@@ -59,6 +59,22 @@ void TForm1::Timer1Timer(TObject* /*Sender*/)
     ClientSocket1->SetActive(false);
 }
 
+void TForm1::StopDownload()
+{
+    if (!DownloadRunning())
+        return;
+    Timer1->SetEnabled(false);
+    bt_connect->SetEnabled(true);
+    ClientSocket1->SetActive(false);  // raises the disconnect handler on a standing connection
+    StatusBar1->SetSimpleText("Stopped - Connection closed");
+}
+
+bool TForm1::DownloadRunning() const
+{
+    // Connect is disabled exactly while a download runs.
+    return !bt_connect->Enabled();
+}
+
 void TForm1::ClientSocket1Error(TObject* /*Sender*/, TCustomWinSocket* /*Socket*/, TErrorEvent /*ErrorEvent*/,
                                 int& ErrorCode)
 {

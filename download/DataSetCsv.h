@@ -8,18 +8,7 @@
 #include <QString>
 
 #include "protocol/Packets.h"
-
-// The header row, CRLF included: one column per field of a data set, the time stamp as
-// logger seconds, as UTC and as local time, and the UTC offset the local time uses.
-std::string DataSetCsvHeader();
-
-// One row, CRLF included. Numbers in decimal; TimeUtc as ISO 8601 with a "Z"
-// (2010-05-01T01:00:00Z); TimeLocal as ISO 8601 without zone of TimeSecs + utcOffset hours,
-// wrapping in 32 bits as the log's time text does.
-std::string DataSetCsvRow(const LoggerDataSet& dataSet, int32_t utcOffset);
-
-// ISO 8601 text (no zone) of a moment in logger seconds, 1970-01-01T00:00:00 to 2106-02-07T06:28:15.
-std::string IsoDateTimeText(uint32_t secs);
+#include "records/DataSetCsvFormat.h"
 
 // Writes the header when opened and then one row per data set, each handed to the system
 // at once, so that a cut connection or an ended program keeps every whole row that came.

@@ -8,6 +8,7 @@
 #include "platform/components/Application.h"
 #include "platform/runtime/Clock.h"
 #include "platform/runtime/NumberText.h"
+#include "ui/LogMenu.h"
 
 namespace {
 
@@ -47,6 +48,7 @@ TForm1::TForm1()
     Name = "Form1";
     CreateComponents();
     WireEvents();
+    LogMenu1 = std::make_unique<LogMenu>(*this);
     if (OnCreate)
         Application().Deliver([this] { OnCreate(this); });
 }

@@ -17,6 +17,8 @@
 #include "protocol/Packets.h"
 #include "records/DataSetTable.h"
 
+class LogMenu;
+
 class TForm1 : public TForm {
 public:
     // Creates the controls with their designed values, wires the events, then runs FormCreate.
@@ -69,6 +71,10 @@ public:
     void ClientSocket1Error(TObject* Sender, TCustomWinSocket* Socket, TErrorEvent ErrorEvent, int& ErrorCode);
     void ClientSocket1Disconnect(TObject* Sender, TCustomWinSocket* Socket);
     void Timer1Timer(TObject* Sender);
+    // Ends a running download at once, as the no-answer timeout does, with its own status.
+    void StopDownload();
+    // From the click on Connect until the download has ended.
+    bool DownloadRunning() const;
 
     // Reply handling (download/ReplyHandling.cpp)
     void ClientSocket1Read(TObject* Sender, TCustomWinSocket* Socket);
@@ -81,6 +87,9 @@ public:
     // Raised for every data set written to the log, with the UTC offset its time was shown
     // at, so that data sets can also be exported.
     std::function<void(const LoggerDataSet& dataSet, int32_t utcOffset)> OnDataSet;
+
+    // The log's entries to save, export, chart and stop (ui/LogMenu.cpp).
+    std::unique_ptr<LogMenu> LogMenu1;
 
     // The designed no-answer interval.
     static constexpr int NoAnswerTimeout = 5000;

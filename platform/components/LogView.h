@@ -6,8 +6,10 @@
 // copies as in any text box (LogViewInput.cpp).
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
+#include <QPointer>
 
 #include <array>
+#include <vector>
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -17,6 +19,7 @@
 #include "platform/components/LogViewRows.h"
 #include "platform/components/LogViewText.h"
 
+class QAction;
 class QMenu;
 
 class LogView : public QAbstractScrollArea {
@@ -69,9 +72,12 @@ public:
     quint64 RowCount();
     // Where the caret is drawn, in viewport coordinates.
     QRect CursorRect();
-    // The standard edit menu (Cut, Copy, Paste, Delete, Select All) for the current state;
-    // the caller owns it.
+    // The standard edit menu (Cut, Copy, Paste, Delete, Select All) for the current state,
+    // then the added actions; the caller owns it.
     QMenu* CreateContextMenu(QWidget* parent);
+    // Appends an action (owned elsewhere, its shortcut shown) to every context menu after
+    // the standard entries.
+    void AddContextMenuAction(QAction* action);
 
 protected:
     bool event(QEvent* event) override;
@@ -138,6 +144,7 @@ private:
     size_t anchor_ = 0;
     qreal preferredX_ = -1;  // kept while moving up and down
     bool readOnly_ = false;
+    std::vector<QPointer<QAction>> extraActions_;
 
     bool metricsValid_ = false;
     int rowHeight_ = 1;

@@ -85,7 +85,21 @@ QMenu* LogView::CreateContextMenu(QWidget* parent)
     menu->addSeparator();
     add(WithShortcut(tr("Select All"), QKeySequence::SelectAll), "select-all", text_.Size() > 0,
         [this] { SelectAll(); });
+    bool separated = false;
+    for (const QPointer<QAction>& action : extraActions_) {
+        if (!action)
+            continue;
+        if (!separated)
+            menu->addSeparator();
+        separated = true;
+        menu->addAction(action);
+    }
     return menu;
+}
+
+void LogView::AddContextMenuAction(QAction* action)
+{
+    extraActions_.emplace_back(action);
 }
 
 size_t LogView::MovedOffset(size_t offset, Move move)

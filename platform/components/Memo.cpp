@@ -10,6 +10,11 @@
 
 TMemo::TMemo(TWinControl* parent) : TWinControl(parent, new LogView) {}
 
+void TMemo::AddContextMenuAction(QAction* action)
+{
+    View()->AddContextMenuAction(action);
+}
+
 LogView* TMemo::View() const
 {
     return static_cast<LogView*>(Widget());

@@ -9,6 +9,7 @@
 
 class LogView;
 class LogViewBlockSource;
+class QAction;
 
 class TMemo : public TWinControl {
 public:
@@ -42,6 +43,9 @@ public:
     // The log is not read-only: the user may type into it.
     bool ReadOnly() const;
     void SetReadOnly(bool readOnly);
+
+    // Appends `action` (owned by the caller) to the log's context menu after the edit entries.
+    void AddContextMenuAction(QAction* action);
 
     // Raised after each line the program appends (not for the user's typing), so that the
     // log can also be written elsewhere.

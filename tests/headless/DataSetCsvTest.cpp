@@ -63,16 +63,21 @@ TEST(DataSetCsvTest, IsoTextCoversTheWholeLoggerRange)
 TEST(DataSetCsvTest, HeaderNamesOneColumnPerField)
 {
     EXPECT_EQ(DataSetCsvHeader(),
-              "MaxCount,ProcessCount,TimeSecs,TimeUtc,TimeLocal,UtcOffset,TimeMSecs,Outputs,Inputs,Alarms,"
+              "MaxCount,ProcessCount,TimeSecs,TimeUtc,TimeLocal,UtcOffset,TimeMSecs,Outputs,OutputsHex,Inputs,"
+              "InputsHex,Alarms,AlarmsHex,"
               "CounterValue0,CounterValue1,CounterValue2,CounterValue3,CounterValue4,CounterValue5,"
               "ErrorCounter0,ErrorCounter1,ErrorCounter2\r\n");
 }
 
-TEST(DataSetCsvTest, RowHoldsEveryFieldInDecimalWithUtcAndLocalTime)
+TEST(DataSetCsvTest, RowHoldsEveryFieldInDecimalWithUtcAndLocalTimeAndTheBitsInHex)
 {
     EXPECT_EQ(DataSetCsvRow(SampleDataSet(), 2),
-              "3,1,1272675600,2010-05-01T01:00:00Z,2010-05-01T03:00:00,2,250,165,65535,4294967295,"
-              "7,1007,2007,3007,4007,5007,0,4294967295,12\r\n");
+              "3,1,1272675600,2010-05-01T01:00:00Z,2010-05-01T03:00:00+02:00,2,250,165,00A5,65535,FFFF,"
+              "4294967295,FFFFFFFF,7,1007,2007,3007,4007,5007,0,4294967295,12\r\n");
+    // A spreadsheet's separator changes nothing else: no field holds one.
+    EXPECT_EQ(DataSetCsvRow(SampleDataSet(), -11, ';'),
+              "3;1;1272675600;2010-05-01T01:00:00Z;2010-04-30T14:00:00-11:00;-11;250;165;00A5;65535;FFFF;"
+              "4294967295;FFFFFFFF;7;1007;2007;3007;4007;5007;0;4294967295;12\r\n");
 }
 
 TEST(DataSetCsvTest, LocalTimeWrapsLikeTheLogsTimeText)
@@ -80,10 +85,10 @@ TEST(DataSetCsvTest, LocalTimeWrapsLikeTheLogsTimeText)
     LoggerDataSet dataSet;
     dataSet.TimeSecs = 1800;  // 1970-01-01 00:30:00 UTC
     const std::string row = DataSetCsvRow(dataSet, -1);
-    EXPECT_NE(row.find(",1970-01-01T00:30:00Z,2106-02-07T05:58:16,-1,"), std::string::npos) << row;
+    EXPECT_NE(row.find(",1970-01-01T00:30:00Z,2106-02-07T05:58:16-01:00,-1,"), std::string::npos) << row;
     dataSet.TimeSecs = 4294967295u;
     const std::string late = DataSetCsvRow(dataSet, 1);
-    EXPECT_NE(late.find(",2106-02-07T06:28:15Z,1970-01-01T00:59:59,1,"), std::string::npos) << late;
+    EXPECT_NE(late.find(",2106-02-07T06:28:15Z,1970-01-01T00:59:59+01:00,1,"), std::string::npos) << late;
 }
 
 TEST(DataSetCsvWriterTest, WritesTheHeaderAtOnceAndEachRowAsItComes)

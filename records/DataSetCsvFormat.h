@@ -1,0 +1,27 @@
+#pragma once
+// Data sets as CSV text: the header and one row per data set, the same for the file written
+// while a download runs and for the export of the table afterwards.
+#include <cstdint>
+#include <string>
+
+#include "protocol/Packets.h"
+
+// RFC 4180 uses ','; a spreadsheet set up for a decimal comma expects ';'.
+constexpr char CsvComma = ',';
+
+// The header row, CRLF included: one column per field of a data set, the time stamp as
+// logger seconds, as UTC and as local time, the UTC offset the local time uses, and the
+// bit fields once more in hexadecimal as the log shows them.
+std::string DataSetCsvHeader(char separator = CsvComma);
+
+// One row, CRLF included. Numbers in decimal; TimeUtc as ISO 8601 with a "Z"
+// (2010-05-01T01:00:00Z); TimeLocal as ISO 8601 of TimeSecs + utcOffset hours with that
+// offset stated (2010-05-01T03:00:00+02:00), wrapping in 32 bits as the log's time text
+// does; OutputsHex, InputsHex, AlarmsHex as the log's hexadecimal text (00A5).
+std::string DataSetCsvRow(const LoggerDataSet& dataSet, int32_t utcOffset, char separator = CsvComma);
+
+// ISO 8601 text (no zone) of a moment in logger seconds, 1970-01-01T00:00:00 to 2106-02-07T06:28:15.
+std::string IsoDateTimeText(uint32_t secs);
+
+// "+02:00", "-01:00", "+00:00": an offset in whole hours as ISO 8601 writes it.
+std::string IsoOffsetText(int32_t utcOffset);

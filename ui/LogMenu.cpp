@@ -1,0 +1,131 @@
+#include "ui/LogMenu.h"
+
+#include <QAction>
+#include <QDir>
+#include <QEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLocale>
+#include <QMessageBox>
+#include <QStandardPaths>
+#include <QWidget>
+
+#include "platform/components/Application.h"
+#include "records/AtomicSave.h"
+#include "records/DataSetCsvExport.h"
+#include "ui/Unit1.h"
+
+namespace {
+
+std::optional<SaveDialogAnswer> StandardSaveDialog(QWidget* parent, const SaveDialogRequest& request)
+{
+    QFileDialog dialog(parent, request.caption, request.suggestedPath);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setNameFilters(request.filters);
+    // The replace question comes from LogMenu, so that it can be answered in tests too.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return SaveDialogAnswer{dialog.selectedFiles().first(),
+                            static_cast<int>(std::max<qsizetype>(0, request.filters.indexOf(dialog.selectedNameFilter())))};
+}
+
+bool StandardReplaceQuestion(QWidget* parent, const QString& path)
+{
+    const QString text = QStringLiteral("'%1' already exists.\nDo you want to replace it?")
+                             .arg(QDir::toNativeSeparators(path));
+    return QMessageBox::question(parent, QStringLiteral("Confirm Save As"), text, QMessageBox::Yes | QMessageBox::No,
+                                 QMessageBox::No) == QMessageBox::Yes;
+}
+
+}  // namespace
+
+LogMenu::LogMenu(TForm1& form)
+    : form_(form), folder_(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
+{
+    QWidget* window = form_.Widget();
+    SaveDialog = [window](const SaveDialogRequest& request) { return StandardSaveDialog(window, request); };
+    ReplaceQuestion = [window](const QString& path) { return StandardReplaceQuestion(window, path); };
+
+    saveLog_ = AddEntry(QStringLiteral("Save Log As..."), "save-log", QKeySequence(QStringLiteral("Ctrl+Shift+S")),
+                        &LogMenu::SaveLog);
+    exportDataSets_ = AddEntry(QStringLiteral("Export Data Sets..."), "export-data-sets",
+                               QKeySequence(QStringLiteral("Ctrl+E")), &LogMenu::ExportDataSets);
+    stopDownload_ = AddEntry(QStringLiteral("Stop Download"), "stop-download", QKeySequence(Qt::Key_Escape),
+                             &LogMenu::StopDownload);
+    // The Connect button is disabled exactly while a download runs: its changes tell.
+    form_.bt_connect->Widget()->installEventFilter(this);
+    UpdateStopDownload();
+}
+
+LogMenu::~LogMenu() = default;
+
+QAction* LogMenu::AddEntry(const QString& text, const char* name, const QKeySequence& shortcut,
+                           void (LogMenu::*handler)())
+{
+    auto* action = new QAction(text, this);
+    action->setObjectName(QLatin1String(name));
+    action->setShortcut(shortcut);
+    action->setShortcutContext(Qt::WindowShortcut);
+    action->setShortcutVisibleInContextMenu(true);
+    connect(action, &QAction::triggered, this, [this, handler] { Application().Deliver([&] { (this->*handler)(); }); });
+    form_.Widget()->addAction(action);  // the shortcut works wherever the focus is in the window
+    form_.mm_receive->AddContextMenuAction(action);
+    return action;
+}
+
+bool LogMenu::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::EnabledChange)
+        UpdateStopDownload();
+    return QObject::eventFilter(watched, event);
+}
+
+void LogMenu::UpdateStopDownload()
+{
+    stopDownload_->setEnabled(form_.DownloadRunning());
+}
+
+void LogMenu::StopDownload()
+{
+    form_.StopDownload();
+}
+
+std::optional<SaveDialogAnswer> LogMenu::AskForPath(const SaveDialogRequest& request)
+{
+    std::optional<SaveDialogAnswer> answer = SaveDialog(request);
+    if (!answer || answer->path.isEmpty())
+        return std::nullopt;
+    if (QFileInfo::exists(answer->path) && !ReplaceQuestion(answer->path))
+        return std::nullopt;
+    folder_ = QFileInfo(answer->path).absolutePath();
+    return answer;
+}
+
+void LogMenu::SaveLog()
+{
+    const auto answer = AskForPath({QStringLiteral("Save Log As"), QDir(folder_).filePath(QStringLiteral("log.txt")),
+                                    {QStringLiteral("Text files (*.txt)"), QStringLiteral("All files (*)")}});
+    if (!answer)
+        return;
+    // What has arrived so far, what the user typed included, as the log shows it.
+    const std::string text = form_.mm_receive->Text();
+    SaveAtomically(answer->path, [&text](QIODevice& file) { return WriteAll(file, text); });
+}
+
+void LogMenu::ExportDataSets()
+{
+    const char localeSeparator = LocaleCsvSeparator(QLocale());
+    const QStringList filters{
+        QStringLiteral("CSV, RFC 4180: comma-separated (*.csv)"),
+        QStringLiteral("CSV for spreadsheets in this locale: separated by '%1' (*.csv)").arg(QLatin1Char(localeSeparator)),
+    };
+    const auto answer =
+        AskForPath({QStringLiteral("Export Data Sets"), QDir(folder_).filePath(QStringLiteral("data-sets.csv")), filters});
+    if (!answer)
+        return;
+    const char separator = answer->filterIndex == 1 ? localeSeparator : CsvComma;
+    const DataSetTable& table = form_.DataSets;
+    SaveAtomically(answer->path,
+                   [&table, separator](QIODevice& file) { return WriteDataSetsCsv(table, file, separator); });
+}

@@ -1,0 +1,62 @@
+#pragma once
+// The log's context-menu entries beyond editing, with their window-wide shortcuts: save the
+// log, export the data sets, open the chart, stop the download. The file dialog and the
+// question before replacing a file can be replaced (tests answer them without a modal box).
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QAction;
+class TForm1;
+
+struct SaveDialogRequest {
+    QString caption;
+    QString suggestedPath;
+    QStringList filters;  // "Description (*.ext)", the first one chosen at first
+};
+
+struct SaveDialogAnswer {
+    QString path;
+    int filterIndex = 0;  // which of the request's filters the user chose
+};
+
+class LogMenu : public QObject {
+    Q_OBJECT
+public:
+    // Adds the entries to the form's log and their shortcuts to the form's window.
+    explicit LogMenu(TForm1& form);
+    ~LogMenu() override;
+
+    // Nothing: the user cancelled.
+    std::function<std::optional<SaveDialogAnswer>(const SaveDialogRequest&)> SaveDialog;
+    // True: replace the existing file at the path.
+    std::function<bool(const QString& path)> ReplaceQuestion;
+
+    QAction* SaveLogAction() const { return saveLog_; }
+    QAction* ExportDataSetsAction() const { return exportDataSets_; }
+    QAction* StopDownloadAction() const { return stopDownload_; }
+
+    void SaveLog();
+    void ExportDataSets();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QAction* AddEntry(const QString& text, const char* name, const QKeySequence& shortcut,
+                      void (LogMenu::*handler)());
+    // The chosen path, after the question when it exists; nothing when the user declined.
+    std::optional<SaveDialogAnswer> AskForPath(const SaveDialogRequest& request);
+    void StopDownload();
+    void UpdateStopDownload();
+
+    TForm1& form_;
+    QAction* saveLog_ = nullptr;
+    QAction* exportDataSets_ = nullptr;
+    QAction* stopDownload_ = nullptr;
+    QString folder_;  // where the last file was saved, offered again
+};
