@@ -12,17 +12,10 @@
 #include <sys/resource.h>
 
 #include "records/AtomicSave.h"
+#include "support/FileText.h"
 #include "records/DataSetCsvExport.h"
 
 namespace {
-
-std::string ReadAll(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return "<unreadable>";
-    return file.readAll().toStdString();
-}
 
 void WriteFile(const QString& path, const std::string& text)
 {
@@ -111,7 +104,7 @@ protected:
 TEST_F(AtomicSaveTest, ReplacesTheFileOnceEverythingIsWritten)
 {
     EXPECT_EQ(SaveFailure([](QIODevice& file) { return WriteAll(file, "new\ncontent\n"); }), "");
-    EXPECT_EQ(ReadAll(path), "new\ncontent\n");
+    EXPECT_EQ(ReadFileText(path), "new\ncontent\n");
     EXPECT_EQ(Files(), QStringList{"saved.txt"});
 }
 
@@ -137,7 +130,7 @@ TEST_F(AtomicSaveTest, AFullDiskKeepsTheOldFileAndNamesTheCause)
     EXPECT_EQ(failure.rfind("Cannot save '" + QDir::toNativeSeparators(path).toStdString() + "': ", 0), 0u)
         << failure;
     EXPECT_NE(failure.find("too large"), std::string::npos) << failure;
-    EXPECT_EQ(ReadAll(path), "old content");
+    EXPECT_EQ(ReadFileText(path), "old content");
     EXPECT_EQ(Files(), QStringList{"saved.txt"});
 }
 

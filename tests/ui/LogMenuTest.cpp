@@ -13,18 +13,11 @@
 
 #include "download/DataSetCsv.h"
 #include "platform/components/LogView.h"
+#include "support/FileText.h"
 #include "support/FormFixture.h"
 #include "ui/LogMenu.h"
 
 namespace {
-
-std::string ReadAll(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return "<unreadable>";
-    return file.readAll().toStdString();
-}
 
 class LogMenuTest : public FormFixture {
 protected:
@@ -118,7 +111,7 @@ TEST_F(LogMenuTest, SaveLogAsWritesTheLogAsShownWhatTheUserTypedIncluded)
 
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].caption, "Save Log As");
-    const std::string saved = ReadAll(chosenPath);
+    const std::string saved = ReadFileText(chosenPath);
     EXPECT_EQ(saved, form->mm_receive->Text());
     EXPECT_NE(saved.find("-> receive LoggerDataSet\n"), std::string::npos);
     EXPECT_NE(saved.find("typed: Gr\xC3\xBC\xC3\x9F" "e"), std::string::npos);  // UTF-8
@@ -140,8 +133,8 @@ TEST_F(LogMenuTest, ExportEqualsTheCsvFileOfTheSameDownload)
 
     Choose("export.csv");
     Entry("export-data-sets")->trigger();
-    const std::string exported = ReadAll(chosenPath);
-    EXPECT_EQ(exported, ReadAll(csvPath));
+    const std::string exported = ReadFileText(chosenPath);
+    EXPECT_EQ(exported, ReadFileText(csvPath));
     EXPECT_EQ(std::count(exported.begin(), exported.end(), '\n'), 41);
     EXPECT_NE(exported.find("+02:00,2,"), std::string::npos);
     ASSERT_EQ(requests.size(), 1u);
@@ -159,7 +152,7 @@ TEST_F(LogMenuTest, TheSpreadsheetChoiceUsesTheLocalesSeparator)
     QTest::keyClick(Log(), Qt::Key_E, Qt::ControlModifier);
     QLocale::setDefault(QLocale::c());
 
-    const std::string exported = ReadAll(chosenPath);
+    const std::string exported = ReadFileText(chosenPath);
     EXPECT_EQ(exported.rfind("MaxCount;ProcessCount;TimeSecs;", 0), 0u) << exported.substr(0, 80);
     EXPECT_EQ(exported.find(','), std::string::npos);
     EXPECT_EQ(std::count(exported.begin(), exported.end(), '\n'), 3);
@@ -179,12 +172,12 @@ TEST_F(LogMenuTest, AnExistingFileIsReplacedOnlyWhenTheUserSaysSo)
     Entry("save-log")->trigger();
     ASSERT_EQ(questions.size(), 1u);
     EXPECT_EQ(questions[0], chosenPath);
-    EXPECT_EQ(ReadAll(chosenPath), "keep me");
+    EXPECT_EQ(ReadFileText(chosenPath), "keep me");
 
     replace = true;
     Entry("save-log")->trigger();
     EXPECT_EQ(questions.size(), 2u);
-    EXPECT_EQ(ReadAll(chosenPath), "new log\n");
+    EXPECT_EQ(ReadFileText(chosenPath), "new log\n");
 
     // A cancelled dialog writes nothing and asks nothing.
     chosenPath.clear();
