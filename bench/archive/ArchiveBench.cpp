@@ -1,0 +1,171 @@
+// kalvex_archive_bench: what archiving adds to a headless download of N data sets, into an
+// SQLite file and into PostgreSQL, and how --devices with several loggers compares with
+// one. The client and the loggers run as child processes on 127.0.0.1. Not a test.
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "../SimulatorProcess.h"
+
+namespace {
+
+struct Settings {
+    quint32 sets = 100000;
+    int devices = 8;
+    QString postgresDir;  // a server's socket folder (its password in DIR/password); empty: SQLite only
+};
+
+bool ReadSettings(const QStringList& arguments, Settings& settings)
+{
+    for (int i = 1; i + 1 < arguments.size(); i += 2) {
+        bool ok = true;
+        if (arguments[i] == QLatin1String("--sets"))
+            settings.sets = arguments[i + 1].toUInt(&ok);
+        else if (arguments[i] == QLatin1String("--devices"))
+            settings.devices = arguments[i + 1].toInt(&ok);
+        else if (arguments[i] == QLatin1String("--postgres-dir"))
+            settings.postgresDir = arguments[i + 1];
+        else
+            return false;
+        if (!ok)
+            return false;
+    }
+    return arguments.size() % 2 == 1 && settings.sets > 0 && settings.devices > 0;
+}
+
+const QStringList RangeArguments = {"--start", "1.1.2000 0:0:0", "--stop", "1.1.2037 0:0:0", "--utc-offset", "0"};
+
+// Runs the client to its end and returns the wall time in seconds, or a negative number.
+double RunClient(const QStringList& arguments)
+{
+    QProcess client;
+    client.setStandardOutputFile(QProcess::nullDevice());
+    client.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QElapsedTimer clock;
+    clock.start();
+    client.start(QStringLiteral(KALVEX_CLIENT_PROGRAM), arguments);
+    if (!client.waitForFinished(600000) || client.exitStatus() != QProcess::NormalExit || client.exitCode() != 0) {
+        std::fprintf(stderr, "bench: the client failed (exit %d)\n", client.exitCode());
+        return -1;
+    }
+    return clock.elapsed() / 1000.0;
+}
+
+// A fresh PostgreSQL database of the server, named `name`; its URL.
+QString FreshDatabase(const Settings& settings, const QString& name)
+{
+    {
+        QSqlDatabase admin = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("bench-admin"));
+        admin.setHostName(settings.postgresDir);
+        admin.setUserName(QStringLiteral("postgres"));
+        admin.setDatabaseName(QStringLiteral("postgres"));
+        if (!admin.open()) {
+            std::fprintf(stderr, "bench: %s\n", qPrintable(admin.lastError().text()));
+            return {};
+        }
+        QSqlQuery query(admin);
+        // Names made here, not input.
+        query.exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(name));
+        if (!query.exec(QStringLiteral("CREATE DATABASE %1").arg(name))) {
+            std::fprintf(stderr, "bench: %s\n", qPrintable(query.lastError().text()));
+            return {};
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("bench-admin"));
+    return QStringLiteral("postgresql://postgres@localhost:5432/%1?host=%2").arg(name, settings.postgresDir);
+}
+
+void PrintDownload(const char* backend, quint32 sets, double wall, double plain)
+{
+    std::printf("bench: archive backend=%s sets=%u wall_s=%.3f sets_per_s=%.0f added_pct=%.0f\n", backend, sets, wall,
+                sets / wall, plain > 0 ? (wall / plain - 1) * 100 : 0);
+    std::fflush(stdout);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    Settings settings;
+    if (!ReadSettings(QCoreApplication::arguments(), settings)) {
+        std::fprintf(stderr, "usage: kalvex_archive_bench [--sets 100000] [--devices 8] [--postgres-dir DIR]\n");
+        return 2;
+    }
+    if (!settings.postgresDir.isEmpty()) {
+        QFile password(settings.postgresDir + QStringLiteral("/password"));
+        if (!password.open(QIODevice::ReadOnly)) {
+            std::fprintf(stderr, "bench: no password file in %s\n", qPrintable(settings.postgresDir));
+            return 1;
+        }
+        qputenv("PGPASSWORD", password.readAll());
+    }
+    QTemporaryDir dir;
+
+    // One logger, one download: plain, into SQLite, into PostgreSQL.
+    SimulatorProcess logger;
+    if (!logger.Start(QStringLiteral(KALVEX_SIMULATOR_PROGRAM), settings.sets)) {
+        std::fprintf(stderr, "bench: %s\n", qPrintable(logger.ErrorText()));
+        return 1;
+    }
+    const QStringList download = QStringList{"--headless", "--address", "127.0.0.1", "--port",
+                                             QString::number(logger.Port())} + RangeArguments;
+    const double plain = RunClient(download);
+    if (plain < 0)
+        return 1;
+    PrintDownload("none", settings.sets, plain, 0);
+    const double sqlite = RunClient(QStringList(download) << "--archive" << dir.filePath("archive.db"));
+    if (sqlite < 0)
+        return 1;
+    PrintDownload("sqlite", settings.sets, sqlite, plain);
+    if (settings.postgresDir.isEmpty())
+        return 0;
+    const QString single = FreshDatabase(settings, QStringLiteral("bench_single"));
+    const double postgres = single.isEmpty() ? -1 : RunClient(QStringList(download) << "--archive" << single);
+    if (postgres < 0)
+        return 1;
+    PrintDownload("postgresql", settings.sets, postgres, plain);
+    logger.Stop();
+
+    // --devices: one logger, then `devices` loggers at once, into PostgreSQL.
+    std::vector<std::unique_ptr<SimulatorProcess>> loggers;
+    QString lines;
+    for (int i = 0; i < settings.devices; ++i) {
+        loggers.push_back(std::make_unique<SimulatorProcess>());
+        if (!loggers.back()->Start(QStringLiteral(KALVEX_SIMULATOR_PROGRAM), settings.sets)) {
+            std::fprintf(stderr, "bench: %s\n", qPrintable(loggers.back()->ErrorText()));
+            return 1;
+        }
+        lines += QStringLiteral("device%1 127.0.0.1 %2\n").arg(i + 1).arg(loggers.back()->Port());
+    }
+    double walls[2] = {0, 0};
+    const int counts[2] = {1, settings.devices};
+    for (int run = 0; run < 2; ++run) {
+        const QString file = dir.filePath(QStringLiteral("devices%1.txt").arg(run));
+        QFile out(file);
+        if (!out.open(QIODevice::WriteOnly) ||
+            out.write(lines.section(QLatin1Char('\n'), 0, counts[run] - 1).toUtf8() + "\n") < 0)
+            return 1;
+        out.close();
+        const QString url = FreshDatabase(settings, QStringLiteral("bench_devices%1").arg(run));
+        walls[run] = url.isEmpty() ? -1
+                                   : RunClient(QStringList{"--devices", file, "--jobs", QString::number(counts[run]),
+                                                           "--archive", url} + RangeArguments);
+        if (walls[run] < 0)
+            return 1;
+    }
+    std::printf("bench: archive backend=postgresql devices=%d sets=%u wall_s=%.3f sets_per_s=%.0f "
+                "one_device_s=%.3f ratio=%.2f\n",
+                settings.devices, settings.sets, walls[1], settings.devices * double(settings.sets) / walls[1],
+                walls[0], walls[1] / walls[0]);
+    return 0;
+}
