@@ -1,5 +1,7 @@
 #include "archive/Archive.h"
 
+#include <array>
+
 #include <QAtomicInt>
 #include <QDateTime>
 #include <QSqlDatabase>
@@ -51,14 +53,20 @@ QStringList InsertColumns()
     return QStringList{"device_id", "download_id"} + DataSetValueColumns();
 }
 
+// A data set's 16 values in DataSetValueColumns' order.
+std::array<qlonglong, 16> RecordValues(const DataSetRecord& r)
+{
+    return {r.MaxCount,        r.ProcessCount,    r.TimeSecs,        r.TimeMSecs,       r.Outputs,
+            r.Inputs,          r.Alarms,          r.CounterValue[0], r.CounterValue[1], r.CounterValue[2],
+            r.CounterValue[3], r.CounterValue[4], r.CounterValue[5], r.ErrorCounter[0], r.ErrorCounter[1],
+            r.ErrorCounter[2]};
+}
+
 void BindRecord(QSqlQuery& query, int& at, int64_t deviceId, int64_t downloadId, const DataSetRecord& r)
 {
-    const qlonglong values[] = {deviceId,           downloadId,         r.MaxCount,         r.ProcessCount,
-                                r.TimeSecs,         r.TimeMSecs,        r.Outputs,          r.Inputs,
-                                r.Alarms,           r.CounterValue[0],  r.CounterValue[1],  r.CounterValue[2],
-                                r.CounterValue[3],  r.CounterValue[4],  r.CounterValue[5],  r.ErrorCounter[0],
-                                r.ErrorCounter[1],  r.ErrorCounter[2]};
-    for (qlonglong value : values)
+    query.bindValue(at++, static_cast<qlonglong>(deviceId));
+    query.bindValue(at++, static_cast<qlonglong>(downloadId));
+    for (qlonglong value : RecordValues(r))
         query.bindValue(at++, value);
 }
 
@@ -328,6 +336,13 @@ QSqlQuery& Archive::InsertStatement(size_t rows)
     if (found != insertStatements_.end())
         return found->second;
     const QStringList columns = InsertColumns();
+    if (rows == 0) {
+        const QString arrays = QStringList(columns.size(), QStringLiteral("CAST(? AS BIGINT[])")).join(QLatin1Char(','));
+        return insertStatements_
+            .emplace(0, Prepare(QStringLiteral("INSERT INTO data_sets (%1) SELECT * FROM unnest(%2) ON CONFLICT DO NOTHING")
+                                    .arg(columns.join(QStringLiteral(", ")), arrays)))
+            .first->second;
+    }
     const QString row = QLatin1Char('(') + QStringList(columns.size(), QStringLiteral("?")).join(QLatin1Char(',')) +
                         QLatin1Char(')');
     const QString sql = QStringLiteral("INSERT INTO data_sets (%1) VALUES %2 ON CONFLICT DO NOTHING")
@@ -336,23 +351,45 @@ QSqlQuery& Archive::InsertStatement(size_t rows)
     return insertStatements_.emplace(rows, Prepare(sql)).first->second;
 }
 
+size_t Archive::InsertRows(int64_t deviceId, int64_t downloadId, const DataSetRecord* rows, size_t count)
+{
+    QSqlQuery& insert = InsertStatement(target_.kind == ArchiveTarget::Kind::SqliteFile ? count : 0);
+    if (target_.kind == ArchiveTarget::Kind::SqliteFile) {
+        int at = 0;
+        for (size_t i = 0; i < count; ++i)
+            BindRecord(insert, at, deviceId, downloadId, rows[i]);
+    } else {
+        // One array a column: the server reads a thousand rows from 18 values.
+        std::vector<QString> columns(static_cast<size_t>(InsertColumns().size()));
+        for (QString& column : columns)
+            column.reserve(static_cast<qsizetype>(count) * 11 + 2);
+        for (size_t i = 0; i < count; ++i) {
+            const qlonglong values[] = {deviceId, downloadId};
+            int at = 0;
+            for (qlonglong value : values)
+                columns[static_cast<size_t>(at++)] += QString::number(value) + QLatin1Char(',');
+            for (qlonglong value : RecordValues(rows[i]))
+                columns[static_cast<size_t>(at++)] += QString::number(value) + QLatin1Char(',');
+        }
+        for (size_t c = 0; c < columns.size(); ++c) {
+            columns[c].chop(1);
+            insert.bindValue(static_cast<int>(c), QLatin1Char('{') + columns[c] + QLatin1Char('}'));
+        }
+    }
+    Exec(insert, "write to");
+    return static_cast<size_t>(std::max(0, insert.numRowsAffected()));
+}
+
 size_t Archive::Store(int64_t deviceId, int64_t downloadId, const std::vector<DataSetRecord>& rows, int64_t received)
 {
     // Many rows to a statement: one round trip to a server for each batch, not each row.
     // Qt's SQLite driver looks each bound value's name up in the statement, which grows with
     // the square of a statement's values: a few rows a statement are quickest there.
-    const size_t BatchRows = target_.kind == ArchiveTarget::Kind::SqliteFile ? 10 : 100;
+    const size_t BatchRows = target_.kind == ArchiveTarget::Kind::SqliteFile ? 10 : 1000;
     size_t added = 0;
     InTransaction([&] {
-        for (size_t first = 0; first < rows.size(); first += BatchRows) {
-            const size_t count = std::min(BatchRows, rows.size() - first);
-            QSqlQuery& insert = InsertStatement(count);
-            int at = 0;
-            for (size_t i = first; i < first + count; ++i)
-                BindRecord(insert, at, deviceId, downloadId, rows[i]);
-            Exec(insert, "write to");
-            added += static_cast<size_t>(std::max(0, insert.numRowsAffected()));
-        }
+        for (size_t first = 0; first < rows.size(); first += BatchRows)
+            added += InsertRows(deviceId, downloadId, rows.data() + first, std::min(BatchRows, rows.size() - first));
         Run(QStringLiteral(
                 "UPDATE downloads SET data_sets_received = ?, data_sets_added = data_sets_added + ? WHERE id = ?"),
             {static_cast<qlonglong>(received), static_cast<qlonglong>(added), static_cast<qlonglong>(downloadId)},

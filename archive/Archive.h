@@ -80,7 +80,10 @@ private:
     void Transaction();
     void Commit();
     void Rollback();
+    // The insert of `rows` rows of bound values (SQLite), or of one array a column (0: PostgreSQL).
     QSqlQuery& InsertStatement(size_t rows);
+    // Inserts the rows, skipping those the device has; returns how many were added.
+    size_t InsertRows(int64_t deviceId, int64_t downloadId, const DataSetRecord* rows, size_t count);
     [[noreturn]] void Fail(const std::string& what, const QSqlError& error);
     bool IsLocked(const QSqlError& error) const;
 
