@@ -134,9 +134,13 @@ void Archive::OpenConnection(int busyTimeoutMs)
                                    ErrorText(wal.lastError()).toStdString() + ").");
             Fail("open", wal.lastError());
         }
-        QSqlQuery keys(db);
-        if (!keys.exec(QStringLiteral("PRAGMA foreign_keys=ON")))
-            Fail("open", keys.lastError());
+        // In WAL mode NORMAL keeps the archive consistent through a crash of the program or
+        // the system; only a power cut may lose the last commits.
+        for (const char* pragma : {"PRAGMA foreign_keys=ON", "PRAGMA synchronous=NORMAL"}) {
+            QSqlQuery setting(db);
+            if (!setting.exec(QString::fromLatin1(pragma)))
+                Fail("open", setting.lastError());
+        }
     }
 }
 

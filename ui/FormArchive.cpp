@@ -52,12 +52,19 @@ void FormArchive::ConnectClicked()
 {
     if (prepared_ && !clicked_) {
         clicked_ = true;
-    } else {
+        endCheck_.start();
+        return;
+    }
+    // Called from inside the click: a failing archive is reported, and the download goes on
+    // unrecorded rather than leaving Connect disabled.
+    try {
         Finish(form_.StatusBar1->SimpleText());
         recorder_.Begin(RequestFromFields());
         clicked_ = true;
+        endCheck_.start();
+    } catch (const ArchiveError& error) {
+        Application().ShowException(error);
     }
-    endCheck_.start();
 }
 
 void FormArchive::CheckEnded()
