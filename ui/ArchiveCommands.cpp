@@ -3,7 +3,8 @@
 #include <limits>
 #include <ostream>
 
-#include "download/DataSetCsv.h"
+#include "records/AtomicSave.h"
+#include "records/DataSetCsvExport.h"
 #include "platform/runtime/IntegerReader.h"
 #include "protocol/LoggerTime.h"
 #include "ui/DevicesRun.h"
@@ -52,13 +53,13 @@ int ExportArchive(const ClientOptions& options, std::ostream& status)
                    << "'.\n";
             return 1;
         }
-        DataSetCsvWriter csv(QString::fromStdString(*options.exportPath));
-        size_t rows = 0;
-        archive->ForEachDataSet(*deviceId, from, to, [&](const DataSetRecord& record, int32_t utcOffset) {
-            csv.Append(record.ToDataSet(), utcOffset);
-            ++rows;
-        });
-        status << "status: " << rows << " data sets exported\n";
+        // The same table and file as the window's export: written whole or not at all.
+        DataSetTable table;
+        archive->ForEachDataSet(*deviceId, from, to,
+                                [&](const DataSetRecord& record, int32_t utcOffset) { table.Append(record, utcOffset); });
+        SaveAtomically(QString::fromStdString(*options.exportPath),
+                       [&](QIODevice& file) { return WriteDataSetsCsv(table, file); });
+        status << "status: " << table.Size() << " data sets exported\n";
         return 0;
     } catch (const std::exception& error) {
         status << "error: " << error.what() << "\n";

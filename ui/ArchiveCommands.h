@@ -19,7 +19,7 @@ std::string DeviceName(const ClientOptions& options, const TForm1& form);
 std::string HeadlessEnding(const std::string& statusText, int exitStatus);
 
 // --export: writes the device's archived data sets (within --start/--stop when given, in
-// the UTC offset field's time) to the CSV file. Returns the exit status; messages go to
+// the UTC offset field's time) to the CSV file, as the window exports its data sets. Returns the exit status; messages go to
 // `status`.
 int ExportArchive(const ClientOptions& options, std::ostream& status);
 

@@ -9,7 +9,7 @@
 #include <unistd.h>
 
 #include "archive/ArchiveFixture.h"
-#include "download/DataSetCsv.h"
+#include "records/DataSetCsvFormat.h"
 
 namespace {
 
