@@ -63,6 +63,8 @@ bool StandardErrorIsTerminal()
 HeadlessRun::HeadlessRun(TForm1& form, std::ostream& log, std::ostream& status, bool progressBar)
     : form_(form), log_(log), status_(status), progressBar_(progressBar)
 {
+    // Nothing shows the log here: its lines go to the stream and are not kept.
+    form_.mm_receive->SetKeepsText(false);
     form_.mm_receive->OnLineAdded = [this](const std::string& line) { LineAdded(line); };
     form_.StatusBar1->OnTextSet = [this](const std::string& text) { StatusSet(text); };
     Application().SetErrorBox([this](const std::string&, const std::string& text) { ErrorShown(text); });
@@ -71,6 +73,7 @@ HeadlessRun::HeadlessRun(TForm1& form, std::ostream& log, std::ostream& status, 
 HeadlessRun::~HeadlessRun()
 {
     form_.mm_receive->OnLineAdded = nullptr;
+    form_.mm_receive->SetKeepsText(true);
     form_.StatusBar1->OnTextSet = nullptr;
     Application().SetErrorBox({});
 }

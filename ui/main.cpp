@@ -104,6 +104,8 @@ int main(int argc, char* argv[])
     }
 
     if (options.headless) {
+        // Only a chart would read the table of data sets back.
+        form.KeepDataSets = false;
         HeadlessRun run(form, std::cout, std::cerr, StandardErrorIsTerminal());
         int status = run.Run();
         if (formArchive) {

@@ -82,7 +82,8 @@ TEST_F(HeadlessRunTest, WritesTheWindowsLogAndEachStatusChangeOnce)
     LoggerSimulator& logger = StartSimulator(Logger(3, 2));
     const Result result = RunHeadless();
     EXPECT_EQ(result.exitStatus, 0);
-    EXPECT_EQ(result.log, form->mm_receive->Text());
+    // The run keeps none of the lines it writes.
+    EXPECT_EQ(form->mm_receive->Text(), "");
     EXPECT_EQ(std::count(result.log.begin(), result.log.end(), '\n'), 2 + 2 * 6 + 6 + 3 * 18);
     EXPECT_EQ(result.status,
               "status: Connected\n"
@@ -91,6 +92,10 @@ TEST_F(HeadlessRunTest, WritesTheWindowsLogAndEachStatusChangeOnce)
               "status: no Connection\n");
     EXPECT_EQ(logger.sessions().size(), 1);
     EXPECT_TRUE(logger.problems().isEmpty()) << logger.problems().join("; ").toStdString();
+
+    // The window, for the same logger and fields, shows what the run wrote.
+    Download();
+    EXPECT_EQ(result.log, form->mm_receive->Text());
 }
 
 TEST_F(HeadlessRunTest, EachEndingGivesItsExitStatus)
@@ -132,7 +137,7 @@ TEST_F(HeadlessRunTest, EachEndingGivesItsExitStatus)
         const Result result = RunHeadless();
         EXPECT_EQ(result.exitStatus, c.exitStatus);
         EXPECT_EQ(Status(), c.finalStatus);
-        EXPECT_EQ(result.log, form->mm_receive->Text());
+        EXPECT_EQ(form->mm_receive->Text(), "");
         EXPECT_TRUE(errors.empty());
     }
 }
