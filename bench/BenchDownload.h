@@ -1,6 +1,6 @@
 #pragma once
 // What one download run measures, and what both runs share: the requested range and a
-// digest of the data sets' log lines, so the window's log can be held to the baseline's.
+// digest of the data sets' log lines, so the window's log can be held to the floor's.
 #include <QString>
 
 #include <cstdint>
@@ -17,8 +17,13 @@ struct RunResult {
     bool ok = false;
     QString error;
     double wallSeconds = 0;
-    double peakMiB = 0;       // window run only
+    double peakMiB = 0;       // window and headless runs only
     double longestGapMs = 0;  // window run only
+    // Window run only, after the download: the log scrolled from its start to its end and
+    // painted, all of it selected, and all of it copied to the clipboard.
+    double scrollEndMs = 0;
+    double selectAllMs = 0;
+    double copyMs = 0;
     uint64_t lines = 0;       // data-set lines
     uint64_t digest = 0;      // over the data-set lines
 };
@@ -40,5 +45,12 @@ private:
 // the last of `sets` data sets is in the log.
 RunResult RunWindowDownload(quint16 port, quint32 sets, const RequestRange& range);
 
-// A plain loopback reader: the same conversation and the same lines, into a vector.
-RunResult RunBaselineDownload(quint16 port, quint32 sets, const RequestRange& range);
+// The floor: a plain loopback reader that only receives the same conversation's bytes.
+RunResult RunFloorDownload(quint16 port, quint32 sets, const RequestRange& range);
+// A plain loopback reader that also formats every data set's lines into a vector.
+RunResult RunFormattingDownload(quint16 port, quint32 sets, const RequestRange& range);
+
+// The client program run headless with its log to the null device (and the CSV file
+// `csvPath` unless empty); wallSeconds and peakMiB are the child's.
+RunResult RunHeadlessDownload(const QString& program, quint16 port, quint32 sets, const RequestRange& range,
+                              const QString& csvPath);

@@ -1,6 +1,9 @@
 // kalvex_bench: how long the window takes to download N data sets from the simulator on
 // loopback, how much memory it holds at the peak and how long its event loop stalls,
-// against a plain reader that receives and formats the same lines. Not a test.
+// against the floor (a plain reader that only receives the same bytes) and a plain reader
+// that also formats the lines; then the client program headless, to the null device and
+// with a CSV file. Not a test.
+#include <QTemporaryDir>
 #include <QApplication>
 #include <QStringList>
 
@@ -14,12 +17,16 @@
 #ifndef KALVEX_SIMULATOR_PROGRAM
 #define KALVEX_SIMULATOR_PROGRAM "kalvex_logger_sim"
 #endif
+#ifndef KALVEX_CLIENT_PROGRAM
+#define KALVEX_CLIENT_PROGRAM "kalvex_logger_client"
+#endif
 
 namespace {
 
 struct Settings {
-    std::vector<quint32> sets{10000, 100000};
+    std::vector<quint32> sets{100000, 1000000};
     QString simulator = QStringLiteral(KALVEX_SIMULATOR_PROGRAM);
+    QString client = QStringLiteral(KALVEX_CLIENT_PROGRAM);
 };
 
 bool ReadSettings(const QStringList& arguments, Settings& settings)
@@ -37,6 +44,8 @@ bool ReadSettings(const QStringList& arguments, Settings& settings)
             }
         } else if (argument == QLatin1String("--simulator") && i + 1 < arguments.size()) {
             settings.simulator = arguments[++i];
+        } else if (argument == QLatin1String("--client") && i + 1 < arguments.size()) {
+            settings.client = arguments[++i];
         } else {
             return false;
         }
@@ -47,7 +56,10 @@ bool ReadSettings(const QStringList& arguments, Settings& settings)
 struct Figures {
     quint32 sets = 0;
     RunResult window;
-    RunResult baseline;
+    RunResult floor;
+    RunResult formatting;
+    RunResult headless;
+    RunResult headlessCsv;
 };
 
 bool Measure(const Settings& settings, quint32 sets, Figures& figures)
@@ -60,12 +72,18 @@ bool Measure(const Settings& settings, quint32 sets, Figures& figures)
     }
     const RequestRange range;
     figures.window = RunWindowDownload(simulator.Port(), sets, range);
-    figures.baseline = RunBaselineDownload(simulator.Port(), sets, range);
+    figures.floor = RunFloorDownload(simulator.Port(), sets, range);
+    figures.formatting = RunFormattingDownload(simulator.Port(), sets, range);
+    QTemporaryDir csvDir;
+    figures.headless = RunHeadlessDownload(settings.client, simulator.Port(), sets, range, {});
+    figures.headlessCsv =
+        RunHeadlessDownload(settings.client, simulator.Port(), sets, range, csvDir.filePath(QStringLiteral("sets.csv")));
     simulator.Stop();
     const QString report = simulator.Report();
 
     bool ok = true;
-    for (const RunResult* run : {&figures.window, &figures.baseline}) {
+    for (const RunResult* run :
+         {&figures.window, &figures.floor, &figures.formatting, &figures.headless, &figures.headlessCsv}) {
         if (!run->ok) {
             std::fprintf(stderr, "bench: %s\n", qPrintable(run->error));
             ok = false;
@@ -75,8 +93,9 @@ bool Measure(const Settings& settings, quint32 sets, Figures& figures)
         std::fprintf(stderr, "bench: the simulator found problems:\n%s", qPrintable(report));
         ok = false;
     }
-    if (ok && (figures.window.lines != 18ull * sets || figures.window.digest != figures.baseline.digest)) {
-        std::fprintf(stderr, "bench: the window's log differs from the baseline's lines (%llu lines, %llu expected)\n",
+    if (ok && (figures.window.lines != 18ull * sets || figures.window.digest != figures.floor.digest ||
+               figures.formatting.digest != figures.floor.digest)) {
+        std::fprintf(stderr, "bench: the window's log differs from the data sets received (%llu lines, %llu expected)\n",
                      static_cast<unsigned long long>(figures.window.lines),
                      static_cast<unsigned long long>(18ull * sets));
         ok = false;
@@ -86,7 +105,7 @@ bool Measure(const Settings& settings, quint32 sets, Figures& figures)
 
 double Ratio(const Figures& figures)
 {
-    return figures.baseline.wallSeconds > 0 ? figures.window.wallSeconds / figures.baseline.wallSeconds : 0;
+    return figures.floor.wallSeconds > 0 ? figures.window.wallSeconds / figures.floor.wallSeconds : 0;
 }
 
 }  // namespace
@@ -99,7 +118,8 @@ int main(int argc, char** argv)
 
     Settings settings;
     if (!ReadSettings(QCoreApplication::arguments(), settings)) {
-        std::fprintf(stderr, "usage: kalvex_bench [--sets 10000,100000] [--simulator path/to/kalvex_logger_sim]\n");
+        std::fprintf(stderr, "usage: kalvex_bench [--sets 100000,1000000] [--simulator path/to/kalvex_logger_sim]"
+                             " [--client path/to/kalvex_logger_client]\n");
         return 2;
     }
 
@@ -108,10 +128,14 @@ int main(int argc, char** argv)
         Figures figures;
         if (!Measure(settings, sets, figures))
             return 1;
-        std::printf("sets=%u wall_s=%.3f rss_mb=%.1f max_stall_ms=%.1f baseline_s=%.3f ratio=%.2f lines=%llu\n",
+        std::printf("sets=%u wall_s=%.3f rss_mb=%.1f max_stall_ms=%.1f floor_s=%.3f ratio=%.2f format_s=%.3f"
+                    " scroll_end_ms=%.1f select_all_ms=%.1f copy_ms=%.1f headless_s=%.3f headless_rss_mb=%.1f"
+                    " headless_csv_s=%.3f headless_csv_rss_mb=%.1f lines=%llu\n",
                     sets, figures.window.wallSeconds, figures.window.peakMiB, figures.window.longestGapMs,
-                    figures.baseline.wallSeconds, Ratio(figures),
-                    static_cast<unsigned long long>(figures.window.lines));
+                    figures.floor.wallSeconds, Ratio(figures), figures.formatting.wallSeconds,
+                    figures.window.scrollEndMs, figures.window.selectAllMs, figures.window.copyMs,
+                    figures.headless.wallSeconds, figures.headless.peakMiB, figures.headlessCsv.wallSeconds,
+                    figures.headlessCsv.peakMiB, static_cast<unsigned long long>(figures.window.lines));
         std::fflush(stdout);
         all.push_back(figures);
     }
@@ -126,5 +150,7 @@ int main(int argc, char** argv)
                     largest.window.wallSeconds / smallest.window.wallSeconds);
     std::printf("bench: sets=%u wall_s=%.3f rss_mb=%.1f max_stall_ms=%.1f ratio=%.2f\n", largest.sets,
                 largest.window.wallSeconds, largest.window.peakMiB, largest.window.longestGapMs, Ratio(largest));
+    std::printf("bench: headless sets=%u wall_s=%.3f rss_mb=%.1f\n", largest.sets, largest.headless.wallSeconds,
+                largest.headless.peakMiB);
     return 0;
 }

@@ -3,14 +3,17 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QScrollBar>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 
 #include "BenchDownload.h"
 #include "LoopGapMeter.h"
 #include "ProcessMemory.h"
 #include "platform/components/Application.h"
+#include "platform/components/LogView.h"
 #include "ui/Unit1.h"
 
 namespace {
@@ -41,6 +44,31 @@ void DigestDataSetLines(const std::string& text, LineDigest& digest)
         digest.Add(text.data() + start, end - start);
         start = end + 1;
     }
+}
+
+double MillisecondsOf(const std::function<void()>& work)
+{
+    QElapsedTimer clock;
+    clock.start();
+    work();
+    return static_cast<double>(clock.nsecsElapsed()) / 1e6;
+}
+
+// What a user does next with a large log: back to its start, down to its end, select all, copy.
+void MeasureLogHandling(LogView& view, RunResult& result)
+{
+    QScrollBar* bar = view.verticalScrollBar();
+    bar->setValue(0);
+    view.viewport()->repaint();
+    result.scrollEndMs = MillisecondsOf([&] {
+        bar->setValue(bar->maximum());
+        view.viewport()->repaint();
+    });
+    result.selectAllMs = MillisecondsOf([&] {
+        view.SelectAll();
+        view.viewport()->repaint();
+    });
+    result.copyMs = MillisecondsOf([&] { view.Copy(); });
 }
 
 }  // namespace
@@ -122,6 +150,8 @@ RunResult RunWindowDownload(quint16 port, quint32 sets, const RequestRange& rang
         wait.start();
         while (!DownloadEnded(*form) && wait.elapsed() < 10000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (auto* view = qobject_cast<LogView*>(form->mm_receive->Widget()))
+            MeasureLogHandling(*view, result);
         LineDigest digest;
         DigestDataSetLines(form->mm_receive->Text(), digest);
         result.lines = digest.Lines();

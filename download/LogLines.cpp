@@ -1,5 +1,7 @@
 #include "download/LogLines.h"
 
+#include <charconv>
+
 #include "protocol/LoggerTime.h"
 #include "protocol/ValueFormat.h"
 
@@ -32,4 +34,61 @@ void AppendDataSetLogLines(const LoggerDataSet& dataSet, int32_t utcOffset, std:
     out.emplace_back("-> receive LoggerDataSet");
     AppendDataSetValueLines(dataSet, DisplayTime(dataSet.TimeSecs, utcOffset), out);
     out.emplace_back();
+}
+
+namespace {
+
+// As FormatDecimal and FormatHex, without a string of their own.
+void AppendDecimal(uint32_t value, std::string& out)
+{
+    char digits[10];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    out.append(digits, end);
+}
+
+void AppendHex(uint32_t value, std::string& out)
+{
+    char digits[8];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value, 16).ptr;
+    if (end - digits < 4)
+        out.append(static_cast<size_t>(4 - (end - digits)), '0');
+    for (const char* digit = digits; digit != end; ++digit)
+        out += (*digit >= 'a') ? static_cast<char>(*digit - 'a' + 'A') : *digit;
+}
+
+void AppendValueLine(const char* name, uint32_t value, std::string& out)
+{
+    out += name;
+    AppendDecimal(value, out);
+    out += '\n';
+}
+
+}  // namespace
+
+void AppendDataSetLogText(const LoggerDataSet& dataSet, int32_t utcOffset, std::string& out)
+{
+    out += "-> receive LoggerDataSet\n";
+    AppendValueLine("MaxCount=", dataSet.MaxCount, out);
+    AppendValueLine("ProcessCount=", dataSet.ProcessCount, out);
+    out += "TimeSecs=";
+    AppendDecimal(dataSet.TimeSecs, out);
+    out += ", Time =";
+    out += DisplayTime(dataSet.TimeSecs, utcOffset);
+    out += '\n';
+    AppendValueLine("TimeMSecs=", dataSet.TimeMSecs, out);
+    out += "Outputs=";
+    AppendHex(dataSet.Outputs, out);
+    out += "\nInputs=";
+    AppendHex(dataSet.Inputs, out);
+    out += "\nAlarms=";
+    AppendHex(dataSet.Alarms, out);
+    out += '\n';
+    static const char* const counterNames[] = {"CounterValue0=", "CounterValue1=", "CounterValue2=",
+                                               "CounterValue3=", "CounterValue4=", "CounterValue5="};
+    for (int i = 0; i < 6; ++i)
+        AppendValueLine(counterNames[i], dataSet.CounterValue[i], out);
+    static const char* const errorNames[] = {"ErrorCounter0=", "ErrorCounter1=", "ErrorCounter2="};
+    for (int i = 0; i < 3; ++i)
+        AppendValueLine(errorNames[i], dataSet.ErrorCounter[i], out);
+    out += '\n';
 }

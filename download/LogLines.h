@@ -20,6 +20,10 @@ void AppendDataSetValueLines(const LoggerDataSet& dataSet, const std::string& ti
 // with the time stamp shown at `utcOffset` hours, and an empty line.
 void AppendDataSetLogLines(const LoggerDataSet& dataSet, int32_t utcOffset, std::vector<std::string>& out);
 
+// The same eighteen lines as one text, each followed by "\n", written straight into `out`:
+// the log writes them whenever it shows, copies or searches a data set.
+void AppendDataSetLogText(const LoggerDataSet& dataSet, int32_t utcOffset, std::string& out);
+
 // No line of a data set is longer ("TimeSecs=4294967295, Time =07.02.2106 06:28:15"), and
 // every one is printable ASCII.
 constexpr size_t MaxDataSetLogLineLength = 46;
