@@ -69,8 +69,7 @@ DevicesRun::DevicesRun(const ClientOptions& options, Archive& archive, const std
         device->entry = entry;
         device->form = std::make_unique<TForm1>();
         TForm1& form = *device->form;
-        // Nothing looks at the table; the archive takes each data set as it comes.
-        form.KeepDataSets = false;
+        // The log refers to the table's rows and, unseen, never writes their lines.
         ClientOptions fields = options;
         fields.address = entry.address;
         fields.port = entry.port;
@@ -79,9 +78,12 @@ DevicesRun::DevicesRun(const ClientOptions& options, Archive& archive, const std
         if (options.sinceArchive)
             device->archive->StartAfterLatest();
         Device& ref = *device;
-        form.mm_receive->OnLineAdded = [this, &ref](const std::string& line) {
-            if (line == "-> send LoggerDataRequest")
-                ref.outcome.dataRequested = true;
+        // Watched only up to the data request: every later line would have to be written out.
+        form.mm_receive->OnLineAdded = [&ref](const std::string& line) {
+            if (line != "-> send LoggerDataRequest" || ref.outcome.dataRequested)
+                return;
+            ref.outcome.dataRequested = true;
+            QTimer::singleShot(0, &ref.context, [&ref] { ref.form->mm_receive->OnLineAdded = nullptr; });
         };
         form.StatusBar1->OnTextSet = [this, &ref](const std::string& text) {
             if (text == "Access Denied")
