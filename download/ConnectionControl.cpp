@@ -26,6 +26,7 @@ void TForm1::bt_connectClick(TObject* /*Sender*/)
 void TForm1::ClientSocket1Connect(TObject* /*Sender*/, TCustomWinSocket* Socket)
 {
     receiveFramer_.Clear();
+    ReceivePause->SetEnabled(false);
     requestUtcOffset_.reset();
 
     const std::string startText = JoinDateTimeText(ed_day0->Text(), ed_month0->Text(), ed_year0->Text(),
@@ -91,5 +92,8 @@ void TForm1::ClientSocket1Disconnect(TObject* /*Sender*/, TCustomWinSocket* /*So
     bt_connect->SetEnabled(true);
     StatusBar1->SetSimpleText("no Connection");
     ClientSocket1->SetActive(false);
-    receiveFramer_.Clear();  // the rest of a partial packet will never come
+    // The rest of a partial packet will never come.
+    ReportCutPacket("connection ended");
+    receiveFramer_.Clear();
+    ReceivePause->SetEnabled(false);
 }

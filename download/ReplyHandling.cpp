@@ -59,13 +59,37 @@ void TForm1::ClientSocket1Read(TObject* /*Sender*/, TCustomWinSocket* Socket)
     receiveFramer_.Feed(chunk.data(), chunk.size());
 
     Packet packet;
-    while (receiveFramer_.Next(packet)) {
-        // One packet's failure is reported and must not cost the packets behind it.
-        try {
-            HandlePacket(packet, Socket);
-        } catch (const std::exception& error) {
-            Application().ShowException(error);
-        }
+    while (receiveFramer_.Next(packet))
+        HandleReceived(packet, Socket);
+    // A packet left unfinished is taken as it stands if the stream pauses now.
+    ReceivePause->SetEnabled(false);
+    ReceivePause->SetEnabled(receiveFramer_.Pending() > 0);
+}
+
+void TForm1::ReceivePaused(TCustomWinSocket* Socket)
+{
+    // A check or refusal is handled with what came; only a data set is lost here.
+    if (receiveFramer_.PendingDataSet())
+        ReportCutPacket("stream paused");
+    Packet packet;
+    if (receiveFramer_.TakeStalled(packet))
+        HandleReceived(packet, Socket);
+}
+
+void TForm1::ReportCutPacket(const char* when)
+{
+    const std::string what = receiveFramer_.PartialPacketText();
+    if (!what.empty() && OnPacketCut)
+        OnPacketCut(std::string(when) + " inside " + what);
+}
+
+void TForm1::HandleReceived(const Packet& packet, TCustomWinSocket* Socket)
+{
+    // One packet's failure is reported and must not cost the packets behind it.
+    try {
+        HandlePacket(packet, Socket);
+    } catch (const std::exception& error) {
+        Application().ShowException(error);
     }
 }
 

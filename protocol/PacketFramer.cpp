@@ -8,7 +8,32 @@ namespace {
 // outweigh what is still pending, so each byte is moved a bounded number of times.
 constexpr size_t CompactThreshold = 64 * 1024;
 
+bool IsKnownType(uint16_t type)
+{
+    return type == LoggerCheckType || type == LoggerDataSetType || type == LoggerNoAccessType;
+}
+
 }  // namespace
+
+size_t PacketFieldBytes(uint16_t packetType)
+{
+    switch (packetType) {
+    case LoggerCheckType:
+        return 20;
+    case LoggerDataSetType:
+        return LoggerDataSetSize;
+    case LoggerNoAccessType:
+        return 12;
+    default:
+        return LoggerHeaderSize;
+    }
+}
+
+bool IsHonestLoggerHeader(const uint8_t* header)
+{
+    const uint16_t type = ReadU16(header, LoggerHeaderSize, 4);
+    return IsKnownType(type) && ReadU16(header, LoggerHeaderSize, 6) == PacketFieldBytes(type);
+}
 
 void PacketFramer::Feed(const uint8_t* data, size_t size)
 {
@@ -32,24 +57,105 @@ bool PacketFramer::Next(Packet& packet)
     const uint8_t* start = buffer_.data() + readPos_;
     const LoggerHeader header = ReadLoggerHeader(start, LoggerHeaderSize);
     // The only 482 the logger sends is a data set, whatever its PacketLength says.
-    const size_t length = header.PacketType == LoggerDataSetType
-                              ? LoggerDataSetSize
-                              : std::max<size_t>(header.PacketLength, LoggerHeaderSize);
-    if (available < length)
+    if (header.PacketType == LoggerDataSetType) {
+        if (available < LoggerDataSetSize)
+            return false;
+        Take(packet, LoggerDataSetSize);
+        return true;
+    }
+    const size_t fields = PacketFieldBytes(header.PacketType);
+    const size_t extent = std::max<size_t>(header.PacketLength, fields);
+    // Where a next header may begin. A known kind's own fields come first, and the header
+    // must fit in the claim, so an honest packet is never waited on beyond its length; a
+    // claim shorter than the fields also allows a header just where the claim ends.
+    // Unknown bytes may be stray ones: a header may start right behind their first byte
+    // and reach past their claim.
+    size_t first = 1;
+    size_t last = extent - 1;
+    if (IsKnownType(header.PacketType)) {
+        if (header.PacketLength >= fields) {
+            first = fields;
+            last = extent - LoggerHeaderSize;
+        } else {
+            first = std::max<size_t>(header.PacketLength, LoggerHeaderSize);
+            last = std::max(fields - LoggerHeaderSize, first);
+        }
+    }
+    size_t pos = std::max(first, scanned_);
+    for (; pos <= last && pos + LoggerHeaderSize <= available; ++pos) {
+        if (IsHonestLoggerHeader(start + pos)) {
+            Take(packet, pos);
+            return true;
+        }
+    }
+    scanned_ = pos;
+    if (pos <= last || available < extent)
         return false;
+    Take(packet, extent);
+    return true;
+}
+
+bool PacketFramer::TakeStalled(Packet& packet)
+{
+    const size_t available = Pending();
+    const uint16_t type = available >= LoggerHeaderSize
+                              ? ReadLoggerHeader(buffer_.data() + readPos_, LoggerHeaderSize).PacketType
+                              : 0;
+    if (type != LoggerCheckType && type != LoggerNoAccessType) {
+        Clear();
+        return false;
+    }
+    Take(packet, available);
+    return true;
+}
+
+std::string PacketFramer::PartialPacketText() const
+{
+    const size_t available = Pending();
+    if (available == 0)
+        return {};
+    auto text = [available](const char* kind, size_t whole) {
+        return std::string(kind) + ": " + std::to_string(available) + " of " + std::to_string(whole) + " bytes";
+    };
+    if (available < LoggerHeaderSize)
+        return text("a packet header", LoggerHeaderSize);
+    const LoggerHeader header = ReadLoggerHeader(buffer_.data() + readPos_, LoggerHeaderSize);
+    const size_t claimed = std::max<size_t>(header.PacketLength, PacketFieldBytes(header.PacketType));
+    switch (header.PacketType) {
+    case LoggerDataSetType:
+        return text("a data set", LoggerDataSetSize);
+    case LoggerCheckType:
+        return text("a LoggerCheck", claimed);
+    case LoggerNoAccessType:
+        return text("a LoggerNoAccess", claimed);
+    default:
+        return {};
+    }
+}
+
+bool PacketFramer::PendingDataSet() const
+{
+    return Pending() >= LoggerHeaderSize &&
+           ReadLoggerHeader(buffer_.data() + readPos_, LoggerHeaderSize).PacketType == LoggerDataSetType;
+}
+
+void PacketFramer::Take(Packet& packet, size_t length)
+{
+    const uint8_t* start = buffer_.data() + readPos_;
     packet.assign(start, start + length);
     readPos_ += length;
+    scanned_ = 0;
     if (readPos_ == buffer_.size()) {
         buffer_.clear();
         readPos_ = 0;
     }
-    return true;
 }
 
 void PacketFramer::Clear()
 {
     buffer_.clear();
     readPos_ = 0;
+    scanned_ = 0;
 }
 
 size_t PacketFramer::Pending() const

@@ -18,8 +18,8 @@ if ! grep -q '^KALVEX_FUZZ:BOOL=ON' "$build/CMakeCache.txt" 2>/dev/null; then
   CMAKE_GENERATOR=Ninja CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DKALVEX_FUZZ=ON -DKALVEX_BENCH=OFF -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld >/dev/null
 fi
-# name and longest input: a stream of a few dozen packets; a field's text.
-targets=("fuzz_receive_path 4096" "fuzz_text_readers 256")
+# name and longest input: a stream that holds a check of 65535 bytes and more; a field's text.
+targets=("fuzz_receive_path 140000" "fuzz_text_readers 256")
 names=()
 for t in "${targets[@]}"; do names+=("${t%% *}"); done
 cmake --build "$build" --target "${names[@]}" -j "$(nproc)"

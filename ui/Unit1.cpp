@@ -131,6 +131,10 @@ void TForm1::CreateComponents()
     Timer1->Name = "Timer1";
     Timer1->SetInterval(NoAnswerTimeout);
     Timer1->SetEnabled(false);
+    ReceivePause = std::make_unique<TTimer>();
+    ReceivePause->Name = "ReceivePause";
+    ReceivePause->SetInterval(DefaultReceivePause);
+    ReceivePause->SetEnabled(false);
 }
 
 void TForm1::WireEvents()
@@ -146,6 +150,10 @@ void TForm1::WireEvents()
         ClientSocket1Error(s, socket, event, code);
     };
     Timer1->OnTimer = [this](TObject* sender) { Timer1Timer(sender); };
+    ReceivePause->OnTimer = [this](TObject*) {
+        ReceivePause->SetEnabled(false);
+        ReceivePaused(ClientSocket1->Socket());
+    };
 }
 
 void TForm1::FormCreate(TObject* /*Sender*/)

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "platform/components/ClientSocket.h"
 #include "platform/components/Controls.h"
@@ -61,6 +62,9 @@ public:
     std::unique_ptr<TProgressBar> ProgressBar1;
     std::unique_ptr<TClientSocket> ClientSocket1;
     std::unique_ptr<TTimer> Timer1;
+    // Not part of the designed window: how long the stream may pause inside a packet
+    // before the rest of that packet is taken as never coming.
+    std::unique_ptr<TTimer> ReceivePause;
 
     // Window (ui/Unit1.cpp)
     void FormCreate(TObject* Sender);
@@ -78,6 +82,9 @@ public:
 
     // Reply handling (download/ReplyHandling.cpp)
     void ClientSocket1Read(TObject* Sender, TCustomWinSocket* Socket);
+    // The stream paused inside a packet (ReceivePause ran out): what came of it is handled
+    // as far as it can be, the rest dropped.
+    void ReceivePaused(TCustomWinSocket* Socket);
 
     // The data sets of the current download, cleared with the log on Connect. A run that
     // never looks at them (headless without a chart) sets KeepDataSets to false.
@@ -91,14 +98,23 @@ public:
     // The log's entries to save, export, chart and stop (ui/LogMenu.cpp).
     std::unique_ptr<LogMenu> LogMenu1;
 
+    // Raised when a connection ends, or the stream pauses, inside a packet that the log
+    // would have shown: "connection ended inside a data set: 44 of 72 bytes".
+    std::function<void(const std::string& what)> OnPacketCut;
+
     // The designed no-answer interval.
     static constexpr int NoAnswerTimeout = 5000;
+    // Longer than any gap TCP leaves inside a packet of an honest logger, well below the
+    // no-answer interval.
+    static constexpr int DefaultReceivePause = 500;
 
 private:
     void CreateComponents();
     void WireEvents();
 
+    void HandleReceived(const Packet& packet, TCustomWinSocket* Socket);
     void HandlePacket(const Packet& packet, TCustomWinSocket* Socket);
+    void ReportCutPacket(const char* when);
     void HandleLoggerCheck(const Packet& packet, TCustomWinSocket* Socket);
     void HandleLoggerDataSet(const Packet& packet);
     void HandleLoggerNoAccess(const Packet& packet);

@@ -48,8 +48,8 @@ struct SimulatorOptions {
     qint64 resetAfterBytes = -1;  // abort (RST) the connection after writing that many bytes
     qint64 closeAfterBytes = -1;  // close gracefully after writing that many bytes
     // Raw packets sent right after the first check's echo (with no check rounds: before the
-    // ready check). A check among them (type 481, state not 4, PacketLength 1..its size) is
-    // expected back as an echo like the rounds' checks.
+    // ready check). A check among them (type 481, state not 4, PacketLength not 0) is
+    // expected back as an echo like the rounds' checks, bytes it claims but lacks as 0.
     QList<QByteArray> extraPackets;
 };
 

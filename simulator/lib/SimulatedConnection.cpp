@@ -221,8 +221,9 @@ void SimulatedConnection::sendNextCheck()
         for (const QByteArray& extra : m_options.extraPackets) {
             packets << extra;
             const quint16 length = u16At(extra, 6);
-            if (u16At(extra, 4) == CheckType && u32At(extra, 8) != ReadyState && length > 0 && length <= extra.size())
-                m_expected << ExpectedEcho{extra.left(length), false, ++m_checksSent};
+            // A check that claims more than it brings comes back with the missing bytes as 0.
+            if (u16At(extra, 4) == CheckType && u32At(extra, 8) != ReadyState && length > 0)
+                m_expected << ExpectedEcho{expectedEcho(extra), false, ++m_checksSent};
         }
     }
 

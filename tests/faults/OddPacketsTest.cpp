@@ -44,16 +44,17 @@ TEST_F(OddPacketsTest, FloodOfUnknownPacketsLeavesNoTrace)
     EXPECT_TRUE(logger.problems().isEmpty()) << Problems();
 }
 
-TEST_F(OddPacketsTest, PacketLengthsZeroSevenAndEightAreHeadersOnlyAndDataSetsAlways72Bytes)
+TEST_F(OddPacketsTest, ShortLengthsStillTakeTheFieldsAndDataSetsAlways72Bytes)
 {
-    // Shorter than its header, a packet still takes its 8 bytes; a data set is 72 bytes
-    // whatever its PacketLength says. A check is echoed with its PacketLength: 0, 7, 8 bytes.
+    // An unknown packet is at least its 8-byte header; a check holds its 20 bytes of fields
+    // whatever its PacketLength says, and is echoed with its PacketLength: 0, 7, 8 bytes.
+    // A data set is 72 bytes whatever its PacketLength says.
     const QList<QByteArray> oddDataSets{DataSetWithPacketLength(0, 0), DataSetWithPacketLength(1, 7),
                                         DataSetWithPacketLength(2, 8), DataSetWithPacketLength(3, 65535)};
     SimulatorOptions options = Logger(2, 1);
     options.extraPackets = {RawPacket(999, 0, 8), RawPacket(999, 7, 8), RawPacket(999, 8, 8),
-                            RawPacket(LoggerCheckType, 0, 8), RawPacket(LoggerCheckType, 7, 8),
-                            RawPacket(LoggerCheckType, 8, 8)};
+                            RawPacket(LoggerCheckType, 0, 20), RawPacket(LoggerCheckType, 7, 20),
+                            RawPacket(LoggerCheckType, 8, 20)};
     options.extraPackets += oddDataSets;
     LoggerSimulator& logger = StartSimulator(options);
     form->bt_connect->Click();
@@ -61,7 +62,7 @@ TEST_F(OddPacketsTest, PacketLengthsZeroSevenAndEightAreHeadersOnlyAndDataSetsAl
 
     EXPECT_EQ(LoggedDataSets(), Blocks(oddDataSets + DataSetsOfTheRequest()));
     EXPECT_EQ(CountLine("-> receive LoggerCheck"), 1 + 3 + 1);
-    EXPECT_EQ(CountLine("LoggerState=0"), 3);  // a header-only check has no state
+    EXPECT_EQ(CountLine("LoggerState=1515870810"), 3);  // 5A 5A 5A 5A
     // The simulator checks the echoes of 7 and 8 bytes byte for byte; the one of 0 bytes is nothing.
     const auto session = logger.sessions().front();
     EXPECT_EQ(session.echoesReceived, 1 + 2);
@@ -83,44 +84,20 @@ TEST_F(OddPacketsTest, UnknownPacketOf65535BytesIsTakenWholeAndSkipped)
     EXPECT_TRUE(logger.problems().isEmpty()) << Problems();
 }
 
-// A packet that announces 65535 bytes and never completes: the client waits for the rest
-// (the ready check behind it is part of it as far as the client can tell) until the
-// logger hangs up or falls silent; the partial packet leaves no trace either way.
-struct Unfinished {
-    const char* name;
-    bool loggerHangsUp;
-    const char* finalStatus;
-};
-
-void PrintTo(const Unfinished& row, std::ostream* out)
+// A packet that announces 65535 bytes and brings 1000: the ready check behind it is an
+// honest header inside the claim, so the claim ends there and the download goes on.
+TEST_F(OddPacketsTest, UnknownPacketClaimingMoreThanItBringsCostsNothingBehindIt)
 {
-    *out << row.name;
-}
-
-class UnfinishedLongPacketTest : public OddPacketsTest, public ::testing::WithParamInterface<Unfinished> {};
-
-TEST_P(UnfinishedLongPacketTest, EndsCleanlyWithoutATrace)
-{
-    const Unfinished row = GetParam();
     SimulatorOptions options = Logger(2, 1);
     options.extraPackets = {RawPacket(999, 65535, 1000)};
-    if (row.loggerHangsUp)
-        options.closeAfterBytes = 20 + 1000 + 20;  // the first check, the partial packet, the ready check
     LoggerSimulator& logger = StartSimulator(options);
     form->bt_connect->Click();
-    ExpectEndedAndStaysEnded(row.finalStatus);
+    ExpectEndedAndStaysEnded("no Connection");
 
-    EXPECT_EQ(StatusWasShown("Timeout - Connection closed"), !row.loggerHangsUp);
-    // The request and the first check's exchange: the ready check never showed.
-    EXPECT_EQ(LogLines().size(), 2u + 6);
-    EXPECT_FALSE(logger.sessions().front().dataRequested);
+    EXPECT_EQ(LoggedDataSets(), Blocks(DataSetsOfTheRequest()));
+    EXPECT_TRUE(logger.sessions().front().dataRequested);
     EXPECT_TRUE(logger.problems().isEmpty()) << Problems();
 }
-
-INSTANTIATE_TEST_SUITE_P(Endings, UnfinishedLongPacketTest,
-                         ::testing::Values(Unfinished{"LoggerHangsUp", true, "no Connection"},
-                                           Unfinished{"LoggerFallsSilent", false, "no Connection"}),
-                         [](const ::testing::TestParamInfo<Unfinished>& info) { return std::string(info.param.name); });
 
 class LongCheckTest : public OddPacketsTest, public ::testing::WithParamInterface<quint16> {};
 

@@ -1,10 +1,11 @@
 // Fuzz target for the receive path: arbitrary bytes, in arbitrary pieces and short
 // receives, reach the window's real read handler through a scripted connection.
-// Whatever arrives, the log must hold exactly the whole data sets of the stream, once
-// each, in order and unchanged, and the client must answer exactly the checks in it.
+// Some pieces are followed by a pause in the stream. Whatever arrives, the log must hold
+// exactly the data sets the framing rules cut from the stream, once each, in order and
+// unchanged, and the client must answer exactly the checks among its packets.
 //
-// Input: the stream is taken from the front, the piece sizes and the receive limit from
-// the back (FuzzedDataProvider), so a seed is a plain stream with a few bytes behind it.
+// Input: the stream is taken from the front, the piece sizes, pauses and the receive limit
+// from the back (FuzzedDataProvider), so a seed is a plain stream with a few bytes behind it.
 #include <QApplication>
 #include <QtGlobal>
 
@@ -44,14 +45,61 @@ uint32_t Field(const Bytes& packet, size_t offset, size_t width)
     return value;
 }
 
-// What a correct client makes of the stream, worked out here on its own: the stream cut
-// into packets (type 482 is a 72-byte data set, any other packet is its PacketLength
-// bytes, at least the header; a partial packet at the end is dropped).
+// What a correct client makes of the stream, worked out here on its own. A data set (482)
+// is 72 bytes. Any other packet claims max(PacketLength, the bytes of its fields: 20 for
+// a check, 12 for a refusal, 8 otherwise) and ends early where an honest header (481/20,
+// 482/72, 483/12) begins inside that claim: for a check or refusal from its fields on (or
+// from its claim on when that is shorter, up to the fields), for unknown bytes from their
+// second byte on, reaching past the claim. At a pause a partial check or refusal is taken
+// as it stands and anything else partial is dropped; at the end a partial packet is dropped.
 struct Expectation {
     std::vector<std::vector<std::string>> dataSetBlocks;  // "-> receive LoggerDataSet" .. ""
     size_t checks = 0;
     Bytes answers;  // echoes and data requests, after the request
 };
+
+size_t U16At(const Bytes& stream, size_t pos)
+{
+    return stream[pos] | stream[pos + 1] << 8;
+}
+
+bool HonestHeaderAt(const Bytes& stream, size_t pos)
+{
+    const size_t type = U16At(stream, pos + 4);
+    const size_t length = U16At(stream, pos + 6);
+    return (type == 481 && length == 20) || (type == 482 && length == 72) || (type == 483 && length == 12);
+}
+
+// The length of the whole packet at `pos` among the bytes before `end`; 0 while incomplete.
+size_t WholePacketAt(const Bytes& stream, size_t pos, size_t end)
+{
+    const size_t available = end - pos;
+    if (available < HeaderSize)
+        return 0;
+    const size_t type = U16At(stream, pos + 4);
+    const size_t declared = U16At(stream, pos + 6);
+    if (type == 482)
+        return available >= DataSetSize ? DataSetSize : 0;
+    const bool known = type == 481 || type == 483;
+    const size_t fields = type == 481 ? 20 : type == 483 ? 12 : HeaderSize;
+    const size_t claim = std::max(declared, fields);
+    size_t first = 1;
+    size_t last = claim - 1;
+    if (known && declared >= fields) {
+        first = fields;
+        last = claim - HeaderSize;
+    } else if (known) {
+        first = std::max(declared, HeaderSize);
+        last = std::max(fields - HeaderSize, first);
+    }
+    for (size_t p = first; p <= last; ++p) {
+        if (p + HeaderSize > available)
+            return 0;
+        if (HonestHeaderAt(stream, pos + p))
+            return p;
+    }
+    return available >= claim ? claim : 0;
+}
 
 std::vector<std::string> DataSetBlock(const Bytes& packet)
 {
@@ -73,19 +121,11 @@ std::vector<std::string> DataSetBlock(const Bytes& packet)
     return block;
 }
 
-Expectation Expect(const Bytes& stream)
+Expectation Expect(const Bytes& stream, const std::vector<size_t>& pauses)
 {
     Expectation expected;
-    size_t pos = 0;
-    while (stream.size() - pos >= HeaderSize) {
-        const size_t type = stream[pos + 4] | stream[pos + 5] << 8;
-        const size_t declared = stream[pos + 6] | stream[pos + 7] << 8;
-        const size_t length = type == 482 ? DataSetSize : std::max(declared, HeaderSize);
-        if (stream.size() - pos < length)
-            break;
-        const Bytes packet(stream.begin() + static_cast<std::ptrdiff_t>(pos),
-                           stream.begin() + static_cast<std::ptrdiff_t>(pos + length));
-        pos += length;
+    auto handle = [&expected](const Bytes& packet) {
+        const size_t type = packet[4] | packet[5] << 8;
         if (type == 482) {
             expected.dataSetBlocks.push_back(DataSetBlock(packet));
         } else if (type == 481) {
@@ -94,10 +134,28 @@ Expectation Expect(const Bytes& stream)
                 const uint8_t dataRequest[] = {0, 0, 0, 0, 0xE2, 0x01, 0x08, 0x00};
                 expected.answers.insert(expected.answers.end(), std::begin(dataRequest), std::end(dataRequest));
             } else {
-                expected.answers.insert(expected.answers.end(), packet.begin(),
-                                        packet.begin() + static_cast<std::ptrdiff_t>(declared));
+                const size_t declared = Field(packet, 6, 2);
+                for (size_t i = 0; i < declared; ++i)
+                    expected.answers.push_back(i < packet.size() ? packet[i] : 0);
             }
         }
+    };
+    size_t pos = 0;
+    std::vector<size_t> ends = pauses;
+    ends.push_back(stream.size());
+    for (size_t i = 0; i < ends.size(); ++i) {
+        const size_t end = ends[i];
+        while (const size_t length = WholePacketAt(stream, pos, end)) {
+            handle(Bytes(stream.begin() + static_cast<std::ptrdiff_t>(pos),
+                         stream.begin() + static_cast<std::ptrdiff_t>(pos + length)));
+            pos += length;
+        }
+        if (i + 1 == ends.size())
+            break;  // the end of the connection drops a partial packet
+        const size_t type = end - pos >= HeaderSize ? U16At(stream, pos + 4) : 0;
+        if (type == 481 || type == 483)
+            handle(Bytes(stream.begin() + static_cast<std::ptrdiff_t>(pos), stream.begin() + static_cast<std::ptrdiff_t>(end)));
+        pos = end;
     }
     return expected;
 }
@@ -164,12 +222,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Fail("the request is not 20 bytes");
 
     Bytes stream;
+    std::vector<size_t> pauses;
     while (input.remaining_bytes() > 0) {
-        const size_t pieceSize = input.ConsumeIntegralInRange<size_t>(1, 200);
+        const size_t pieceSize = input.ConsumeIntegralInRange<size_t>(1, 2000);
+        const bool pause = input.ConsumeIntegralInRange<uint8_t>(0, 7) == 0;
         const Bytes piece = input.ConsumeBytes<uint8_t>(pieceSize);
         stream.insert(stream.end(), piece.begin(), piece.end());
         h.socket.Arrive(piece.data(), piece.size());
         Notify(h);
+        if (pause) {
+            // The stream pauses: what the pause timer would do, without waiting for it.
+            form.ReceivePaused(&h.socket);
+            pauses.push_back(stream.size());
+        }
     }
     // The logger hangs up: whatever is left of a partial packet goes with the connection.
     form.ClientSocket1Disconnect(form.ClientSocket1.get(), &h.socket);
@@ -180,7 +245,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!h.errors.empty())
         Fail("error box: " + h.errors.front());
 
-    const Expectation expected = Expect(stream);
+    const Expectation expected = Expect(stream, pauses);
     const std::vector<std::string> lines = SplitLines(form.mm_receive->Text());
     std::vector<std::vector<std::string>> blocks;
     size_t checks = 0;

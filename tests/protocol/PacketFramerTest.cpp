@@ -39,8 +39,8 @@ std::vector<Packet> MixedPackets()
         MakePacket(LoggerCheckType, 100, 100, 2),  // longer than the reply buffer: kept whole
         MakePacket(LoggerNoAccessType, 12, 12, 3),
         MakePacket(999, 10, 10, 4),                // unknown type, cut by its length field
-        MakePacket(LoggerCheckType, 0, 8, 5),      // PacketLength 0 counts as the header
-        MakePacket(LoggerNoAccessType, 5, 8, 6),   // so does any length below 8
+        MakePacket(LoggerCheckType, 0, 20, 5),     // a check holds its fields whatever its length says
+        MakePacket(LoggerNoAccessType, 5, 12, 6),  // so does a refusal
         MakePacket(0, 8, 8, 7),
         MakePacket(LoggerCheckType, 72, 72, 8),
         DataSet(4),
@@ -135,12 +135,12 @@ TEST_F(PacketFramerStreamTest, RandomChunks)
 TEST(PacketFramerTest, IncompleteHeaderWaits)
 {
     PacketFramer framer;
-    const Packet packet = MakePacket(LoggerCheckType, 0, 8, 9);
+    const Packet packet = MakePacket(LoggerNoAccessType, 12, 12, 9);
     Packet out;
     framer.Feed(packet.data(), 7);
     EXPECT_FALSE(framer.Next(out));
     EXPECT_EQ(framer.Pending(), 7u);
-    framer.Feed(packet.data() + 7, 1);
+    framer.Feed(packet.data() + 7, 5);
     ASSERT_TRUE(framer.Next(out));
     EXPECT_EQ(out, packet);
     EXPECT_FALSE(framer.Next(out));
@@ -212,4 +212,101 @@ TEST(PacketFramerTest, HundredThousandDataSets)
         }
         EXPECT_EQ(framer.Pending(), 0u);
     }
+}
+
+// A logger whose length field disagrees with what it sent. Whether the next packet follows
+// at once (a header where the claim says none can be) or after a pause, the lie costs at
+// most its own packet: a check or refusal is taken with the bytes that came, and every
+// packet behind it comes out whole.
+struct LyingPacket {
+    const char* name;
+    Packet sent;
+    size_t takenBytes;  // what the framer hands out of it as a check or refusal; 0: nothing
+};
+
+class LyingLengthTest : public testing::TestWithParam<LyingPacket> {
+protected:
+    // The packets of a type the client reads, in order; unknown ones are skipped anyway.
+    static std::vector<Packet> Known(const std::vector<Packet>& packets)
+    {
+        std::vector<Packet> known;
+        for (const Packet& p : packets) {
+            const uint16_t type = ReadU16(p.data(), p.size(), 4);
+            if (type == LoggerCheckType || type == LoggerDataSetType || type == LoggerNoAccessType)
+                known.push_back(p);
+        }
+        return known;
+    }
+
+    std::vector<Packet> Expected() const
+    {
+        std::vector<Packet> expected;
+        if (GetParam().takenBytes > 0)
+            expected.emplace_back(GetParam().sent.begin(),
+                                  GetParam().sent.begin() + static_cast<std::ptrdiff_t>(GetParam().takenBytes));
+        expected.insert(expected.end(), honest.begin(), honest.end());
+        return expected;
+    }
+
+    const std::vector<Packet> honest{MakePacket(LoggerCheckType, 20, 20, 40), DataSet(41)};
+};
+
+TEST_P(LyingLengthTest, NextPacketRightBehind)
+{
+    Packet stream = GetParam().sent;
+    const Packet rest = Join(honest);
+    stream.insert(stream.end(), rest.begin(), rest.end());
+    for (size_t chunk : {stream.size(), size_t{1}, size_t{7}}) {
+        SCOPED_TRACE(testing::Message() << "chunks of " << chunk);
+        PacketFramer framer;
+        EXPECT_EQ(Known(Frame(framer, stream, std::vector<size_t>(stream.size() / chunk + 1, chunk))), Expected());
+        EXPECT_EQ(framer.Pending(), 0u);
+    }
+}
+
+TEST_P(LyingLengthTest, NextPacketAfterAPause)
+{
+    PacketFramer framer;
+    std::vector<Packet> packets = Frame(framer, GetParam().sent, {});
+    Packet stalled;
+    if (framer.TakeStalled(stalled))
+        packets.push_back(stalled);
+    EXPECT_EQ(framer.Pending(), 0u);
+    const std::vector<Packet> rest = Frame(framer, Join(honest), {});
+    packets.insert(packets.end(), rest.begin(), rest.end());
+    EXPECT_EQ(Known(packets), Expected());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, LyingLengthTest,
+    testing::Values(LyingPacket{"CheckOf20Claiming30", MakePacket(LoggerCheckType, 30, 20, 1), 20},
+                    LyingPacket{"CheckOf20Claiming100", MakePacket(LoggerCheckType, 100, 20, 2), 20},
+                    LyingPacket{"CheckOf20Claiming0", MakePacket(LoggerCheckType, 0, 20, 3), 20},
+                    LyingPacket{"CheckOf20Claiming12", MakePacket(LoggerCheckType, 12, 20, 4), 20},
+                    LyingPacket{"NoAccessOf12Claiming8", MakePacket(LoggerNoAccessType, 8, 12, 5), 12},
+                    LyingPacket{"UnknownOf8Claiming65535", MakePacket(999, 65535, 8, 6), 0},
+                    LyingPacket{"FiveStrayBytes", Packet{0x11, 0x22, 0x33, 0x44, 0x55}, 0}),
+    [](const testing::TestParamInfo<LyingPacket>& info) { return std::string(info.param.name); });
+
+TEST(PacketFramerTest, StalledPartsAreTakenOnlyForChecksAndRefusals)
+{
+    PacketFramer framer;
+    Packet out;
+    const Packet dataSet = DataSet(50);
+    framer.Feed(dataSet.data(), 44);
+    EXPECT_TRUE(framer.PendingDataSet());
+    EXPECT_EQ(framer.PartialPacketText(), "a data set: 44 of 72 bytes");
+    EXPECT_FALSE(framer.TakeStalled(out));  // a part of a data set is no data set
+    EXPECT_EQ(framer.Pending(), 0u);
+
+    const Packet check = MakePacket(LoggerCheckType, 30, 30, 51);
+    framer.Feed(check.data(), 10);
+    EXPECT_EQ(framer.PartialPacketText(), "a LoggerCheck: 10 of 30 bytes");
+    ASSERT_TRUE(framer.TakeStalled(out));
+    EXPECT_EQ(out, Packet(check.begin(), check.begin() + 10));
+
+    framer.Feed(check.data(), 5);
+    EXPECT_EQ(framer.PartialPacketText(), "a packet header: 5 of 8 bytes");
+    EXPECT_FALSE(framer.TakeStalled(out));
+    EXPECT_EQ(framer.PartialPacketText(), "");
 }
