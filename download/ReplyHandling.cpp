@@ -85,10 +85,13 @@ void TForm1::ReportCutPacket(const char* when)
 
 void TForm1::HandleReceived(const Packet& packet, TCustomWinSocket* Socket)
 {
-    // One packet's failure is reported and must not cost the packets behind it.
+    // One packet's failure is reported and must not cost the packets behind it. The
+    // no-answer interval runs again before the error box, which may stay open for long.
     try {
         HandlePacket(packet, Socket);
     } catch (const std::exception& error) {
+        if (ClientSocket1->Active())
+            Timer1->SetEnabled(true);
         Application().ShowException(error);
     }
 }
@@ -144,7 +147,21 @@ void TForm1::HandleLoggerDataSet(const Packet& packet)
 
     // A data set that came without a request of this connection is shown with the
     // offset the field holds now.
-    const int32_t offset = requestUtcOffset_ ? *requestUtcOffset_ : StrToInt(ed_utcoffset->Text());
+    int32_t offset = 0;
+    if (requestUtcOffset_) {
+        offset = *requestUtcOffset_;
+    } else {
+        try {
+            offset = StrToInt(ed_utcoffset->Text());
+        } catch (...) {
+            // The lines before the time are written all the same.
+            std::vector<std::string> lines;
+            AppendDataSetLogLines(dataSet, 0, lines);
+            for (size_t i = 0; i < 3; ++i)
+                mm_receive->AddLine(lines[i]);
+            throw;
+        }
+    }
     if (KeepDataSets) {
         // The log refers to the table's row and writes its lines only when it shows them.
         mm_receive->AddLines(dataSetLogLines_, DataSets.Append(dataSet, offset));

@@ -1,23 +1,21 @@
 // Whole conversations with a logger over loopback, through the real handlers.
 #include <QByteArray>
 
-#include "download/LogLines.h"
-#include "protocol/LoggerTime.h"
+#include <fstream>
+
 #include "support/FormFixture.h"
 
 namespace {
 
-// What the log must show for the data sets the simulator sent, at UTC offset `offset`.
-std::vector<std::string> DataSetLines(const QList<QByteArray>& dataSets, int32_t offset)
+// The log lines of the simulator's data sets as written out by hand, at UTC offset 0, so
+// that a fault in the line formats shows: fixtures/<name>.log.
+std::vector<std::string> DataSetLines(const std::string& name)
 {
+    std::ifstream file(std::string(KALVEX_TEST_FIXTURES) + "/" + name + ".log");
+    EXPECT_TRUE(file) << name;
     std::vector<std::string> lines;
-    for (const QByteArray& bytes : dataSets) {
-        const auto* data = reinterpret_cast<const uint8_t*>(bytes.constData());
-        const LoggerDataSet dataSet = ReadLoggerDataSet(data, static_cast<size_t>(bytes.size()));
-        lines.push_back("-> receive LoggerDataSet");
-        AppendDataSetValueLines(dataSet, DisplayTime(dataSet.TimeSecs, offset), lines);
-        lines.emplace_back();
-    }
+    for (std::string line; std::getline(file, line);)
+        lines.push_back(line);
     return lines;
 }
 
@@ -54,7 +52,7 @@ TEST_F(ConversationTest, TwoChecksAndTwoDataSetsShowLineForLine)
     EXPECT_EQ(lines[12], "-> send LoggerDataRequest");
     EXPECT_EQ(lines[13], "");
     const std::vector<std::string> tail(lines.begin() + 14, lines.end());
-    EXPECT_EQ(tail, DataSetLines(sent, 0));
+    EXPECT_EQ(tail, DataSetLines("two_data_sets"));
 
     EXPECT_EQ(session.echoesReceived, 1);
     EXPECT_TRUE(session.dataRequested);
@@ -179,8 +177,15 @@ TEST_F(ConversationTest, ALargeDownloadThatTheLoggerClosesRightAfterArrivesWhole
     const auto sent = logger.dataSetsFor(session.startSecs, session.stopSecs);
     ASSERT_EQ(sent.size(), 3000);
     const auto lines = LogLines();
-    ASSERT_GE(lines.size(), 14u);
-    EXPECT_EQ(std::vector<std::string>(lines.begin() + 14, lines.end()), DataSetLines(sent, 0));
+    ASSERT_EQ(lines.size(), 14u + 18 * 3000);
+    // Each data set in order and whole: its receive line, its count, its empty line.
+    for (size_t i = 0; i < 3000; ++i) {
+        const size_t block = 14 + 18 * i;
+        ASSERT_EQ(lines[block], "-> receive LoggerDataSet") << i;
+        ASSERT_EQ(lines[block + 2], "ProcessCount=" + std::to_string(i + 1)) << i;
+        ASSERT_EQ(lines[block + 17], "") << i;
+    }
+    EXPECT_EQ(std::vector<std::string>(lines.begin() + 14, lines.begin() + 14 + 36), DataSetLines("first_two_of_3000"));
     EXPECT_EQ(Status(), "no Connection");
 }
 
@@ -203,7 +208,7 @@ TEST_P(ChunkingTest, SameDataSetsWhateverTheChunking)
     const auto lines = LogLines();
     ASSERT_GE(lines.size(), 20u);
     const std::vector<std::string> tail(lines.begin() + 20, lines.end());
-    EXPECT_EQ(tail, DataSetLines(sent, 0));
+    EXPECT_EQ(tail, DataSetLines("forty_data_sets"));
     EXPECT_EQ(session.echoesReceived, 2);
     EXPECT_TRUE(logger.problems().isEmpty()) << logger.problems().join("; ").toStdString();
 }

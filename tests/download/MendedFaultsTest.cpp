@@ -1,6 +1,4 @@
 // The download stays whole where the original reading scheme lost or refused data.
-#include "download/LogLines.h"
-#include "protocol/LoggerTime.h"
 #include "support/FormFixture.h"
 
 namespace {
@@ -51,17 +49,14 @@ TEST_F(MendedFaultsTest, OffsetEditedDuringTheDownloadChangesNothing)
     ASSERT_TRUE(WaitUntil([this] { return DownloadEnded(); }));
 
     EXPECT_TRUE(errors.empty()) << errors.front();
-    const auto session = logger.sessions().front();
-    const auto sent = logger.dataSetsFor(session.startSecs, session.stopSecs);
-    ASSERT_EQ(sent.size(), 3);
+    EXPECT_EQ(logger.sessions().front().dataSetsSent, 3);
     const auto lines = LogLines();
-    for (const QByteArray& bytes : sent) {
-        const auto* data = reinterpret_cast<const uint8_t*>(bytes.constData());
-        const LoggerDataSet dataSet = ReadLoggerDataSet(data, 72);
-        const std::string timeLine =
-            "TimeSecs=" + std::to_string(dataSet.TimeSecs) + ", Time =" + DisplayTime(dataSet.TimeSecs, 2);
+    // The records' times shown at the offset of the request, 2 hours.
+    for (const char* timeLine : {"TimeSecs=1272675600, Time =01.05.2010 03:00:00",
+                                 "TimeSecs=1272675661, Time =01.05.2010 03:01:01",
+                                 "TimeSecs=1272675722, Time =01.05.2010 03:02:02"})
         EXPECT_EQ(CountLine(lines, timeLine), 1) << timeLine;
-    }
+    EXPECT_EQ(CountLine(lines, "-> receive LoggerDataSet"), 3);
 }
 
 TEST_F(MendedFaultsTest, ALoggerThatAlwaysAnswersInTimeKeepsTheDownloadOpen)

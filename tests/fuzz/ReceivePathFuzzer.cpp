@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "ScriptedSocket.h"
+#include "tests/support/ScriptedSocket.h"
 #include "tests/support/TextLines.h"
 #include "download/LogLines.h"
 #include "platform/components/Application.h"
