@@ -125,7 +125,7 @@ Expectation Expect(const Bytes& stream, const std::vector<size_t>& pauses)
 {
     Expectation expected;
     auto handle = [&expected](const Bytes& packet) {
-        const size_t type = packet[4] | packet[5] << 8;
+        const size_t type = Field(packet, 4, 2);
         if (type == 482) {
             expected.dataSetBlocks.push_back(DataSetBlock(packet));
         } else if (type == 481) {
