@@ -51,6 +51,14 @@ for program in "$bin"/*; do
   fi
 done
 
+version=$(dpkg-deb --field "$deb" Version)
+version=${version%-*}
+for program in kalvex_logger_client kalvex_logger_sim; do
+  out=$("$bin/$program" --version)
+  echo "installed $program --version: $out"
+  [ "$out" = "$program $version" ] || { echo "package: expected '$program $version'" >&2; exit 1; }
+done
+
 # One download: the simulator on any free loopback port, 50 records from 1 January 2010 0:00 UTC,
 # into a CSV file and an SQLite archive (the driver is a plugin that the package depends on).
 "$bin/kalvex_logger_sim" --port 0 --records 50 --once >"$work/sim.out" 2>"$work/sim.err" &

@@ -42,6 +42,10 @@ int main(int argc, char** argv)
         printLine(stdout, commandLine.helpText);
         return 0;
     }
+    if (commandLine.versionRequested) {
+        printLine(stdout, QStringLiteral("kalvex_logger_sim " KALVEX_VERSION));
+        return 0;
+    }
     if (!commandLine.error.isEmpty()) {
         printLine(stderr, QStringLiteral("kalvex_logger_sim: ") + commandLine.error);
         printLine(stderr, QStringLiteral("Try --help."));

@@ -151,6 +151,7 @@ CommandLine ParseCommandLine(const QStringList& arguments)
     QCommandLineParser parser;
     parser.setApplicationDescription(QString::fromUtf8(Description));
     const QCommandLineOption help({"h", "help"}, "Show these options and what headless mode and CSV export do.");
+    const QCommandLineOption version("version", "Show the program's name and version.");
     const QCommandLineOption address("address", "Prefill the IP Address field with <address>.", "address");
     const QCommandLineOption port("port", "Prefill the Port field with <port>.", "port");
     const QCommandLineOption start("start",
@@ -176,7 +177,7 @@ CommandLine ParseCommandLine(const QStringList& arguments)
     const QCommandLineOption busyTimeout("archive-busy-timeout",
                                          "Wait at most <ms> for an SQLite archive that another process is "
                                          "writing (default 5000).", "ms");
-    for (const auto* option : {&help, &address, &port, &start, &stop, &utcOffset, &csv, &headless, &archive, &device,
+    for (const auto* option : {&help, &version, &address, &port, &start, &stop, &utcOffset, &csv, &headless, &archive, &device,
                                &sinceArchive, &exportTo, &devices, &jobs, &busyTimeout})
         parser.addOption(*option);
 
@@ -189,6 +190,10 @@ CommandLine ParseCommandLine(const QStringList& arguments)
     }
     if (parser.isSet(help)) {
         result.helpRequested = true;
+        return result;
+    }
+    if (parser.isSet(version)) {
+        result.versionRequested = true;
         return result;
     }
     if (!parser.positionalArguments().isEmpty()) {

@@ -36,6 +36,7 @@ struct ClientOptions {
 struct CommandLine {
     ClientOptions options;
     bool helpRequested = false;
+    bool versionRequested = false;
     std::string helpText;  // always filled
     std::string error;     // not empty: the arguments were refused
 };

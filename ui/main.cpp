@@ -50,6 +50,10 @@ int main(int argc, char* argv[])
         std::cout << early.helpText;
         return 0;
     }
+    if (early.versionRequested) {
+        std::cout << "kalvex_logger_client " KALVEX_VERSION "\n";
+        return 0;
+    }
     // Reading the archive out and downloading from several devices need no display either.
     if (early.options.headless || early.options.exportPath || early.options.devicesFile ||
         (!early.error.empty() && raw.contains(QStringLiteral("--headless"))))
@@ -62,6 +66,10 @@ int main(int argc, char* argv[])
     const CommandLine commandLine = ParseCommandLine(QCoreApplication::arguments());
     if (commandLine.helpRequested) {
         std::cout << commandLine.helpText;
+        return 0;
+    }
+    if (commandLine.versionRequested) {
+        std::cout << "kalvex_logger_client " KALVEX_VERSION "\n";
         return 0;
     }
     if (!commandLine.error.empty())

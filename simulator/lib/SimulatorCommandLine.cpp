@@ -100,6 +100,8 @@ SimulatorCommandLine parseSimulatorCommandLine(const QStringList& arguments)
     const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")},
                                   QStringLiteral("Show these options."));
     parser.addOption(help);
+    const QCommandLineOption version(QStringLiteral("version"), QStringLiteral("Show the program's name and version."));
+    parser.addOption(version);
     parser.addOption({QStringLiteral("address"),
                       QStringLiteral("Loopback address to listen on (default 127.0.0.1)."), QStringLiteral("ip")});
     for (const NumberOption* option : numbers)
@@ -125,6 +127,10 @@ SimulatorCommandLine parseSimulatorCommandLine(const QStringList& arguments)
     }
     if (parser.isSet(help)) {
         result.helpRequested = true;
+        return result;
+    }
+    if (parser.isSet(version)) {
+        result.versionRequested = true;
         return result;
     }
     if (!parser.positionalArguments().isEmpty()) {

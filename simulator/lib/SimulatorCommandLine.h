@@ -9,6 +9,7 @@ struct SimulatorCommandLine {
     SimulatorOptions options;
     bool once = false;           // exit after the first session ends
     bool helpRequested = false;  // --help: print helpText and exit
+    bool versionRequested = false;  // --version: print the name and version and exit
     QString helpText;
     QString error;               // not empty: the arguments were refused
 };
