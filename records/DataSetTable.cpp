@@ -89,14 +89,14 @@ size_t DataSetTable::MemoryBytes() const
            offsets_.capacity() * sizeof(OffsetRun);
 }
 
-int DataSetTable::Subscribe(AppendedListener appended, ClearedListener cleared)
+int DataSetTable::Subscribe(AppendedListener appended, ClearedListener cleared) const
 {
     const int key = nextKey_++;
     listeners_.push_back({key, std::move(appended), std::move(cleared)});
     return key;
 }
 
-void DataSetTable::Unsubscribe(int key)
+void DataSetTable::Unsubscribe(int key) const
 {
     listeners_.erase(std::remove_if(listeners_.begin(), listeners_.end(),
                                     [key](const Listener& l) { return l.key == key; }),

@@ -60,8 +60,9 @@ public:
     // Subscribe returns a key for Unsubscribe.
     using AppendedListener = std::function<void(size_t index)>;
     using ClearedListener = std::function<void()>;
-    int Subscribe(AppendedListener appended, ClearedListener cleared);
-    void Unsubscribe(int key);
+    // Listening changes no row, so a reader holding the table as const may listen.
+    int Subscribe(AppendedListener appended, ClearedListener cleared) const;
+    void Unsubscribe(int key) const;
 
 private:
     struct Chunk {
@@ -81,6 +82,6 @@ private:
     size_t size_ = 0;
     // The offset changes rarely (once per download at most): one entry per run of rows.
     std::vector<OffsetRun> offsets_;
-    std::vector<Listener> listeners_;
-    int nextKey_ = 1;
+    mutable std::vector<Listener> listeners_;
+    mutable int nextKey_ = 1;
 };

@@ -15,6 +15,8 @@ packages+=(clang libclang-rt-14-dev lld llvm xvfb xauth)
 packages+=(librsvg2-bin dpkg-dev file lintian desktop-file-utils appstream)
 # The archive: Qt's SQLite and PostgreSQL drivers, and a PostgreSQL server for its tests.
 packages+=(libqt6sql6-sqlite libqt6sql6-psql postgresql)
+# The chart window: QCustomPlot's Qt 6 build and SVG export.
+packages+=(libqcustomplot-dev qt6-svg-dev)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "chart/ChartFile.h"
 #include "ui/Unit1.h"
 
 namespace {
@@ -132,6 +133,28 @@ std::string ReadArchiveOptions(const QCommandLineParser& parser, const std::vect
     return {};
 }
 
+// --chart FILE and --chart-size WxH; an error text when refused.
+std::string ReadChartOptions(const QCommandLineParser& parser, const QCommandLineOption& chart,
+                             const QCommandLineOption& chartSize, ClientOptions& options)
+{
+    options.chartPath = ValueOf(parser, chart);
+    if (options.chartPath && !options.headless)
+        return "--chart needs --headless (the window opens the chart from the log's menu).";
+    if (options.chartPath && !IsChartFileName(QString::fromStdString(*options.chartPath)))
+        return "--chart '" + *options.chartPath + "' must end in .png, .svg or .pdf.";
+    if (parser.isSet(chartSize)) {
+        const auto size = ReadChartSize(parser.value(chartSize).toStdString());
+        if (!size)
+            return "--chart-size '" + parser.value(chartSize).toStdString() +
+                   "' is not of the form WxH (16 to 10000 pixels each).";
+        if (!options.chartPath)
+            return "--chart-size needs --chart.";
+        options.chartWidth = size->width();
+        options.chartHeight = size->height();
+    }
+    return {};
+}
+
 }  // namespace
 
 std::optional<DateTimeFields> SplitDateTimeText(const std::string& text)
@@ -177,8 +200,11 @@ CommandLine ParseCommandLine(const QStringList& arguments)
     const QCommandLineOption busyTimeout("archive-busy-timeout",
                                          "Wait at most <ms> for an SQLite archive that another process is "
                                          "writing (default 5000).", "ms");
-    for (const auto* option : {&help, &version, &address, &port, &start, &stop, &utcOffset, &csv, &headless, &archive, &device,
-                               &sinceArchive, &exportTo, &devices, &jobs, &busyTimeout})
+    const QCommandLineOption chart("chart", "Headless: write the chart of the whole download to <file> (.png, "
+                                   ".svg or .pdf) when it ends.", "file");
+    const QCommandLineOption chartSize("chart-size", "The chart's size in pixels (default 1200x800).", "WxH");
+    for (const auto* option : {&help, &version, &address, &port, &start, &stop, &utcOffset, &csv, &headless, &archive,
+                               &device, &sinceArchive, &exportTo, &devices, &jobs, &busyTimeout, &chart, &chartSize})
         parser.addOption(*option);
 
     CommandLine result;
@@ -209,6 +235,9 @@ CommandLine ParseCommandLine(const QStringList& arguments)
     options.csvPath = ValueOf(parser, csv);
     result.error = ReadArchiveOptions(parser, {&archive, &device, &sinceArchive, &exportTo, &devices, &jobs, &busyTimeout},
                                       options);
+    if (!result.error.empty())
+        return result;
+    result.error = ReadChartOptions(parser, chart, chartSize, options);
     if (!result.error.empty())
         return result;
     const std::pair<const QCommandLineOption*, std::optional<DateTimeFields>*> ranges[] = {

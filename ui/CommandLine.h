@@ -22,6 +22,10 @@ struct ClientOptions {
     std::optional<DateTimeFields> stop;
     std::optional<std::string> utcOffset;
     std::optional<std::string> csvPath;
+    // Headless: the chart of the whole download, written when it ends.
+    std::optional<std::string> chartPath;
+    int chartWidth = 1200;
+    int chartHeight = 800;
     // The archive (see ui/ArchiveCommands.h): its target, the device's name, reading out,
     // several devices at once.
     std::optional<std::string> archive;

@@ -10,6 +10,7 @@
 #include <QStandardPaths>
 #include <QWidget>
 
+#include "chart/ChartWindow.h"
 #include "platform/components/Application.h"
 #include "records/AtomicSave.h"
 #include "records/DataSetCsvExport.h"
@@ -51,6 +52,7 @@ LogMenu::LogMenu(TForm1& form)
                         &LogMenu::SaveLog);
     exportDataSets_ = AddEntry(QStringLiteral("Export Data Sets..."), "export-data-sets",
                                QKeySequence(QStringLiteral("Ctrl+E")), &LogMenu::ExportDataSets);
+    chart_ = AddEntry(QStringLiteral("Chart..."), "chart", QKeySequence(QStringLiteral("Ctrl+T")), &LogMenu::OpenChart);
     stopDownload_ = AddEntry(QStringLiteral("Stop Download"), "stop-download", QKeySequence(Qt::Key_Escape),
                              &LogMenu::StopDownload);
     // The Connect button is disabled exactly while a download runs: its changes tell.
@@ -84,6 +86,16 @@ bool LogMenu::eventFilter(QObject* watched, QEvent* event)
 void LogMenu::UpdateStopDownload()
 {
     stopDownload_->setEnabled(form_.DownloadRunning());
+}
+
+void LogMenu::OpenChart()
+{
+    if (!chartWindow_)
+        chartWindow_ = std::make_unique<ChartWindow>(form_.DataSets);
+    chartWindow_->show();
+    chartWindow_->raise();
+    chartWindow_->activateWindow();
+    chartWindow_->ReplotNow();
 }
 
 void LogMenu::StopDownload()

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 
+class ChartWindow;
 class QAction;
 class TForm1;
 
@@ -38,10 +39,14 @@ public:
 
     QAction* SaveLogAction() const { return saveLog_; }
     QAction* ExportDataSetsAction() const { return exportDataSets_; }
+    QAction* ChartAction() const { return chart_; }
     QAction* StopDownloadAction() const { return stopDownload_; }
+    // The chart window once opened (it is kept, following the downloads, until the form goes).
+    ChartWindow* Chart() const { return chartWindow_.get(); }
 
     void SaveLog();
     void ExportDataSets();
+    void OpenChart();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -57,6 +62,8 @@ private:
     TForm1& form_;
     QAction* saveLog_ = nullptr;
     QAction* exportDataSets_ = nullptr;
+    QAction* chart_ = nullptr;
     QAction* stopDownload_ = nullptr;
+    std::unique_ptr<ChartWindow> chartWindow_;
     QString folder_;  // where the last file was saved, offered again
 };

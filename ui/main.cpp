@@ -6,6 +6,7 @@
 #include <iostream>
 #include <memory>
 
+#include "chart/ChartFile.h"
 #include "download/DataSetCsv.h"
 #include "platform/components/Application.h"
 #include "ui/ArchiveCommands.h"
@@ -35,6 +36,18 @@ int Refuse(const std::string& error)
     Fail(error);
     std::cerr << "Try --help.\n";
     return 1;
+}
+
+// The chart of the whole download; false (and the cause on standard error) when not written.
+bool WriteChart(const ClientOptions& options, const DataSetTable& table)
+{
+    try {
+        WriteChartFile(table, QString::fromStdString(*options.chartPath), QSize(options.chartWidth, options.chartHeight));
+        return true;
+    } catch (const std::exception& error) {
+        std::cerr << "error: " << error.what() << "\n";
+        return false;
+    }
 }
 
 }  // namespace
@@ -116,6 +129,8 @@ int main(int argc, char* argv[])
         form.KeepDataSets = false;
         HeadlessRun run(form, std::cout, std::cerr, StandardErrorIsTerminal());
         int status = run.Run();
+        if (options.chartPath && !WriteChart(options, form.DataSets))
+            status = 1;
         if (formArchive) {
             try {
                 formArchive->Finish(HeadlessEnding(form.StatusBar1->SimpleText(), status));

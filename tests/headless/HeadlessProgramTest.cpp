@@ -1,6 +1,7 @@
 // The built program in headless mode, run as its own process against a logger simulator
 // in this process on 127.0.0.1: its output, its CSV file and its exit status.
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -114,6 +115,35 @@ TEST_F(HeadlessProgramTest, StandardOutputIsTheLogTheWindowShowsAndTheCsvHoldsEv
     EXPECT_EQ(outcome.out, form->mm_receive->Text());
     EXPECT_EQ(simulator->sessions().size(), 2);
     EXPECT_TRUE(simulator->problems().isEmpty()) << simulator->problems().join("; ").toStdString();
+}
+
+TEST_F(HeadlessProgramTest, ChartFilesOfTheWholeDownloadOpenAsTheirType)
+{
+    StartSimulator(Logger(50, 0));
+    const QString png = dir.filePath("chart.png");
+    Outcome outcome = RunProgram(FieldArguments() << "--headless" << "--chart" << png << "--chart-size" << "640x400");
+    EXPECT_EQ(outcome.exitStatus, 0) << outcome.err;
+    QImage image;
+    ASSERT_TRUE(image.load(png, "PNG"));
+    EXPECT_EQ(image.size(), QSize(640, 400));
+
+    const QString pdf = dir.filePath("chart.pdf");
+    outcome = RunProgram(FieldArguments() << "--headless" << "--chart" << pdf);
+    EXPECT_EQ(outcome.exitStatus, 0) << outcome.err;
+    QFile file(pdf);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.read(5) == "%PDF-");
+
+    // A chart that cannot be written fails the run with its cause; a wrong type is refused
+    // before any connection.
+    outcome = RunProgram(FieldArguments() << "--headless" << "--chart" << dir.filePath("missing/chart.svg"));
+    EXPECT_EQ(outcome.exitStatus, 1);
+    EXPECT_NE(outcome.err.find("error: Cannot save '"), std::string::npos) << outcome.err;
+    const int sessions = simulator->sessions().size();
+    outcome = RunProgram(FieldArguments() << "--headless" << "--chart" << dir.filePath("chart.bmp"));
+    EXPECT_NE(outcome.exitStatus, 0);
+    EXPECT_NE(outcome.err.find("--chart"), std::string::npos) << outcome.err;
+    EXPECT_EQ(simulator->sessions().size(), sessions);
 }
 
 TEST_F(HeadlessProgramTest, ExitStatusTellsDataAccessDeniedAndRefused)

@@ -1,0 +1,19 @@
+#pragma once
+// The chart of a whole download written to a file, without showing a window.
+#include <QSize>
+#include <QString>
+
+#include <optional>
+#include <string>
+
+#include "records/DataSetTable.h"
+
+// The chart's file types by suffix: "png", "svg", "pdf"; false for any other.
+bool IsChartFileName(const QString& path);
+
+// "1200x800" as a size of 16..10000 pixels each way; nothing when it does not read so.
+std::optional<QSize> ReadChartSize(const std::string& text);
+
+// Writes the chart of every row of `table`, fitted, as the suffix says. Throws
+// std::runtime_error naming the file and the cause.
+void WriteChartFile(const DataSetTable& table, const QString& path, QSize size);

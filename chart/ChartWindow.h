@@ -1,0 +1,90 @@
+#pragma once
+// The chart of a download, a window of its own that follows the table of data sets live:
+// the counters and error counters over time (one value axis each), and a timing diagram of
+// the output, input and alarm bits, all on one time axis in the log's local time. Zoom and
+// pan with mouse wheel and drag or with the keys (+, -, arrows, Home fits all), a cursor
+// that shows every value at its time, and export as PNG, SVG or PDF.
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "chart/ChartTraces.h"
+#include "records/DataSetTable.h"
+
+class QAction;
+class QCPAxisRect;
+class QCPItemStraightLine;
+class QCustomPlot;
+class QLabel;
+class QTimer;
+
+class ChartWindow : public QWidget {
+    Q_OBJECT
+public:
+    // Shows every row of `table` and follows it until destroyed; the table must outlive it.
+    explicit ChartWindow(const DataSetTable& table, QWidget* parent = nullptr);
+    ~ChartWindow() override;
+
+    QCustomPlot* Plot() const { return plot_; }
+    const std::vector<Trace>& Traces() const { return traces_; }
+    // The trace of a source, by its name ("CounterValue0", "Outputs.3"), or null.
+    const Trace* TraceNamed(const std::string& name) const;
+
+    // Shows the whole download and follows it again as it grows.
+    void FitAll();
+    // Hides the bit traces that never changed, and closes their lanes.
+    void SetFoldConstantBits(bool fold);
+    bool FoldConstantBits() const { return foldConstantBits_; }
+    // Shows or hides one trace (the "Series" menu does this).
+    void SetTraceVisible(const std::string& name, bool visible);
+    // Draws everything that has arrived now (the window otherwise waits for a short pause).
+    void ReplotNow();
+
+    // Places the cursor at a time (local seconds) and returns the text it shows.
+    QString SetCursorTime(double time);
+    QString CursorText() const;
+
+    // Writes what is shown, `width` x `height` pixels, as PNG, SVG or PDF by the file's
+    // suffix, all or nothing. Throws std::runtime_error naming the file and the cause.
+    void Export(const QString& path, int width, int height);
+
+    // The export's file dialog: a path, or nothing when cancelled. Tests replace it.
+    std::function<std::optional<QString>()> ExportDialog;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void BuildPlot();
+    void BuildToolBar();
+    void AddRows(size_t from, size_t to);
+    void ClearTraces();
+    void ScheduleReplot();
+    void Relayout();
+    void ZoomBy(double factor);
+    void PanBy(double fraction);
+    void UserMovedView();
+    void ExportShown();
+    std::optional<size_t> RowAtOrBefore(double time) const;
+
+    const DataSetTable& table_;
+    int subscription_ = 0;
+    QCustomPlot* plot_ = nullptr;
+    QCPAxisRect* counterRect_ = nullptr;
+    QCPAxisRect* bitRect_ = nullptr;
+    std::vector<QCPItemStraightLine*> cursorLines_;
+    QLabel* cursorLabel_ = nullptr;
+    QTimer* replotTimer_ = nullptr;
+    std::vector<Trace> traces_;
+    size_t rowsShown_ = 0;    // rows of the table taken into the traces
+    double lastTime_ = 0;     // of the latest row
+    bool following_ = true;   // fit all on every replot until the user zooms or pans
+    bool foldConstantBits_ = false;
+    bool relayoutNeeded_ = false;
+    std::optional<double> cursorTime_;
+    std::vector<size_t> changesAtLayout_;  // each bit trace's changes when lanes were last laid out
+};
