@@ -24,6 +24,11 @@ struct RunResult {
     double scrollEndMs = 0;
     double selectAllMs = 0;
     double copyMs = 0;
+    // Window run only, after the download: the chart window opened over every data set and
+    // drawn, and the slowest of a few zoom and pan steps, each repainted.
+    double chartOpenMs = 0;
+    double chartZoomMs = 0;
+    double chartPanMs = 0;
     uint64_t lines = 0;       // data-set lines
     uint64_t digest = 0;      // over the data-set lines
 };
@@ -43,7 +48,13 @@ private:
 
 // The real window: clicks Connect with the logger at 127.0.0.1:`port` and measures until
 // the last of `sets` data sets is in the log.
-RunResult RunWindowDownload(quint16 port, quint32 sets, const RequestRange& range);
+// With `followChart` the chart window is open before Connect and follows the download.
+RunResult RunWindowDownload(quint16 port, quint32 sets, const RequestRange& range, bool followChart = false);
+
+class TForm1;
+// After a download: opens the window's chart over every data set and times it, then a few
+// zoom and pan steps with the keys (into result.chart...).
+void MeasureChartHandling(TForm1& form, RunResult& result);
 
 // The floor: a plain loopback reader that only receives the same conversation's bytes.
 RunResult RunFloorDownload(quint16 port, quint32 sets, const RequestRange& range);

@@ -60,6 +60,7 @@ struct Figures {
     RunResult formatting;
     RunResult headless;
     RunResult headlessCsv;
+    RunResult windowWithChart;  // the chart open and following the download
 };
 
 bool Measure(const Settings& settings, quint32 sets, Figures& figures)
@@ -72,6 +73,7 @@ bool Measure(const Settings& settings, quint32 sets, Figures& figures)
     }
     const RequestRange range;
     figures.window = RunWindowDownload(simulator.Port(), sets, range);
+    figures.windowWithChart = RunWindowDownload(simulator.Port(), sets, range, true);
     figures.floor = RunFloorDownload(simulator.Port(), sets, range);
     figures.formatting = RunFormattingDownload(simulator.Port(), sets, range);
     QTemporaryDir csvDir;
@@ -83,7 +85,8 @@ bool Measure(const Settings& settings, quint32 sets, Figures& figures)
 
     bool ok = true;
     for (const RunResult* run :
-         {&figures.window, &figures.floor, &figures.formatting, &figures.headless, &figures.headlessCsv}) {
+         {&figures.window, &figures.floor, &figures.formatting, &figures.headless, &figures.headlessCsv,
+          &figures.windowWithChart}) {
         if (!run->ok) {
             std::fprintf(stderr, "bench: %s\n", qPrintable(run->error));
             ok = false;
@@ -108,6 +111,14 @@ double Ratio(const Figures& figures)
     return figures.floor.wallSeconds > 0 ? figures.window.wallSeconds / figures.floor.wallSeconds : 0;
 }
 
+// How much longer the download takes with the chart following it.
+double FollowOverheadPercent(const Figures& figures)
+{
+    return figures.window.wallSeconds > 0
+               ? (figures.windowWithChart.wallSeconds / figures.window.wallSeconds - 1) * 100
+               : 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -130,12 +141,15 @@ int main(int argc, char** argv)
             return 1;
         std::printf("sets=%u wall_s=%.3f rss_mb=%.1f max_stall_ms=%.1f floor_s=%.3f ratio=%.2f format_s=%.3f"
                     " scroll_end_ms=%.1f select_all_ms=%.1f copy_ms=%.1f headless_s=%.3f headless_rss_mb=%.1f"
-                    " headless_csv_s=%.3f headless_csv_rss_mb=%.1f lines=%llu\n",
+                    " headless_csv_s=%.3f headless_csv_rss_mb=%.1f chart_open_ms=%.1f chart_zoom_ms=%.1f"
+                    " chart_pan_ms=%.1f chart_follow_s=%.3f lines=%llu\n",
                     sets, figures.window.wallSeconds, figures.window.peakMiB, figures.window.longestGapMs,
                     figures.floor.wallSeconds, Ratio(figures), figures.formatting.wallSeconds,
                     figures.window.scrollEndMs, figures.window.selectAllMs, figures.window.copyMs,
                     figures.headless.wallSeconds, figures.headless.peakMiB, figures.headlessCsv.wallSeconds,
-                    figures.headlessCsv.peakMiB, static_cast<unsigned long long>(figures.window.lines));
+                    figures.headlessCsv.peakMiB, figures.window.chartOpenMs, figures.window.chartZoomMs,
+                    figures.window.chartPanMs, figures.windowWithChart.wallSeconds,
+                    static_cast<unsigned long long>(figures.window.lines));
         std::fflush(stdout);
         all.push_back(figures);
     }
@@ -150,6 +164,10 @@ int main(int argc, char** argv)
                     largest.window.wallSeconds / smallest.window.wallSeconds);
     std::printf("bench: sets=%u wall_s=%.3f rss_mb=%.1f max_stall_ms=%.1f ratio=%.2f\n", largest.sets,
                 largest.window.wallSeconds, largest.window.peakMiB, largest.window.longestGapMs, Ratio(largest));
+    std::printf("bench: chart sets=%u open_s=%.3f zoom_step_ms=%.1f pan_step_ms=%.1f follow_wall_s=%.3f"
+                " follow_overhead_pct=%.1f\n",
+                largest.sets, largest.window.chartOpenMs / 1000, largest.window.chartZoomMs, largest.window.chartPanMs,
+                largest.windowWithChart.wallSeconds, FollowOverheadPercent(largest));
     std::printf("bench: headless sets=%u wall_s=%.3f rss_mb=%.1f\n", largest.sets, largest.headless.wallSeconds,
                 largest.headless.peakMiB);
     return 0;

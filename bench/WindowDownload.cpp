@@ -14,6 +14,7 @@
 #include "ProcessMemory.h"
 #include "platform/components/Application.h"
 #include "platform/components/LogView.h"
+#include "ui/LogMenu.h"
 #include "ui/Unit1.h"
 
 namespace {
@@ -73,7 +74,7 @@ void MeasureLogHandling(LogView& view, RunResult& result)
 
 }  // namespace
 
-RunResult RunWindowDownload(quint16 port, quint32 sets, const RequestRange& range)
+RunResult RunWindowDownload(quint16 port, quint32 sets, const RequestRange& range, bool followChart)
 {
     RunResult result;
     ReleaseFreeHeapMemory();
@@ -102,6 +103,8 @@ RunResult RunWindowDownload(quint16 port, quint32 sets, const RequestRange& rang
     form->ed_second1->SetText(range.second1);
     form->ed_utcoffset->SetText(std::to_string(range.utcOffset));
     form->Show();
+    if (followChart)
+        form->LogMenu1->OpenChart();
     RunEventsFor(200);  // shown and painted before the clock starts
 
     QEventLoop loop;
@@ -152,6 +155,8 @@ RunResult RunWindowDownload(quint16 port, quint32 sets, const RequestRange& rang
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         if (auto* view = qobject_cast<LogView*>(form->mm_receive->Widget()))
             MeasureLogHandling(*view, result);
+        if (!followChart)
+            MeasureChartHandling(*form, result);
         LineDigest digest;
         DigestDataSetLines(form->mm_receive->Text(), digest);
         result.lines = digest.Lines();

@@ -1,0 +1,100 @@
+// kalvex_screenshots FOLDER: downloads from a simulator in this process on 127.0.0.1 into
+// the real window, opens the log's context menu and grabs the screen (window.png), then
+// opens the chart, places its cursor and grabs it (chart.png). Meant for a virtual display.
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QMenu>
+#include <QPixmap>
+#include <QScreen>
+
+#include <cstdio>
+#include <qcustomplot.h>
+
+#include "chart/ChartWindow.h"
+#include "platform/components/LogView.h"
+#include "simulator/lib/LoggerSimulator.h"
+#include "ui/LogMenu.h"
+#include "ui/Unit1.h"
+
+namespace {
+
+void RunEventsFor(int ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+bool Save(const QPixmap& pixmap, const QString& path)
+{
+    if (pixmap.save(path, "PNG"))
+        return true;
+    std::fprintf(stderr, "kalvex_screenshots: cannot write %s\n", qPrintable(path));
+    return false;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: kalvex_screenshots FOLDER\n");
+        return 2;
+    }
+    const QDir folder(QString::fromLocal8Bit(argv[1]));
+
+    SimulatorOptions options;
+    options.port = 0;
+    options.checkRounds = 2;
+    options.recordCount = 400;
+    options.firstRecordSecs = 1272672000 + 3600;  // 1 May 2010 01:00 UTC
+    options.recordIntervalSecs = 61;
+    LoggerSimulator simulator(options);
+    if (!simulator.start())
+        return 1;
+
+    TForm1 form;
+    form.ed_ip->SetText("127.0.0.1");
+    form.ed_port->SetText(std::to_string(simulator.port()));
+    form.ed_month0->SetText("5");
+    form.ed_year0->SetText("2010");
+    for (auto* [edit, text] : {std::pair<TEdit*, const char*>{form.ed_day1.get(), "31"}, {form.ed_month1.get(), "5"},
+                               {form.ed_year1.get(), "2010"}, {form.ed_hour1.get(), "23"},
+                               {form.ed_minute1.get(), "59"}, {form.ed_second1.get(), "59"}})
+        edit->SetText(text);
+    form.Show();
+    RunEventsFor(300);
+    form.bt_connect->Click();
+    QElapsedTimer clock;
+    clock.start();
+    while ((!form.bt_connect->Enabled() || form.ClientSocket1->Active()) && clock.elapsed() < 20000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+
+    // The log's context menu with the entries for saving, exporting, charting and stopping.
+    QWidget* window = form.Widget();
+    auto* log = static_cast<LogView*>(form.mm_receive->Widget());
+    QMenu* menu = log->CreateContextMenu(log);
+    menu->popup(log->mapToGlobal(QPoint(260, 150)));
+    RunEventsFor(400);
+    const QRect frame = window->frameGeometry();
+    const bool windowSaved =
+        Save(QGuiApplication::primaryScreen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height()),
+             folder.filePath("window.png"));
+    menu->close();
+    delete menu;
+
+    form.LogMenu1->OpenChart();
+    ChartWindow& chart = *form.LogMenu1->Chart();
+    chart.resize(1100, 760);
+    chart.move(0, 0);
+    RunEventsFor(300);
+    const QCPRange range = chart.Plot()->axisRect(0)->axis(QCPAxis::atBottom)->range();
+    chart.SetCursorTime(range.lower + range.size() * 0.4);
+    chart.ReplotNow();
+    RunEventsFor(300);
+    const bool chartSaved = Save(chart.grab(), folder.filePath("chart.png"));
+    return windowSaved && chartSaved ? 0 : 1;
+}

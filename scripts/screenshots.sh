@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Refreshes docs/window.png and docs/chart.png: the real window and chart under a virtual X
+# display (Xvfb), after a download from a simulator on 127.0.0.1.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${BUILD_DIR:-$root/build}
+
+"$root/scripts/setup.sh" >/dev/null
+cmake -S "$root" -B "$build" >/dev/null
+cmake --build "$build" -j "$(nproc)" --target kalvex_screenshots >&2
+xvfb-run -a -s "-screen 0 1280x1024x24" "$build/screenshots/kalvex_screenshots" "$root/docs"
+echo "screenshots: $root/docs/window.png $root/docs/chart.png"
