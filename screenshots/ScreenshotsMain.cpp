@@ -61,7 +61,7 @@ int main(int argc, char** argv)
     form.ed_port->SetText(std::to_string(simulator.port()));
     form.ed_month0->SetText("5");
     form.ed_year0->SetText("2010");
-    for (auto* [edit, text] : {std::pair<TEdit*, const char*>{form.ed_day1.get(), "31"}, {form.ed_month1.get(), "5"},
+    for (const auto& [edit, text] : {std::pair<TEdit*, const char*>{form.ed_day1.get(), "31"}, {form.ed_month1.get(), "5"},
                                {form.ed_year1.get(), "2010"}, {form.ed_hour1.get(), "23"},
                                {form.ed_minute1.get(), "59"}, {form.ed_second1.get(), "59"}})
         edit->SetText(text);
