@@ -1,6 +1,7 @@
 // The life of one download's connection: open, request, no-answer timeout, error, close.
 #include "ui/Unit1.h"
 
+#include "download/RequestRange.h"
 #include "platform/runtime/IntegerReader.h"
 #include "protocol/LoggerTime.h"
 
@@ -29,20 +30,9 @@ void TForm1::ClientSocket1Connect(TObject* /*Sender*/, TCustomWinSocket* Socket)
     ReceivePause->SetEnabled(false);
     requestUtcOffset_.reset();
 
-    const std::string startText = JoinDateTimeText(ed_day0->Text(), ed_month0->Text(), ed_year0->Text(),
-                                                   ed_hour0->Text(), ed_minute0->Text(), ed_second0->Text());
-    const uint32_t startLocal = StrToLoggerSecs(startText);
-    const int32_t startOffset = StrToInt(ed_utcoffset->Text());
-    const uint32_t startSecs = startLocal - static_cast<uint32_t>(startOffset) * 3600u;
-
-    const std::string stopText = JoinDateTimeText(ed_day1->Text(), ed_month1->Text(), ed_year1->Text(),
-                                                  ed_hour1->Text(), ed_minute1->Text(), ed_second1->Text());
-    const uint32_t stopLocal = StrToLoggerSecs(stopText);
-    const int32_t stopOffset = StrToInt(ed_utcoffset->Text());
-    const uint32_t stopSecs = stopLocal - static_cast<uint32_t>(stopOffset) * 3600u;
-
-    const auto request = BuildLoggerRequest(startSecs, stopSecs);
-    requestUtcOffset_ = stopOffset;
+    const RequestRange range = ReadRequestRange(*this);
+    const auto request = BuildLoggerRequest(range.startSecs, range.stopSecs);
+    requestUtcOffset_ = range.utcOffset;
 
     StatusBar1->SetSimpleText("Connected");
     ProgressBar1->SetPosition(0);

@@ -7,6 +7,8 @@ namespace {
 
 std::string QuotedPath(const QString& path)
 {
+    if (path.isEmpty())
+        return "on standard output";
     return "'" + path.toStdString() + "'";
 }
 
@@ -15,7 +17,12 @@ std::string QuotedPath(const QString& path)
 DataSetCsvWriter::DataSetCsvWriter(const QString& path) : file_(path)
 {
     // Unbuffered: every row goes to the system in one write as soon as it is made.
-    if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
+    // "-" is standard output, as Unix tools read it.
+    constexpr int StandardOutput = 1;
+    const QIODevice::OpenMode mode = QIODevice::WriteOnly | QIODevice::Unbuffered;
+    const bool opened = path == QLatin1String("-") ? file_.open(StandardOutput, mode)
+                                                   : file_.open(mode | QIODevice::Truncate);
+    if (!opened)
         throw std::runtime_error("Cannot write the CSV file " + QuotedPath(path) + ": " +
                                  file_.errorString().toStdString());
     Write(DataSetCsvHeader());

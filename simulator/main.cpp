@@ -8,6 +8,9 @@
 
 namespace {
 
+// EX_USAGE of the BSD exit statuses: the command was used wrongly.
+constexpr int UsageErrorStatus = 64;
+
 void printLine(FILE* stream, const QString& text)
 {
     std::fprintf(stream, "%s\n", text.toLocal8Bit().constData());
@@ -49,7 +52,7 @@ int main(int argc, char** argv)
     if (!commandLine.error.isEmpty()) {
         printLine(stderr, QStringLiteral("kalvex_logger_sim: ") + commandLine.error);
         printLine(stderr, QStringLiteral("Try --help."));
-        return 2;
+        return UsageErrorStatus;
     }
 
     LoggerSimulator simulator(commandLine.options);

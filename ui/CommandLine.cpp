@@ -25,15 +25,22 @@ constexpr const char* HeadlessNotes =
     "  Standard output: every line of the log, as it is written.\n"
     "  Standard error:  every status line text (\"status: ...\"), the text of every error\n"
     "                   message (\"error: ...\"), and a progress bar when it is a terminal.\n"
+    "  --quiet drops the log lines; with --csv - standard output holds the CSV alone.\n"
+    "  When the download has ended, one summary line on standard error: data sets\n"
+    "  received, the time range they span, and how it ended.\n"
+    "  The start, stop and UTC offset fields are checked before connecting.\n"
     "  Exit status:\n"
     "    0  the data was requested, and the download then ended with the logger closing\n"
     "       the connection or with the no-answer timeout, and no error was reported\n"
     "    2  the logger denied access (\"Access Denied\")\n"
     "    1  every other ending: refused or failed connection, socket error, timeout\n"
-    "       before the data request, an error message, or refused arguments\n"
+    "       before the data request, an error message, or refused fields\n"
+    "\n"
+    "Exit status 64 in any mode: a usage error (unknown option, missing or malformed\n"
+    "value, --headless without --address); the message goes to standard error.\n"
     "\n"
     "CSV export (--csv FILE, with or without --headless):\n"
-    "  Creates or empties FILE and writes one row per data set as it arrives (RFC 4180,\n"
+    "  Creates or empties FILE (\"-\": standard output) and writes one row per data set as it arrives (RFC 4180,\n"
     "  CRLF line ends, header row), each row handed to the system at once, so an ended\n"
     "  connection or program keeps every whole row that came. Columns: MaxCount,\n"
     "  ProcessCount, TimeSecs (logger seconds), TimeUtc (ISO 8601, e.g.\n"
@@ -71,14 +78,46 @@ std::vector<std::string> SplitOn(const std::string& text, char separator)
 }
 
 // QCommandLineParser names the program only when an application object exists.
+std::string ProgramName(const QStringList& arguments)
+{
+    return arguments.isEmpty() ? "kalvex_logger_client" : QFileInfo(arguments.first()).fileName().toStdString();
+}
+
 std::string HelpText(const QCommandLineParser& parser, const QStringList& arguments)
 {
-    const QString program = arguments.isEmpty() ? QStringLiteral("kalvex_logger_client")
-                                                : QFileInfo(arguments.first()).fileName();
     QString text = parser.helpText();
     const int firstLineEnd = text.indexOf(QLatin1Char('\n'));
-    text = QStringLiteral("Usage: %1 [options]").arg(program) + text.mid(firstLineEnd);
+    text = QStringLiteral("Usage: %1 [options]").arg(QString::fromStdString(ProgramName(arguments))) +
+           text.mid(firstLineEnd);
     return text.toStdString() + HeadlessNotes;
+}
+
+// Qt's own options, which the application takes out of the arguments itself; a double
+// dash is accepted for them too.
+QStringList WithoutQtOptions(const QStringList& arguments)
+{
+    static const QStringList withValue{"platform", "platformpluginpath", "platformtheme", "plugin",
+                                       "qwindowgeometry", "qwindowicon", "qwindowtitle", "session", "display",
+                                       "name", "geometry", "style", "stylesheet", "qmljsdebugger"};
+    static const QStringList flags{"reverse", "widgetcount", "nograb", "dograb", "sync"};
+    QStringList rest;
+    for (int i = 0; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        if (i == 0 || !argument.startsWith(QLatin1Char('-')) || argument == QLatin1String("--")) {
+            rest << argument;
+            continue;
+        }
+        QString name = argument.mid(argument.startsWith(QLatin1String("--")) ? 2 : 1);
+        const bool inlineValue = name.contains(QLatin1Char('='));
+        name = name.section(QLatin1Char('='), 0, 0);
+        if (withValue.contains(name)) {
+            if (!inlineValue)
+                ++i;
+        } else if (!flags.contains(name)) {
+            rest << argument;
+        }
+    }
+    return rest;
 }
 
 std::optional<std::string> ValueOf(const QCommandLineParser& parser, const QCommandLineOption& option)
@@ -175,6 +214,7 @@ CommandLine ParseCommandLine(const QStringList& arguments)
     parser.setApplicationDescription(QString::fromUtf8(Description));
     const QCommandLineOption help({"h", "help"}, "Show these options and what headless mode and CSV export do.");
     const QCommandLineOption version("version", "Show the program's name and version.");
+    const QCommandLineOption quiet("quiet", "Headless: write no log lines to standard output.");
     const QCommandLineOption address("address", "Prefill the IP Address field with <address>.", "address");
     const QCommandLineOption port("port", "Prefill the Port field with <port>.", "port");
     const QCommandLineOption start("start",
@@ -183,7 +223,10 @@ CommandLine ParseCommandLine(const QStringList& arguments)
                                    "D.M.Y h:m:s");
     const QCommandLineOption stop("stop", "Prefill the six Stop fields the same way.", "D.M.Y h:m:s");
     const QCommandLineOption utcOffset("utc-offset", "Prefill the UTC Offset field with <hours>.", "hours");
-    const QCommandLineOption csv("csv", "Also write every data set as a row to the CSV file <file>.", "file");
+    const QCommandLineOption csv("csv",
+                                 "Also write every data set as a row to the CSV file <file> (\"-\": standard "
+                                 "output, and no log lines there).",
+                                 "file");
     const QCommandLineOption headless("headless",
                                       "Download once without a display: log to standard output, status and "
                                       "errors to standard error (see below).");
@@ -204,12 +247,14 @@ CommandLine ParseCommandLine(const QStringList& arguments)
                                    ".svg or .pdf) when it ends.", "file");
     const QCommandLineOption chartSize("chart-size", "The chart's size in pixels (default 1200x800).", "WxH");
     for (const auto* option : {&help, &version, &address, &port, &start, &stop, &utcOffset, &csv, &headless, &archive,
-                               &device, &sinceArchive, &exportTo, &devices, &jobs, &busyTimeout, &chart, &chartSize})
+                               &device, &sinceArchive, &exportTo, &devices, &jobs, &busyTimeout, &chart, &chartSize,
+                               &quiet})
         parser.addOption(*option);
 
     CommandLine result;
-    const bool parsed = parser.parse(arguments);
+    const bool parsed = parser.parse(WithoutQtOptions(arguments));
     result.helpText = HelpText(parser, arguments);
+    result.versionText = ProgramName(arguments) + " " KALVEX_VERSION "\n";
     if (!parsed) {
         result.error = parser.errorText().toStdString();
         return result;
@@ -240,6 +285,12 @@ CommandLine ParseCommandLine(const QStringList& arguments)
     result.error = ReadChartOptions(parser, chart, chartSize, options);
     if (!result.error.empty())
         return result;
+    options.quiet = parser.isSet(quiet);
+    // The window's default address is a private one of its own; a command line names its logger.
+    if (options.headless && !options.address && !options.devicesFile && !options.exportPath) {
+        result.error = "--headless needs --address: the logger to download from.";
+        return result;
+    }
     const std::pair<const QCommandLineOption*, std::optional<DateTimeFields>*> ranges[] = {
         {&start, &options.start}, {&stop, &options.stop}};
     for (const auto& [option, fields] : ranges) {

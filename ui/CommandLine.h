@@ -21,7 +21,8 @@ struct ClientOptions {
     std::optional<DateTimeFields> start;
     std::optional<DateTimeFields> stop;
     std::optional<std::string> utcOffset;
-    std::optional<std::string> csvPath;
+    std::optional<std::string> csvPath;  // "-": standard output
+    bool quiet = false;                  // no log lines on standard output
     // Headless: the chart of the whole download, written when it ends.
     std::optional<std::string> chartPath;
     int chartWidth = 1200;
@@ -37,16 +38,24 @@ struct ClientOptions {
     int busyTimeoutMs = 5000;
 };
 
+// EX_USAGE of the BSD exit statuses: unknown options, missing or malformed values.
+constexpr int UsageErrorStatus = 64;
+
+// The CSV path that names standard output.
+constexpr const char* StandardOutputPath = "-";
+
 struct CommandLine {
     ClientOptions options;
     bool helpRequested = false;
     bool versionRequested = false;
-    std::string helpText;  // always filled
-    std::string error;     // not empty: the arguments were refused
+    std::string helpText;     // always filled
+    std::string versionText;  // always filled: program name and version, one line
+    std::string error;        // not empty: the arguments were refused (a usage error)
 };
 
-// `arguments` as QCoreApplication::arguments() gives them, program path first.
-// Needs no application object, so it can decide the platform before one exists.
+// `arguments` as main() gets them, program path first; Qt's own options (-style S,
+// -platform P, ...) are passed over, as the application takes them. Needs no
+// application object, so it can refuse arguments on a machine without a display.
 CommandLine ParseCommandLine(const QStringList& arguments);
 
 // "D.M.Y h:m:s" split on the first blank into date and time, and those on '.' and ':'

@@ -98,6 +98,8 @@ void HeadlessRun::LineAdded(const std::string& line)
 {
     if (line == "-> send LoggerDataRequest")
         outcome_.dataRequested = true;
+    // Standard output may be the same terminal: no line may start behind the bar.
+    EraseProgressBar();
     log_.write(line.data(), static_cast<std::streamsize>(line.size()));
     log_.put('\n');
     ScheduleRefresh();
@@ -113,7 +115,11 @@ void HeadlessRun::StatusSet(const std::string& text)
     if (text != lastStatus_) {
         lastStatus_ = text;
         EraseProgressBar();
-        status_ << "status: " << text << std::endl;
+        status_ << "status: " << text;
+        // The window shows the bare word; here the socket's own message says why.
+        if (text == "Error" && !form_.ClientSocket1->LastErrorText().empty())
+            status_ << " (" << form_.ClientSocket1->LastErrorText() << ")";
+        status_ << std::endl;
     }
     ScheduleRefresh();
 }

@@ -43,6 +43,8 @@ public:
     int Run();
 
     const HeadlessOutcome& Outcome() const { return outcome_; }
+    // The status line's last text ("no Connection", "Timeout - Connection closed", ...).
+    const std::string& LastStatus() const { return lastStatus_; }
 
 private:
     void LineAdded(const std::string& line);

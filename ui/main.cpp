@@ -12,7 +12,9 @@
 #include "ui/ArchiveCommands.h"
 #include "ui/FormArchive.h"
 #include "ui/CommandLine.h"
+#include "ui/HeadlessChecks.h"
 #include "ui/HeadlessRun.h"
+#include "ui/HeadlessSummary.h"
 #include "ui/Unit1.h"
 
 namespace {
@@ -33,9 +35,41 @@ int Fail(const std::string& error)
 
 int Refuse(const std::string& error)
 {
-    Fail(error);
-    std::cerr << "Try --help.\n";
-    return 1;
+    std::cerr << "kalvex_logger_client: " << error << "\nTry --help.\n";
+    return UsageErrorStatus;
+}
+
+// Headless: checks what the window would only read once connected, runs the download,
+// and ends with one summary line.
+int RunHeadless(TForm1& form, const ClientOptions& options)
+{
+    const std::string addressProblem = AddressProblem(form.ed_ip->Text());
+    if (addressProblem.empty()) {
+        const std::string rangeProblem = RangeProblem(form);
+        if (!rangeProblem.empty()) {
+            std::cerr << "error: " << rangeProblem << std::endl;
+            return 1;
+        }
+    } else {
+        // The window's own message follows from the click; this says it plainly.
+        std::cerr << "kalvex_logger_client: " << addressProblem << std::endl;
+    }
+
+    HeadlessSummary summary;
+    const auto previous = form.OnDataSet;
+    form.OnDataSet = [&](const LoggerDataSet& dataSet, int32_t utcOffset) {
+        summary.Add(dataSet);
+        if (previous)
+            previous(dataSet, utcOffset);
+    };
+    // With the CSV on standard output, or when asked, the log lines go nowhere.
+    std::ostream nowhere(nullptr);
+    const bool logLines = !options.quiet && options.csvPath != std::string(StandardOutputPath);
+    HeadlessRun run(form, logLines ? std::cout : nowhere, std::cerr, StandardErrorIsTerminal());
+    const int status = run.Run();
+    std::cerr << summary.Line(SummaryEnding(run.Outcome(), run.LastStatus(), form.ClientSocket1->LastErrorText()))
+              << std::endl;
+    return status;
 }
 
 // The chart of the whole download; false (and the cause on standard error) when not written.
@@ -54,40 +88,28 @@ bool WriteChart(const ClientOptions& options, const DataSetTable& table)
 
 int main(int argc, char* argv[])
 {
-    // Read before the application exists: --help needs no display, and --headless must
-    // choose the platform first. Qt's own options (-style ...) fail here; the application
-    // takes them out, and what is left is read again below, where an error is reported.
-    const QStringList raw = RawArguments(argc, argv);
-    const CommandLine early = ParseCommandLine(raw);
-    if (early.helpRequested) {
-        std::cout << early.helpText;
+    // Read before the application exists: usage errors, --help and --version need no
+    // display, and --headless must choose the platform first.
+    const CommandLine commandLine = ParseCommandLine(RawArguments(argc, argv));
+    if (commandLine.helpRequested) {
+        std::cout << commandLine.helpText;
         return 0;
     }
-    if (early.versionRequested) {
-        std::cout << "kalvex_logger_client " KALVEX_VERSION "\n";
+    if (commandLine.versionRequested) {
+        std::cout << commandLine.versionText;
         return 0;
     }
+    if (!commandLine.error.empty())
+        return Refuse(commandLine.error);
+    const ClientOptions& options = commandLine.options;
     // Reading the archive out and downloading from several devices need no display either.
-    if (early.options.headless || early.options.exportPath || early.options.devicesFile ||
-        (!early.error.empty() && raw.contains(QStringLiteral("--headless"))))
+    if (options.headless || options.exportPath || options.devicesFile)
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
     QApplication app(argc, argv);
     // Lets the desktop show the window with the menu entry's name and icon.
     QGuiApplication::setDesktopFileName(QStringLiteral(KALVEX_DESKTOP_ID));
     Application().SetTitle(TApplication::TitleFromProgramPath(argv[0]));
-    const CommandLine commandLine = ParseCommandLine(QCoreApplication::arguments());
-    if (commandLine.helpRequested) {
-        std::cout << commandLine.helpText;
-        return 0;
-    }
-    if (commandLine.versionRequested) {
-        std::cout << "kalvex_logger_client " KALVEX_VERSION "\n";
-        return 0;
-    }
-    if (!commandLine.error.empty())
-        return Refuse(commandLine.error);
-    const ClientOptions& options = commandLine.options;
 
     if (options.exportPath)
         return ExportArchive(options, std::cerr);
@@ -127,8 +149,7 @@ int main(int argc, char* argv[])
     if (options.headless) {
         // Only a chart would read the table of data sets back.
         form.KeepDataSets = false;
-        HeadlessRun run(form, std::cout, std::cerr, StandardErrorIsTerminal());
-        int status = run.Run();
+        int status = RunHeadless(form, options);
         if (options.chartPath && !WriteChart(options, form.DataSets))
             status = 1;
         if (formArchive) {

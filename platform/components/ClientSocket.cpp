@@ -168,13 +168,14 @@ void TClientSocket::StartAttempt(uint32_t address)
         link_->readWanted = true;
         Schedule();
     });
-    QObject::connect(tcp, &QTcpSocket::errorOccurred, &link.context, [this](QAbstractSocket::SocketError error) {
+    QObject::connect(tcp, &QTcpSocket::errorOccurred, &link.context, [this, tcp](QAbstractSocket::SocketError error) {
         TLink& l = *link_;
         if (error == QAbstractSocket::RemoteHostClosedError && l.connectSeen) {
             l.peerClosed = true;  // the logger hung up: an ordinary close
         } else if (!l.errorPending) {
             l.errorPending = true;
             l.error = error;
+            lastErrorText_ = tcp->errorString().toStdString();
         }
         Schedule();
     });

@@ -70,6 +70,8 @@ public:
     void SetActive(bool active);
 
     TCustomWinSocket* Socket() { return &socket_; }
+    // The system's own words for the last error raised through OnError ("Connection refused").
+    const std::string& LastErrorText() const { return lastErrorText_; }
 
     TSocketNotifyEvent OnConnect;
     TSocketNotifyEvent OnDisconnect;
@@ -88,6 +90,7 @@ private:
     void Drop();
 
     std::string address_;
+    std::string lastErrorText_;
     int port_ = 0;
     bool active_ = false;
     TCustomWinSocket socket_;

@@ -6,6 +6,8 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 
+#include <cstring>
+
 #include "download/DataSetCsv.h"
 #include "protocol/LoggerTime.h"
 #include "support/FormFixture.h"
@@ -161,9 +163,9 @@ TEST_F(HeadlessProgramTest, ExitStatusTellsDataAccessDeniedAndRefused)
         int exitStatus;
         const char* lastStatus;
     } cases[] = {
-        {"data", Logger(2, 1), 0, "status: no Connection\n"},
-        {"access denied", denied, 2, "status: no Connection\n"},
-        {"refused", std::nullopt, 1, "status: Error\n"},
+        {"data", Logger(2, 1), 0, "status: no Connection"},
+        {"access denied", denied, 2, "status: no Connection"},
+        {"refused", std::nullopt, 1, "status: Error (Connection refused)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -175,42 +177,101 @@ TEST_F(HeadlessProgramTest, ExitStatusTellsDataAccessDeniedAndRefused)
         const Outcome outcome = RunProgram(FieldArguments() << "--headless");
         EXPECT_EQ(outcome.exitStatus, c.exitStatus) << outcome.err;
         const size_t last = outcome.err.rfind("status: ");
-        EXPECT_EQ(last == std::string::npos ? "" : outcome.err.substr(last), c.lastStatus) << outcome.err;
+        const std::string lastLine = last == std::string::npos ? "" : outcome.err.substr(last);
+        EXPECT_EQ(lastLine.substr(0, lastLine.find('\n')), c.lastStatus) << outcome.err;
     }
 }
 
-TEST_F(HeadlessProgramTest, HelpAndRefusedArgumentsNeedNoDisplayAndNoLogger)
+TEST_F(HeadlessProgramTest, CommandLineCasesWithAndWithoutADisplay)
 {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove("DISPLAY");
-    environment.remove("WAYLAND_DISPLAY");
-    environment.remove("QT_QPA_PLATFORM");
+    // Anything that connects to this port is a failure: refused fields must send nothing.
+    QTcpServer listener;
+    ASSERT_TRUE(listener.listen(QHostAddress::LocalHost, 0));
+    const QString port = QString::number(listener.serverPort());
+    const QString missingFolder = dir.filePath("missing-folder/records.csv");
+    const char* client = KALVEX_CLIENT_PROGRAM;
+    const char* simulatorProgram = KALVEX_SIMULATOR_PROGRAM;
+
     const struct {
+        const char* program;
         QStringList arguments;
         int exitStatus;
-        const char* outPart;
-        const char* errPart;
+        const char* outStart;  // standard output starts with it
+        const char* errStart;  // standard error starts with it
     } cases[] = {
-        {{"--help"}, 0, "--headless", ""},
-        {{"--headless", "--start", "1.5.2010"}, 1, "", "--start '1.5.2010' is not of the form"},
-        {{"--headless", "--bogus"}, 1, "", "Unknown option 'bogus'"},
-        {{"--headless", "--address", "127.0.0.1", "--port", "49x"}, 1, "",
+        {client, {"--help"}, 0, "Usage: kalvex_logger_client [options]", ""},
+        {client, {"--version"}, 0, "kalvex_logger_client " KALVEX_VERSION "\n", ""},
+        {simulatorProgram, {"--version"}, 0, "kalvex_logger_sim " KALVEX_VERSION "\n", ""},
+        // Usage errors: exit 64, before any display is needed.
+        {client, {"--bogus"}, 64, "", "kalvex_logger_client: Unknown option 'bogus'."},
+        {client, {"--port"}, 64, "", "kalvex_logger_client: Missing value after '--port'."},
+        {client, {"extra"}, 64, "", "kalvex_logger_client: Unexpected argument 'extra'."},
+        {client, {"--start", "1.5.2010"}, 64, "", "kalvex_logger_client: --start '1.5.2010' is not of the form"},
+        {client, {"--headless"}, 64, "", "kalvex_logger_client: --headless needs --address"},
+        {client, {"--headless", "--port", port, "--csv", "-"}, 64, "", "kalvex_logger_client: --headless needs"},
+        {simulatorProgram, {"--bogus"}, 64, "", "kalvex_logger_sim: Unknown option 'bogus'."},
+        // Refused fields: exit 1 with the window's own message, nothing sent.
+        {client, {"--headless", "--address", "127.0.0.1", "--port", "49x"}, 1, "",
          "error: '49x' ist kein gültiger Integerwert."},
-        {{"--headless", "--csv", dir.filePath("missing-folder/records.csv")}, 1, "", "Cannot write the CSV file"},
+        {client, {"--headless", "--address", "127.0.0.1", "--port", port, "--stop", "31.x.2010 0:0:0"}, 1, "",
+         "error: '31.x.2010 0:0:0' ist keine gültige Datums- und Uhrzeitangabe"},
+        {client, {"--headless", "--address", "127.0.0.1", "--port", port, "--utc-offset", "two"}, 1, "",
+         "error: 'two' ist kein gültiger Integerwert"},
+        {client, {"--headless", "--address", "foo", "--port", port}, 1, "",
+         "kalvex_logger_client: not an IPv4 address: foo\n"},
+        {client, {"--headless", "--address", "127.0.0.1", "--csv", missingFolder}, 1, "",
+         "kalvex_logger_client: Cannot write the CSV file"},
     };
+    QProcessEnvironment noDisplay = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        noDisplay.remove(name);
+    QProcessEnvironment display = noDisplay;
+    display.insert("QT_QPA_PLATFORM", "offscreen");  // stands in for a display
+
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.arguments.join(' ').toStdString());
-        QProcess program;
-        program.setProcessEnvironment(environment);
-        Start(program, c.arguments);
-        ASSERT_TRUE(program.waitForFinished(30000));
-        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(program.exitCode(), c.exitStatus);
-        const std::string out = program.readAllStandardOutput().toStdString();
-        const std::string err = program.readAllStandardError().toStdString();
-        EXPECT_NE(out.find(c.outPart), std::string::npos) << out;
-        EXPECT_NE(err.find(c.errPart), std::string::npos) << err;
+        for (const bool withDisplay : {false, true}) {
+            SCOPED_TRACE(std::string(c.program) + " " + c.arguments.join(' ').toStdString() +
+                         (withDisplay ? " (display)" : " (no display)"));
+            QProcess program;
+            program.setProcessEnvironment(withDisplay ? display : noDisplay);
+            program.setProgram(QString::fromUtf8(c.program));
+            program.setArguments(c.arguments);
+            program.start();
+            ASSERT_TRUE(program.waitForFinished(30000));
+            EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+            EXPECT_EQ(program.exitCode(), c.exitStatus);
+            const std::string out = program.readAllStandardOutput().toStdString();
+            std::string err = program.readAllStandardError().toStdString();
+            // Qt's own note about a missing runtime folder may come first.
+            if (err.rfind("QStandardPaths:", 0) == 0)
+                err.erase(0, err.find('\n') + 1);
+            EXPECT_EQ(out.substr(0, std::strlen(c.outStart)), c.outStart);
+            EXPECT_EQ(err.substr(0, std::strlen(c.errStart)), c.errStart);
+        }
     }
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(listener.hasPendingConnections());
+}
+
+TEST_F(HeadlessProgramTest, CsvOnStandardOutputQuietAndTheSummaryLine)
+{
+    StartSimulator(Logger(3, 1));
+    const Outcome toStandardOutput = RunProgram(FieldArguments() << "--headless" << "--csv" << "-");
+    EXPECT_EQ(toStandardOutput.exitStatus, 0) << toStandardOutput.err;
+    const std::vector<std::string> rows = RowsSent(0);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(toStandardOutput.out, Joined(rows, rows.size()));
+    // The records lie one minute (61 s) apart from 1 May 2010 01:00:00 UTC.
+    const std::string summary =
+        "summary: 3 data sets from 2010-05-01T01:00:00Z to 2010-05-01T01:02:02Z; ended: the logger closed the "
+        "connection\n";
+    ASSERT_GE(toStandardOutput.err.size(), summary.size());
+    EXPECT_EQ(toStandardOutput.err.substr(toStandardOutput.err.size() - summary.size()), summary);
+
+    const Outcome quiet = RunProgram(FieldArguments() << "--headless" << "--quiet");
+    EXPECT_EQ(quiet.exitStatus, 0) << quiet.err;
+    EXPECT_EQ(quiet.out, "");
+    EXPECT_NE(quiet.err.find(summary), std::string::npos) << quiet.err;
 }
 
 TEST_F(HeadlessProgramTest, ACutConnectionKeepsTheWholeRowsThatCame)

@@ -1,0 +1,27 @@
+#include "download/RequestRange.h"
+
+#include "platform/runtime/IntegerReader.h"
+#include "protocol/LoggerTime.h"
+#include "ui/Unit1.h"
+
+RequestRange ReadRequestRange(const TForm1& form)
+{
+    // In the order the fields were always read, so that the first bad one is the one reported.
+    const std::string startText =
+        JoinDateTimeText(form.ed_day0->Text(), form.ed_month0->Text(), form.ed_year0->Text(), form.ed_hour0->Text(),
+                         form.ed_minute0->Text(), form.ed_second0->Text());
+    const uint32_t startLocal = StrToLoggerSecs(startText);
+    const int32_t startOffset = StrToInt(form.ed_utcoffset->Text());
+
+    const std::string stopText =
+        JoinDateTimeText(form.ed_day1->Text(), form.ed_month1->Text(), form.ed_year1->Text(), form.ed_hour1->Text(),
+                         form.ed_minute1->Text(), form.ed_second1->Text());
+    const uint32_t stopLocal = StrToLoggerSecs(stopText);
+    const int32_t stopOffset = StrToInt(form.ed_utcoffset->Text());
+
+    RequestRange range;
+    range.startSecs = startLocal - static_cast<uint32_t>(startOffset) * 3600u;
+    range.stopSecs = stopLocal - static_cast<uint32_t>(stopOffset) * 3600u;
+    range.utcOffset = stopOffset;
+    return range;
+}

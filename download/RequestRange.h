@@ -1,0 +1,16 @@
+#pragma once
+// The time range a download asks the logger for, read from the window's start, stop and
+// UTC offset fields.
+#include <cstdint>
+
+class TForm1;
+
+struct RequestRange {
+    uint32_t startSecs = 0;  // logger seconds, UTC
+    uint32_t stopSecs = 0;
+    int32_t utcOffset = 0;  // hours the fields are ahead of UTC
+};
+
+// Converts the fields as the request needs them; throws the conversion's own error
+// (EConvertError) for a field it cannot read.
+RequestRange ReadRequestRange(const TForm1& form);

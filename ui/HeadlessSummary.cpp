@@ -1,0 +1,38 @@
+#include "ui/HeadlessSummary.h"
+
+#include <algorithm>
+
+#include "download/DataSetCsv.h"
+#include "ui/HeadlessRun.h"
+
+void HeadlessSummary::Add(const LoggerDataSet& dataSet)
+{
+    // The logger sends them in time order, but nothing here relies on it.
+    first_ = count_ == 0 ? dataSet.TimeSecs : std::min(first_, dataSet.TimeSecs);
+    last_ = count_ == 0 ? dataSet.TimeSecs : std::max(last_, dataSet.TimeSecs);
+    ++count_;
+}
+
+std::string HeadlessSummary::Line(const std::string& ending) const
+{
+    std::string line = "summary: " + std::to_string(count_) + (count_ == 1 ? " data set" : " data sets");
+    if (count_ > 0)
+        line += " from " + IsoDateTimeText(first_) + "Z to " + IsoDateTimeText(last_) + "Z";
+    return line + "; ended: " + ending;
+}
+
+std::string SummaryEnding(const HeadlessOutcome& outcome, const std::string& lastStatus,
+                           const std::string& socketError)
+{
+    if (outcome.accessDenied)
+        return "the logger denied access";
+    if (outcome.errorStatus)
+        return "connection error" + (socketError.empty() ? std::string() : ": " + socketError);
+    if (outcome.errorReported)
+        return "an error was reported";
+    if (!outcome.dataRequested)
+        return "before the data request (" + lastStatus + ")";
+    if (lastStatus == "Timeout - Connection closed")
+        return "no answer within the timeout";
+    return "the logger closed the connection";
+}

@@ -1,0 +1,28 @@
+#pragma once
+// The one line headless mode ends with: how many data sets came, the time range they
+// span, and how the download ended.
+#include <cstdint>
+#include <string>
+
+#include "protocol/Packets.h"
+
+struct HeadlessOutcome;
+
+class HeadlessSummary {
+public:
+    void Add(const LoggerDataSet& dataSet);
+
+    // "summary: 4 data sets from 2010-05-01T01:00:00Z to 2010-05-01T01:03:03Z; ended: ..."
+    // (UTC, as the logger keeps its time), without the range when none came.
+    std::string Line(const std::string& ending) const;
+
+private:
+    uint64_t count_ = 0;
+    uint32_t first_ = 0;
+    uint32_t last_ = 0;
+};
+
+// How the download ended, in words, from what it went through, the last status line text
+// and the socket's own message for an error.
+std::string SummaryEnding(const HeadlessOutcome& outcome, const std::string& lastStatus,
+                           const std::string& socketError);
