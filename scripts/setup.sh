@@ -6,6 +6,9 @@ packages=(
   cmake g++ make ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libgtest-dev googletest
+  # The designed face "MS Sans Serif" in the metrics it was designed with (Wine's outline
+  # version), and Arial's metrics as the next best.
+  fonts-wine fonts-liberation
 )
 # The sanitizer build and the fuzzers (clang, its runtimes, lld, llvm-symbolizer for
 # readable sanitizer reports), and a virtual display for the window.

@@ -1,14 +1,15 @@
 // The window's design: controls, positions, texts, tab order, and the wiring of its events.
 #include "ui/Unit1.h"
 
-#include <QFont>
 #include <QPalette>
 #include <QWidget>
 
 #include "platform/components/Application.h"
+#include "platform/components/DesignedFont.h"
 #include "platform/runtime/Clock.h"
 #include "platform/runtime/NumberText.h"
 #include "ui/LogMenu.h"
+#include "ui/WindowAccessibility.h"
 
 namespace {
 
@@ -64,14 +65,7 @@ void TForm1::CreateComponents()
     SetCaption("Kalvex Digital Logger Client");
     SetClientExtent(665, 642);
     SetWindowBounds(332, 285, 689, 671);
-    // 8 point at 96 pixels per inch; where the designed face is missing, the closest
-    // narrow sans-serif faces keep the captions inside their designed widths.
-    QFont font;
-    font.setFamilies({"MS Sans Serif", "Microsoft Sans Serif", "Arial", "Liberation Sans", "Nimbus Sans",
-                      "DejaVu Sans Condensed"});
-    font.setStyleHint(QFont::SansSerif);
-    font.setPixelSize(11);
-    Widget()->setFont(font);
+    Widget()->setFont(DesignedFont());
     QPalette palette = Widget()->palette();
     palette.setColor(QPalette::Window, palette.color(QPalette::Button));
     Widget()->setPalette(palette);
@@ -135,6 +129,8 @@ void TForm1::CreateComponents()
     ReceivePause->Name = "ReceivePause";
     ReceivePause->SetInterval(DefaultReceivePause);
     ReceivePause->SetEnabled(false);
+
+    DescribeForAccessibility(*this);
 }
 
 void TForm1::WireEvents()

@@ -51,7 +51,23 @@ bool TControl::Enabled() const
 
 void TControl::SetEnabled(bool enabled)
 {
+    // Qt passes the focus of a control being disabled on to the next one in the tab order;
+    // here the focus stays with the disabled control (a plain parent holds it meanwhile,
+    // taking no keys) and the control has it back when enabled again, unless it was moved
+    // since. A group box would hand the focus on to its first field.
+    QWidget* holder = widget_->parentWidget();
+    while (holder && holder->inherits("QGroupBox"))
+        holder = holder->parentWidget();
+    if (!enabled && holder && widget_->hasFocus()) {
+        holder->setFocus(Qt::OtherFocusReason);
+        focusHolder_ = holder;
+    }
     widget_->setEnabled(enabled);
+    if (enabled && focusHolder_) {
+        if (focusHolder_->hasFocus())
+            widget_->setFocus(Qt::OtherFocusReason);
+        focusHolder_ = nullptr;
+    }
 }
 
 void TWinControl::SetTabOrder(int order)

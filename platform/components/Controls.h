@@ -35,6 +35,8 @@ private:
     TWinControl* parent_;
     // Guarded: a parent's widget deletes its children's widgets with it.
     QPointer<QWidget> widget_;
+    // Holds the focus while this control is disabled with it.
+    QPointer<QWidget> focusHolder_;
 };
 
 // A control that can hold the focus and other controls.
@@ -57,11 +59,20 @@ private:
 // tab order, so that Tab walks them as designed. SetTabOrder calls it for the whole window.
 void ApplyTabOrder(TWinControl* parent);
 
+// Sizes itself to its caption by default (AutoSize), growing to the right and down from
+// its left/top, whenever the caption or the font changes.
 class TLabel : public TControl {
 public:
     explicit TLabel(TWinControl* parent);
     std::string Caption() const;
     void SetCaption(const std::string& caption);
+    bool AutoSize() const { return autoSize_; }
+    void SetAutoSize(bool autoSize);
+    // Sized to the caption in the label's font, left and top kept.
+    void AdjustBounds();
+
+private:
+    bool autoSize_ = true;
 };
 
 class TEdit : public TWinControl {

@@ -33,8 +33,11 @@ public:
     std::string TextBetween(size_t from, size_t to) const { return text_.Substring(from, to); }
     size_t TextSize() const { return text_.Size(); }
     size_t LineCount() const { return text_.LineCount(); }
-    // Line `line`'s text, without its line break.
+    // Line access for searching and reading: a line's text without its "\n", the offset
+    // where it starts, and the line that holds an offset.
     std::string LineText(size_t line) const { return std::string(text_.Line(line)); }
+    size_t LineStart(size_t line) const { return text_.LineStart(line); }
+    size_t LineOf(size_t offset) const { return text_.LineOf(offset); }
     // True while the text is empty or ends with a line break.
     bool AtLineStart() const { return text_.AtLineStart(); }
 

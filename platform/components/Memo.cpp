@@ -4,11 +4,17 @@
 
 #include <algorithm>
 
+#include "platform/components/LogFindWindow.h"
 #include "platform/components/LogView.h"
+#include "platform/components/LogViewAccessible.h"
 #include "platform/components/LogViewBlockSource.h"
 #include "platform/components/LogViewUtf8.h"
 
-TMemo::TMemo(TWinControl* parent) : TWinControl(parent, new LogView) {}
+TMemo::TMemo(TWinControl* parent) : TWinControl(parent, new LogView)
+{
+    new LogFindWindow(View());  // the log's child: Ctrl+F, F3, Shift+F3
+    InstallLogViewAccessibility();
+}
 
 void TMemo::AddContextMenuAction(QAction* action)
 {

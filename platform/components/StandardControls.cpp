@@ -1,6 +1,9 @@
 // Label, edit field, button, group box and status bar over their Qt widgets.
 #include <QApplication>
+#include <QEvent>
 #include <QFont>
+#include <QFontMetrics>
+#include <QKeyEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,12 +20,60 @@ QString ToQt(const std::string& text)
     return QString::fromStdString(text);
 }
 
+// Tells its label when the font it draws with changes (set on it or on a parent).
+class LabelWidget : public QLabel {
+public:
+    std::function<void()> onFontChange;
+
+protected:
+    void changeEvent(QEvent* event) override
+    {
+        QLabel::changeEvent(event);
+        if (event->type() == QEvent::FontChange && onFontChange)
+            onFontChange();
+    }
+};
+
+// Enter on the focused button clicks it, as Space does.
+class ButtonWidget : public QPushButton {
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+        if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            event->accept();
+            click();
+            return;
+        }
+        QPushButton::keyPressEvent(event);
+    }
+};
+
 }  // namespace
 
-TLabel::TLabel(TWinControl* parent) : TControl(parent, new QLabel)
+TLabel::TLabel(TWinControl* parent) : TControl(parent, new LabelWidget)
 {
+    auto* label = static_cast<LabelWidget*>(Widget());
     // A caption is drawn from its top-left corner, whatever the height of its box.
-    static_cast<QLabel*>(Widget())->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    label->onFontChange = [this] {
+        if (autoSize_)
+            AdjustBounds();
+    };
+}
+
+void TLabel::SetAutoSize(bool autoSize)
+{
+    autoSize_ = autoSize;
+    if (autoSize_)
+        AdjustBounds();
+}
+
+void TLabel::AdjustBounds()
+{
+    auto* label = static_cast<QLabel*>(Widget());
+    const QFontMetrics metrics(label->font());
+    label->resize(metrics.horizontalAdvance(label->text()), metrics.height());
 }
 
 std::string TLabel::Caption() const
@@ -33,6 +84,8 @@ std::string TLabel::Caption() const
 void TLabel::SetCaption(const std::string& caption)
 {
     static_cast<QLabel*>(Widget())->setText(ToQt(caption));
+    if (autoSize_)
+        AdjustBounds();
 }
 
 TEdit::TEdit(TWinControl* parent) : TWinControl(parent, new QLineEdit) {}
@@ -47,7 +100,7 @@ void TEdit::SetText(const std::string& text)
     static_cast<QLineEdit*>(Widget())->setText(ToQt(text));
 }
 
-TButton::TButton(TWinControl* parent) : TWinControl(parent, new QPushButton)
+TButton::TButton(TWinControl* parent) : TWinControl(parent, new ButtonWidget)
 {
     auto* button = static_cast<QPushButton*>(Widget());
     QObject::connect(button, &QPushButton::clicked, button, [this] { Click(); });

@@ -1,6 +1,8 @@
 // The window as designed: every control's place, parent, text and tab order, the defaults,
 // FormCreate, the scroll bars, and the log's append rules.
 #include <QApplication>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -72,12 +74,18 @@ TEST_F(WindowTest, EveryControlAsDesigned)
         EXPECT_EQ(control->Name, want.name);
         ASSERT_NE(control->Parent(), nullptr);
         EXPECT_EQ(control->Parent()->Name, want.parent);
+        // A label sizes itself to its caption (see CaptionsFitTheirLabels).
+        const bool label = dynamic_cast<TLabel*>(control) != nullptr;
         if (std::string(want.name) != "StatusBar1") {  // the status line follows the bottom edge
             EXPECT_EQ(control->Left(), want.left);
             EXPECT_EQ(control->Top(), want.top);
-            EXPECT_EQ(control->Width(), want.width);
+            if (!label) {
+                EXPECT_EQ(control->Width(), want.width);
+            }
         }
-        EXPECT_EQ(control->Height(), want.height);
+        if (!label) {
+            EXPECT_EQ(control->Height(), want.height);
+        }
         if (want.text) {
             std::string text;
             if (auto* edit = dynamic_cast<TEdit*>(control)) text = edit->Text();
@@ -93,6 +101,58 @@ TEST_F(WindowTest, EveryControlAsDesigned)
             ASSERT_NE(win, nullptr);
             EXPECT_EQ(win->TabOrder(), want.tabOrder);
         }
+    }
+}
+
+TEST_F(WindowTest, CaptionsFitTheirLabels)
+{
+    TForm1& f = *form;
+    // Each label keeps its designed left/top and grows to its caption in the window's font.
+    const std::vector<std::pair<TLabel*, const char*>> table{
+        {f.Label1.get(), "IP Address"}, {f.Label2.get(), "Port"},   {f.Label3.get(), "Start"},
+        {f.Label4.get(), "Stop"},       {f.Label5.get(), "Day"},    {f.Label6.get(), "Month"},
+        {f.Label7.get(), "Year"},       {f.Label8.get(), "Hour"},   {f.Label9.get(), "Minute"},
+        {f.Label10.get(), "Second"},    {f.Label11.get(), "UTC Offset"},
+    };
+    const QFontMetrics metrics(f.Widget()->font());
+    for (const auto& [label, caption] : table) {
+        SCOPED_TRACE(caption);
+        ASSERT_EQ(label->Caption(), caption);
+        EXPECT_EQ(label->Widget()->font(), f.Widget()->font());
+        const QRect needed = metrics.boundingRect(QString::fromUtf8(caption));
+        EXPECT_GE(label->Width(), metrics.horizontalAdvance(QString::fromUtf8(caption)));
+        EXPECT_GE(label->Width(), needed.right() + 1);
+        EXPECT_GE(label->Height(), metrics.height());
+    }
+
+    // A longer caption or a larger font grows the label to the right and down only.
+    TLabel& label = *f.Label2;
+    const QPoint topLeft(label.Left(), label.Top());
+    label.SetCaption("Port number");
+    EXPECT_EQ(label.Width(), metrics.horizontalAdvance(QStringLiteral("Port number")));
+    QFont larger = f.Widget()->font();
+    larger.setPixelSize(20);
+    f.Widget()->setFont(larger);
+    EXPECT_EQ(label.Width(), QFontMetrics(larger).horizontalAdvance(QStringLiteral("Port number")));
+    EXPECT_EQ(label.Height(), QFontMetrics(larger).height());
+    EXPECT_EQ(QPoint(label.Left(), label.Top()), topLeft);
+}
+
+TEST_F(WindowTest, TheDesignedFaceGivesTheDesignedLabelSizes)
+{
+    // The setup installs Wine's outline "MS Sans Serif" (fonts-wine), which keeps the
+    // designed face's metrics: each label sized to its caption has its designed size.
+    EXPECT_EQ(QFontInfo(form->Widget()->font()).family().toStdString(), "MS Sans Serif");
+    TForm1& f = *form;
+    const std::vector<std::pair<TLabel*, int>> designedWidths{
+        {f.Label1.get(), 51}, {f.Label2.get(), 19}, {f.Label3.get(), 22},  {f.Label4.get(), 22},
+        {f.Label5.get(), 19}, {f.Label6.get(), 30}, {f.Label7.get(), 22},  {f.Label8.get(), 23},
+        {f.Label9.get(), 32}, {f.Label10.get(), 37}, {f.Label11.get(), 53},
+    };
+    for (const auto& [label, width] : designedWidths) {
+        SCOPED_TRACE(label->Name);
+        EXPECT_EQ(label->Width(), width);
+        EXPECT_EQ(label->Height(), 13);
     }
 }
 
