@@ -2,11 +2,14 @@
 # Sets everything up, starts the logger simulator on 127.0.0.1:49153 and opens the window
 # prefilled with that address: one click on Connect downloads sample records.
 # Without a display it downloads them headless instead and prints the log.
+# Arguments go to the client in both cases (e.g. --csv records.csv).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build}
-"$root/scripts/setup.sh"
-"$root/scripts/build.sh"
+# Only the two programs (the test command builds the rest); the messages go to standard
+# error, so that standard output holds the client's alone.
+"$root/scripts/setup.sh" >&2
+TARGETS="kalvex_logger_client kalvex_logger_sim" "$root/scripts/build.sh" >&2
 
 port=${PORT:-49153}
 # Sample records inside the window's default range, so that the first download finds them.
@@ -33,4 +36,4 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   "$build/ui/kalvex_logger_client" --headless --address 127.0.0.1 --port "$port" "$@"
   exit
 fi
-"$build/ui/kalvex_logger_client" --address 127.0.0.1 --port "$port"
+"$build/ui/kalvex_logger_client" --address 127.0.0.1 --port "$port" "$@"
