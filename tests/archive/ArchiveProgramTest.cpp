@@ -196,8 +196,8 @@ TEST_P(ArchiveProgramTest, AKilledProgramLeavesEveryCommittedDataSetAndAConsiste
     EXPECT_EQ(again.LastRecordSecs(*again.FindDevice("plant-1")), options.firstRecordSecs + stored - 1);
 }
 
-// Every refused input ends the program with status 1 and a clear message before any
-// connection to the logger.
+// Every refused input ends the program with a clear message before any connection to the
+// logger: status 64 for a usage error, 1 for an archive that cannot be used.
 TEST_P(ArchiveProgramTest, BadInputIsRefusedBeforeAnyConnection)
 {
     StartSimulator(Logger(3));
@@ -223,6 +223,7 @@ TEST_P(ArchiveProgramTest, BadInputIsRefusedBeforeAnyConnection)
         Setup setup;
         QStringList arguments;  // replace --archive's target when it has one
         std::string message;
+        int exitStatus = 1;
     } cases[] = {
         {"newer archive", std::nullopt, Setup::Newer, {}, "newer than this program's"},
         {"foreign file", Backend::Sqlite, Setup::None, {"--archive", foreign}, "is not an archive of this program"},
@@ -237,8 +238,8 @@ TEST_P(ArchiveProgramTest, BadInputIsRefusedBeforeAnyConnection)
         {"password in the URL", Backend::Postgres, Setup::None,
          {"--archive", QString::fromStdString("postgresql://postgres:" + wrongPassword + "@localhost/x")},
          "the URL carries a password"},
-        {"since-archive in the window", std::nullopt, Setup::None, {"--since-archive"}, "--since-archive needs --headless"},
-        {"no jobs", std::nullopt, Setup::None, {"--devices", foreign, "--jobs", "0"}, "is not a positive number"},
+        {"since-archive in the window", std::nullopt, Setup::None, {"--since-archive"}, "--since-archive needs --headless", 64},
+        {"no jobs", std::nullopt, Setup::None, {"--devices", foreign, "--jobs", "0"}, "is not a positive number", 64},
     };
     int number = 0;
     for (const auto& c : cases) {
@@ -303,7 +304,7 @@ TEST_P(ArchiveProgramTest, BadInputIsRefusedBeforeAnyConnection)
         const Outcome outcome = Run(arguments, &program);
         if (lock)
             lock->exec("ROLLBACK");
-        EXPECT_EQ(outcome.exitStatus, 1) << outcome.err;
+        EXPECT_EQ(outcome.exitStatus, c.exitStatus) << outcome.err;
         EXPECT_NE(outcome.err.find(c.message), std::string::npos) << outcome.err;
         EXPECT_EQ(outcome.err.find(wrongPassword), std::string::npos) << "a password was printed";
         EXPECT_TRUE(simulator->sessions().isEmpty()) << "a logger was asked";
