@@ -147,8 +147,8 @@ int main(int argc, char* argv[])
     }
 
     if (options.headless) {
-        // Only a chart would read the table of data sets back.
-        form.KeepDataSets = false;
+        // Only a chart reads the table of data sets back.
+        form.KeepDataSets = options.chartPath.has_value();
         int status = RunHeadless(form, options);
         if (options.chartPath && !WriteChart(options, form.DataSets))
             status = 1;
