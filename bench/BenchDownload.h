@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // The range both runs ask for: wide enough for every record of the simulator, at UTC offset 0.
 struct RequestRange {
@@ -65,3 +66,18 @@ RunResult RunFormattingDownload(quint16 port, quint32 sets, const RequestRange& 
 // `csvPath` unless empty); wallSeconds and peakMiB are the child's.
 RunResult RunHeadlessDownload(const QString& program, quint16 port, quint32 sets, const RequestRange& range,
                               const QString& csvPath);
+
+// A flooding logger against the real window (see FloodPeer): unknown packets of 65535
+// bytes, or checks of 65535 bytes whose echoes it never reads, `bytes` in all at most.
+struct FloodResult {
+    bool ok = false;
+    QString error;
+    double wallSeconds = 0;
+    double peakMiB = 0;
+    qint64 bytesSent = 0;  // what the logger handed to its socket
+    QString finalStatus;
+    std::vector<std::string> statuses;
+    uint64_t checks = 0;    // "-> receive LoggerCheck" in the log
+    uint64_t dataSets = 0;  // "-> receive LoggerDataSet" in the log
+};
+FloodResult RunFlood(bool checksNeverRead, qint64 bytes);

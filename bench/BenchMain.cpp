@@ -27,6 +27,8 @@ struct Settings {
     std::vector<quint32> sets{100000, 1000000};
     QString simulator = QStringLiteral(KALVEX_SIMULATOR_PROGRAM);
     QString client = QStringLiteral(KALVEX_CLIENT_PROGRAM);
+    std::vector<QString> floods;  // "unknown", "checks"
+    qint64 floodMiB = 1024;
 };
 
 bool ReadSettings(const QStringList& arguments, Settings& settings)
@@ -42,6 +44,17 @@ bool ReadSettings(const QStringList& arguments, Settings& settings)
                     return false;
                 settings.sets.push_back(n);
             }
+        } else if (argument == QLatin1String("--flood") && i + 1 < arguments.size()) {
+            for (const QString& kind : arguments[++i].split(QLatin1Char(','))) {
+                if (kind != QLatin1String("unknown") && kind != QLatin1String("checks"))
+                    return false;
+                settings.floods.push_back(kind);
+            }
+        } else if (argument == QLatin1String("--flood-mib") && i + 1 < arguments.size()) {
+            bool ok = false;
+            settings.floodMiB = arguments[++i].toLongLong(&ok);
+            if (!ok || settings.floodMiB <= 0)
+                return false;
         } else if (argument == QLatin1String("--simulator") && i + 1 < arguments.size()) {
             settings.simulator = arguments[++i];
         } else if (argument == QLatin1String("--client") && i + 1 < arguments.size()) {
@@ -130,8 +143,26 @@ int main(int argc, char** argv)
     Settings settings;
     if (!ReadSettings(QCoreApplication::arguments(), settings)) {
         std::fprintf(stderr, "usage: kalvex_bench [--sets 100000,1000000] [--simulator path/to/kalvex_logger_sim]"
-                             " [--client path/to/kalvex_logger_client]\n");
+                             " [--client path/to/kalvex_logger_client]\n"
+                             "       kalvex_bench --flood unknown,checks [--flood-mib 1024]\n");
         return 2;
+    }
+
+    // Floods instead of downloads: the peak memory of the window against a hostile logger.
+    if (!settings.floods.empty()) {
+        for (const QString& kind : settings.floods) {
+            const FloodResult flood = RunFlood(kind == QLatin1String("checks"), settings.floodMiB * 1024 * 1024);
+            if (!flood.ok) {
+                std::fprintf(stderr, "bench: %s flood: %s\n", qPrintable(kind), qPrintable(flood.error));
+                return 1;
+            }
+            std::printf("flood=%s sent_mib=%.1f wall_s=%.2f rss_mb=%.1f checks=%llu data_sets=%llu status=\"%s\"\n",
+                        qPrintable(kind), flood.bytesSent / 1048576.0, flood.wallSeconds, flood.peakMiB,
+                        static_cast<unsigned long long>(flood.checks),
+                        static_cast<unsigned long long>(flood.dataSets), qPrintable(flood.finalStatus));
+            std::fflush(stdout);
+        }
+        return 0;
     }
 
     std::vector<Figures> all;

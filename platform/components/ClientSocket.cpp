@@ -25,6 +25,13 @@ const char* const InvalidAddressMessage =
     "Windows-Socket-Fehler: Die angeforderte Adresse ist in diesem Kontext ung\xC3\xBCltig (10049), auf API "
     "'connect'";
 
+// What the connection holds in memory at most. The receive side stops taking bytes from
+// the system when its buffer is full, so TCP makes a fast logger wait. Past the send bound
+// (a logger that sends without reading its echoes) reads pause until the sends drain; a
+// logger that never drains them meets the no-answer timeout.
+constexpr qint64 ReadBufferLimit = 256 * 1024;
+constexpr qint64 SendBacklogLimit = 1024 * 1024;
+
 std::string AsyncErrorMessage(int code)
 {
     return "Asynchroner Socket-Fehler " + std::to_string(code);
@@ -157,6 +164,7 @@ void TClientSocket::StartAttempt(uint32_t address)
     TLink& link = *link_;
     auto* tcp = new QTcpSocket(&link.context);
     tcp->setProxy(QNetworkProxy::NoProxy);
+    tcp->setReadBufferSize(ReadBufferLimit);
     socket_.tcp_ = tcp;
     socket_.connected_ = false;
 
@@ -167,6 +175,10 @@ void TClientSocket::StartAttempt(uint32_t address)
     QObject::connect(tcp, &QTcpSocket::readyRead, &link.context, [this] {
         link_->readWanted = true;
         Schedule();
+    });
+    QObject::connect(tcp, &QTcpSocket::bytesWritten, &link.context, [this] {
+        if (link_->readWanted)
+            Schedule();  // reads held back by the send bound may go on
     });
     QObject::connect(tcp, &QTcpSocket::errorOccurred, &link.context, [this, tcp](QAbstractSocket::SocketError error) {
         TLink& l = *link_;
@@ -206,7 +218,15 @@ bool TClientSocket::HasWork() const
         return false;
     if (!socket_.connected_)
         return link.connectSeen || link.errorPending;
-    return link.errorPending || link.peerClosed || (link.readWanted && socket_.tcp_->bytesAvailable() > 0);
+    return link.errorPending || link.peerClosed || ReadDue();
+}
+
+bool TClientSocket::ReadDue() const
+{
+    const QTcpSocket* tcp = socket_.tcp_;
+    // Once the logger has hung up nothing more comes in: what is left is read whatever waits to go out.
+    return link_->readWanted && tcp->bytesAvailable() > 0 &&
+           (tcp->bytesToWrite() <= SendBacklogLimit || link_->peerClosed);
 }
 
 // One event per step, like one message per dispatch; the next step is queued if more is due.
@@ -227,7 +247,7 @@ void TClientSocket::Pump(uint64_t attempt)
         });
     } else if (link.errorPending) {
         HandleError(attempt);
-    } else if (link.readWanted && socket_.tcp_->bytesAvailable() > 0) {
+    } else if (ReadDue()) {
         link.readWanted = false;
         socket_.received_ = false;
         Application().Deliver([this] {

@@ -85,6 +85,7 @@ private:
     void Schedule();
     void Pump(uint64_t attempt);
     bool HasWork() const;
+    bool ReadDue() const;
     void HandleError(uint64_t attempt);
     void FinishError(uint64_t attempt, bool established);
     void Drop();
