@@ -166,11 +166,9 @@ void TForm1::HandleLoggerDataSet(const Packet& packet)
         // The log refers to the table's row and writes its lines only when it shows them.
         mm_receive->AddLines(dataSetLogLines_, DataSets.Append(dataSet, offset));
     } else {
-        std::vector<std::string> lines;
-        lines.reserve(18);
-        AppendDataSetLogLines(dataSet, offset, lines);
-        for (const auto& line : lines)
-            mm_receive->AddLine(line);
+        std::string text;
+        AppendDataSetLogText(dataSet, offset, text);
+        mm_receive->AddLinesOf(text);
     }
     if (OnDataSet)
         OnDataSet(dataSet, offset);

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The download benchmark: builds in Release into build-release/ (or $BUILD_DIR), runs
 # kalvex_bench $RUNS times (3 by default) on the offscreen platform and prints every run,
-# then the median of each figure. Arguments go to kalvex_bench (e.g. --sets 10000,100000).
+# then the median of each figure. Arguments go to kalvex_bench (default --sets 100000,1000000).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build-release}
@@ -9,7 +9,7 @@ runs=${RUNS:-3}
 
 "$root/scripts/setup.sh" >/dev/null
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" -j "$(nproc)" --target kalvex_bench kalvex_logger_sim >/dev/null
+cmake --build "$build" -j "$(nproc)" --target kalvex_bench kalvex_logger_sim kalvex_logger_client >/dev/null
 export QT_QPA_PLATFORM=offscreen
 
 results=$(mktemp)
@@ -41,18 +41,27 @@ grep '^sets=' "$results" | awk '
       s = order[i]
       if (s + 0 < smallest + 0) smallest = s
       if (s + 0 > largest + 0) largest = s
-      printf "  sets=%s wall_s=%.3f rss_mb=%.1f max_stall_ms=%.1f baseline_s=%.3f ratio=%.2f\n", s,
+      printf "  sets=%s wall_s=%.3f rss_mb=%.1f max_stall_ms=%.1f floor_s=%.3f ratio=%.2f format_s=%.3f", s,
         median(all[s, "wall_s"]), median(all[s, "rss_mb"]), median(all[s, "max_stall_ms"]),
-        median(all[s, "baseline_s"]), median(all[s, "ratio"])
+        median(all[s, "floor_s"]), median(all[s, "ratio"]), median(all[s, "format_s"])
+      printf " scroll_end_ms=%.1f select_all_ms=%.1f copy_ms=%.1f", median(all[s, "scroll_end_ms"]),
+        median(all[s, "select_all_ms"]), median(all[s, "copy_ms"])
+      printf " headless_s=%.3f headless_rss_mb=%.1f headless_csv_s=%.3f headless_csv_rss_mb=%.1f\n",
+        median(all[s, "headless_s"]), median(all[s, "headless_rss_mb"]), median(all[s, "headless_csv_s"]),
+        median(all[s, "headless_csv_rss_mb"])
     }
     wall = median(all[largest, "wall_s"]); rss = median(all[largest, "rss_mb"])
     stall = median(all[largest, "max_stall_ms"]); ratio = median(all[largest, "ratio"])
+    hwall = median(all[largest, "headless_s"]); hrss = median(all[largest, "headless_rss_mb"])
+    hcsv = median(all[largest, "headless_csv_s"])
     growth = median(all[smallest, "wall_s"]) > 0 ? wall / median(all[smallest, "wall_s"]) : 0
     printf "  linear: sets %s -> %s wall x%.2f\n", smallest, largest, growth
-    if (largest == 100000) {
-      met = (wall <= 1.5 && rss <= 250 && stall <= 50 && (smallest == largest || growth <= 12))
-      printf "  targets (100000: wall <= 1.5 s, rss <= 250 MB, stall <= 50 ms, wall <= 12 x 10000): %s\n",
-        met ? "met" : "MISSED"
+    if (largest == 1000000) {
+      met = (wall <= 2.0 && rss <= 200 && stall <= 30 && (smallest == largest || growth <= 12) &&
+             hwall <= 2.0 && hrss <= 60 && hcsv <= 3.0)
+      printf "  targets (1000000: wall <= 2.0 s, rss <= 200 MB, stall <= 30 ms, wall <= 12 x 100000;"
+      printf " headless <= 2.0 s and 60 MB, with --csv <= 3.0 s): %s\n", met ? "met" : "MISSED"
     }
     printf "bench: sets=%s wall_s=%.3f rss_mb=%.1f max_stall_ms=%.1f ratio=%.2f\n", largest, wall, rss, stall, ratio
+    printf "bench: headless sets=%s wall_s=%.3f rss_mb=%.1f\n", largest, hwall, hrss
   }'

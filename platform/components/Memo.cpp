@@ -44,32 +44,43 @@ void TMemo::AddLine(const std::string& line)
         OnLineAdded(line);
 }
 
-void TMemo::AddLines(const LogViewBlockSource& source, size_t block)
+namespace {
+
+// Each line of `text`, whose lines are each followed by "\n", handed to `take` in turn.
+template <class Take>
+void ForEachLine(const std::string& text, Take&& take)
 {
-    LogView* view = View();
-    std::string text;
-    if (keepsText_ && view->AtLineStart()) {
-        view->AppendBlockAtEnd(source, block);
-    } else {
-        source.AppendBlockText(block, text);
-        if (keepsText_ && !text.empty()) {
-            // Behind a line without its break each line comes after a break, not before one.
-            text.pop_back();
-            view->AppendAtEnd("\n", text);
-            text.push_back('\n');
-        }
-    }
-    if (!OnLineAdded)
-        return;
-    if (text.empty())
-        source.AppendBlockText(block, text);
     std::string line;
     for (size_t start = 0; start < text.size();) {
         const size_t end = std::min(text.find('\n', start), text.size());
         line.assign(text, start, end - start);
-        OnLineAdded(line);
+        take(line);
         start = end + 1;
     }
+}
+
+}  // namespace
+
+void TMemo::AddLinesOf(const std::string& text)
+{
+    ForEachLine(text, [this](const std::string& line) { AddLine(line); });
+}
+
+void TMemo::AddLines(const LogViewBlockSource& source, size_t block)
+{
+    LogView* view = View();
+    std::string text;
+    if (!keepsText_ || !view->AtLineStart()) {
+        // Behind a line without its break each line comes after a break, not before one.
+        source.AppendBlockText(block, text);
+        AddLinesOf(text);
+        return;
+    }
+    view->AppendBlockAtEnd(source, block);
+    if (!OnLineAdded)
+        return;
+    source.AppendBlockText(block, text);
+    ForEachLine(text, OnLineAdded);
 }
 
 void TMemo::SetKeepsText(bool keepsText)

@@ -20,6 +20,8 @@ public:
     // otherwise appends a line break and the line. Leaves the caret behind the new text,
     // with nothing selected, and scrolls it into sight.
     void AddLine(const std::string& line);
+    // AddLine for each line of `text`, whose lines are each followed by "\n".
+    void AddLinesOf(const std::string& text);
     // AddLine for each line of `source`'s block `block`; the log keeps a reference to the
     // block, not its text, and `source` must outlive it (until Clear).
     void AddLines(const LogViewBlockSource& source, size_t block);
