@@ -1,5 +1,7 @@
 #include "ui/ArchiveCommands.h"
 
+#include "chart/ChartFile.h"
+
 #include <limits>
 #include <ostream>
 
@@ -60,6 +62,11 @@ int ExportArchive(const ClientOptions& options, std::ostream& status)
         SaveAtomically(QString::fromStdString(*options.exportPath),
                        [&](QIODevice& file) { return WriteDataSetsCsv(table, file); });
         status << "status: " << table.Size() << " data sets exported\n";
+        if (options.chartPath) {
+            WriteChartFile(table, QString::fromStdString(*options.chartPath),
+                           QSize(options.chartWidth, options.chartHeight));
+            status << "status: chart written\n";
+        }
         return 0;
     } catch (const std::exception& error) {
         status << "error: " << error.what() << "\n";

@@ -177,8 +177,8 @@ std::string ReadChartOptions(const QCommandLineParser& parser, const QCommandLin
                              const QCommandLineOption& chartSize, ClientOptions& options)
 {
     options.chartPath = ValueOf(parser, chart);
-    if (options.chartPath && !options.headless)
-        return "--chart needs --headless (the window opens the chart from the log's menu).";
+    if (options.chartPath && !options.headless && !options.exportPath)
+        return "--chart needs --headless or --export (the window opens the chart from the log's menu).";
     if (options.chartPath && !IsChartFileName(QString::fromStdString(*options.chartPath)))
         return "--chart '" + *options.chartPath + "' must end in .png, .svg or .pdf.";
     if (parser.isSet(chartSize)) {
@@ -244,7 +244,8 @@ CommandLine ParseCommandLine(const QStringList& arguments)
                                          "Wait at most <ms> for an SQLite archive that another process is "
                                          "writing (default 5000).", "ms");
     const QCommandLineOption chart("chart", "Headless: write the chart of the whole download to <file> (.png, "
-                                   ".svg or .pdf) when it ends.", "file");
+                                   ".svg or .pdf) when it ends; with --export, the chart of the archived "
+                                   "selection.", "file");
     const QCommandLineOption chartSize("chart-size", "The chart's size in pixels (default 1200x800).", "WxH");
     for (const auto* option : {&help, &version, &address, &port, &start, &stop, &utcOffset, &csv, &headless, &archive,
                                &device, &sinceArchive, &exportTo, &devices, &jobs, &busyTimeout, &chart, &chartSize,

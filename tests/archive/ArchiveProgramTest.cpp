@@ -2,6 +2,7 @@
 // this process on 127.0.0.1, over both back ends: --since-archive, --export, --devices, a
 // killed program, and the inputs it refuses before connecting to any logger.
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 
 #include <sys/resource.h>
@@ -118,10 +119,15 @@ TEST_P(ArchiveProgramTest, SinceArchiveAsksOnlyForWhatIsNewAndExportReadsItBack)
 
     // Within --start and --stop: the second to the fourth.
     const uint32_t second = options.firstRecordSecs + options.recordIntervalSecs;
+    const QString chart = dir.filePath("selection.png");
     exported = Run({"--archive", QString::fromStdString(target), "--device", "plant-1", "--export", csv, "--start",
-                    Text(second), "--stop", Text(second + 2 * options.recordIntervalSecs), "--utc-offset", "0"});
+                    Text(second), "--stop", Text(second + 2 * options.recordIntervalSecs), "--utc-offset", "0",
+                    "--chart", chart, "--chart-size", "320x200"});
     EXPECT_EQ(exported.exitStatus, 0) << exported.err;
     EXPECT_EQ(File(csv), Csv({archived.begin() + 1, archived.begin() + 4}));
+    // The chart of the same selection, as the headless --chart writes it.
+    const QImage image(chart);
+    EXPECT_EQ(image.size(), QSize(320, 200));
     EXPECT_EQ(logger.sessions().size(), 2) << "reading out connects to no logger";
 }
 
