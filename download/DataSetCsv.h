@@ -14,11 +14,13 @@
 // at once, so that a cut connection or an ended program keeps every whole row that came.
 class DataSetCsvWriter {
 public:
-    // Creates or empties the file and writes the header. Throws std::runtime_error naming
-    // the file when it cannot be written.
+    // Touches nothing yet: the file is created (or emptied) and its header written when the
+    // first data set is appended. Throws std::runtime_error naming the file when it plainly
+    // cannot be written (no such folder, no permission).
     explicit DataSetCsvWriter(const QString& path);
 
-    // Appends the data set's row. The first failure throws std::runtime_error and cuts the
+    // Appends the data set's row, creating the file first. The first failure (the file
+    // cannot be created or written) throws std::runtime_error and cuts the
     // file back to its last whole row; after it nothing more is written, so a full disk
     // raises one error, not one per data set.
     void Append(const LoggerDataSet& dataSet, int32_t utcOffset);

@@ -4,7 +4,9 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <ostream>
 
 // Neither Qt nor the C++ library can tell a terminal from a pipe; this is the one system
@@ -68,11 +70,18 @@ HeadlessRun::HeadlessRun(TForm1& form, std::ostream& log, std::ostream& status, 
     form_.mm_receive->OnLineAdded = [this](const std::string& line) { LineAdded(line); };
     form_.StatusBar1->OnTextSet = [this](const std::string& text) { StatusSet(text); };
     Application().SetErrorBox([this](const std::string&, const std::string& text) { ErrorShown(text); });
+    // A packet cut off by the end of the connection is data lost: said, and not a clean end.
+    // One that we cut off by ending early is not news.
+    form_.OnPacketCut = [this](const std::string& what) {
+        if (stopStatus_ < 0)
+            ErrorShown(what);
+    };
 }
 
 HeadlessRun::~HeadlessRun()
 {
     form_.mm_receive->OnLineAdded = nullptr;
+    form_.OnPacketCut = nullptr;
     form_.mm_receive->SetKeepsText(true);
     form_.StatusBar1->OnTextSet = nullptr;
     Application().SetErrorBox({});
@@ -85,13 +94,32 @@ int HeadlessRun::Run()
     form_.bt_connect->Click();
     clicked_ = true;
     // A click that fails at once (a port that is not a number) has already ended it.
-    if (!DownloadEnded())
+    if (!RunEnded())
         loop.exec();
     loop_ = nullptr;
     refreshQueued_ = false;
+    errno = 0;
     log_.flush();
+    CheckLogStream();
     EraseProgressBar();
+    if (stopStatus_ >= 0)
+        return stopStatus_;
     return HeadlessExitStatus(outcome_);
+}
+
+void HeadlessRun::Stop(int exitStatus)
+{
+    outcome_.stopped = true;
+    EndEarly(exitStatus);
+}
+
+void HeadlessRun::EndEarly(int exitStatus)
+{
+    if (stopStatus_ < 0)
+        stopStatus_ = exitStatus;
+    // A connection still being made is dropped without an ending of its own; the run ends anyway.
+    form_.ClientSocket1->SetActive(false);
+    ScheduleRefresh();
 }
 
 void HeadlessRun::LineAdded(const std::string& line)
@@ -100,8 +128,10 @@ void HeadlessRun::LineAdded(const std::string& line)
         outcome_.dataRequested = true;
     // Standard output may be the same terminal: no line may start behind the bar.
     EraseProgressBar();
+    errno = 0;
     log_.write(line.data(), static_cast<std::streamsize>(line.size()));
     log_.put('\n');
+    CheckLogStream();
     ScheduleRefresh();
 }
 
@@ -132,6 +162,19 @@ void HeadlessRun::ErrorShown(const std::string& text)
     ScheduleRefresh();
 }
 
+void HeadlessRun::CheckLogStream()
+{
+    // A stream without a buffer is the one that discards the log (--quiet): nothing to fail.
+    if (log_ || logFailed_ || log_.rdbuf() == nullptr)
+        return;
+    // A full disk or a reader that has gone: the log is lost from here on, so the
+    // download stops and the run fails.
+    logFailed_ = true;
+    const std::string reason = errno != 0 ? std::strerror(errno) : "write failed";
+    ErrorShown("cannot write standard output: " + reason);
+    EndEarly(1);
+}
+
 void HeadlessRun::ScheduleRefresh()
 {
     if (refreshQueued_)
@@ -143,8 +186,10 @@ void HeadlessRun::ScheduleRefresh()
 void HeadlessRun::Refresh()
 {
     refreshQueued_ = false;
+    errno = 0;
     log_.flush();
-    if (clicked_ && DownloadEnded()) {
+    CheckLogStream();
+    if (clicked_ && RunEnded()) {
         if (loop_)
             loop_->quit();
         return;
@@ -166,7 +211,7 @@ void HeadlessRun::EraseProgressBar()
     shownBar_.clear();
 }
 
-bool HeadlessRun::DownloadEnded() const
+bool HeadlessRun::RunEnded() const
 {
-    return form_.bt_connect->Enabled() && !form_.ClientSocket1->Active();
+    return stopStatus_ >= 0 || (form_.bt_connect->Enabled() && !form_.ClientSocket1->Active());
 }

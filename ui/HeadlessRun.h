@@ -15,6 +15,7 @@ struct HeadlessOutcome {
     bool accessDenied = false;   // the status line read "Access Denied"
     bool errorStatus = false;    // the status line read "Error": the connection failed
     bool errorReported = false;  // an error message was shown
+    bool stopped = false;        // Stop() ended the run early (a signal)
 };
 
 // 0: the data was requested and the download then ended by the logger closing or by the
@@ -42,6 +43,10 @@ public:
     // again, the socket closed) and returns the exit status.
     int Run();
 
+    // Ends the download early (a stop signal): the current log line is already whole, the
+    // log is flushed and Run() returns `exitStatus`. Safe before, during and after Run().
+    void Stop(int exitStatus);
+
     const HeadlessOutcome& Outcome() const { return outcome_; }
     // The status line's last text ("no Connection", "Timeout - Connection closed", ...).
     const std::string& LastStatus() const { return lastStatus_; }
@@ -54,7 +59,13 @@ private:
     void ScheduleRefresh();
     void Refresh();
     void EraseProgressBar();
-    bool DownloadEnded() const;
+    // Reports once that the log stream has failed and stops the download. Called right
+    // after each write and flush, so that errno still holds that write's cause.
+    void CheckLogStream();
+    // The download has ended (Connect enabled again, the socket closed) or was stopped.
+    bool RunEnded() const;
+    // Drops the connection and ends the run with `exitStatus` (the first one given wins).
+    void EndEarly(int exitStatus);
 
     TForm1& form_;
     std::ostream& log_;
@@ -65,6 +76,8 @@ private:
     std::string shownBar_;  // what the terminal shows now, empty when nothing
     bool refreshQueued_ = false;
     bool clicked_ = false;
+    bool logFailed_ = false;
+    int stopStatus_ = -1;  // set by Stop(): the run ends with it, whatever the download did
     QEventLoop* loop_ = nullptr;
     QObject context_;  // owns the queued refreshes; they die with the run
 };

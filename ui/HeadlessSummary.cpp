@@ -24,6 +24,8 @@ std::string HeadlessSummary::Line(const std::string& ending) const
 std::string SummaryEnding(const HeadlessOutcome& outcome, const std::string& lastStatus,
                            const std::string& socketError)
 {
+    if (outcome.stopped)
+        return "stopped by a signal";
     if (outcome.accessDenied)
         return "the logger denied access";
     if (outcome.errorStatus)

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QStringList>
 
+#include <csignal>
 #include <iostream>
 #include <memory>
 
@@ -15,6 +16,7 @@
 #include "ui/HeadlessChecks.h"
 #include "ui/HeadlessRun.h"
 #include "ui/HeadlessSummary.h"
+#include "ui/StopSignals.h"
 #include "ui/Unit1.h"
 
 namespace {
@@ -65,7 +67,13 @@ int RunHeadless(TForm1& form, const ClientOptions& options)
     // With the CSV on standard output, or when asked, the log lines go nowhere.
     std::ostream nowhere(nullptr);
     const bool logLines = !options.quiet && options.csvPath != std::string(StandardOutputPath);
+#ifdef SIGPIPE
+    // A reader that has gone makes writes to standard output fail, which the run reports.
+    std::signal(SIGPIPE, SIG_IGN);
+#endif
     HeadlessRun run(form, logLines ? std::cout : nowhere, std::cerr, StandardErrorIsTerminal());
+    // Ctrl+C or a TERM ends the run between two handlers, with whole lines and rows.
+    const StopSignals stopSignals([&run](int exitStatus) { run.Stop(exitStatus); });
     const int status = run.Run();
     std::cerr << summary.Line(SummaryEnding(run.Outcome(), run.LastStatus(), form.ClientSocket1->LastErrorText()))
               << std::endl;

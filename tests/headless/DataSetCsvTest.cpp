@@ -91,7 +91,7 @@ TEST(DataSetCsvTest, LocalTimeWrapsLikeTheLogsTimeText)
     EXPECT_NE(late.find(",2106-02-07T06:28:15Z,1970-01-01T00:59:59+01:00,1,"), std::string::npos) << late;
 }
 
-TEST(DataSetCsvWriterTest, WritesTheHeaderAtOnceAndEachRowAsItComes)
+TEST(DataSetCsvWriterTest, WritesTheHeaderWithTheFirstRowAndEachRowAsItComes)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -102,7 +102,8 @@ TEST(DataSetCsvWriterTest, WritesTheHeaderAtOnceAndEachRowAsItComes)
         stale.write("old content that must go\n");
     }
     DataSetCsvWriter writer(path);
-    EXPECT_EQ(ReadAll(path), DataSetCsvHeader());
+    // Until a data set comes, an earlier export stays as it was.
+    EXPECT_EQ(ReadAll(path), "old content that must go\n");
 
     LoggerDataSet second = SampleDataSet();
     second.ProcessCount = 2;

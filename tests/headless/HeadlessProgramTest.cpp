@@ -6,7 +6,12 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 
+#include <csignal>
 #include <cstring>
+#include <functional>
+#include <optional>
+
+#include <unistd.h>
 
 #include "download/DataSetCsv.h"
 #include "protocol/LoggerTime.h"
@@ -274,15 +279,105 @@ TEST_F(HeadlessProgramTest, CsvOnStandardOutputQuietAndTheSummaryLine)
     EXPECT_NE(quiet.err.find(summary), std::string::npos) << quiet.err;
 }
 
-TEST_F(HeadlessProgramTest, ACutConnectionKeepsTheWholeRowsThatCame)
+TEST_F(HeadlessProgramTest, EndingsThatLoseDataFailOrStopTheOutputOrSignalTellTheirStatus)
 {
-    SimulatorOptions options = Logger(6, 0);
-    options.closeAfterBytes = 20 + 72 * 3 + 30;  // ready check, three data sets, part of the fourth
-    StartSimulator(options);
-    const Outcome outcome = RunProgram(FieldArguments() << "--headless" << "--csv" << csvPath);
-    // The logger hung up after the data request: as clean an ending as any.
-    EXPECT_EQ(outcome.exitStatus, 0) << outcome.err;
-    EXPECT_EQ(Csv(), Joined(RowsSent(0), 3));
+    // Standard output a pipe whose reader has gone: the program's first write meets EPIPE.
+    int closedPipe[2] = {-1, -1};
+    ASSERT_EQ(pipe(closedPipe), 0);
+    close(closedPipe[0]);
+    const int pipeWriteEnd = closedPipe[1];
+
+    SimulatorOptions resetInside = Logger(6, 0);
+    resetInside.resetAfterBytes = 20 + 72 * 3 + 44;  // ready check, three data sets, part of the fourth
+    SimulatorOptions closedInside = Logger(6, 0);
+    closedInside.closeAfterBytes = 20 + 72 * 3 + 30;
+    SimulatorOptions paced = Logger(200, 0);
+    paced.paceMs = 5;
+    const std::string earlierExport = "an earlier export\r\n";
+    constexpr int Unknown = -1;
+
+    const struct {
+        const char* name;
+        std::optional<SimulatorOptions> logger;  // none: nothing listens
+        std::function<void(QProcess&)> prepare;
+        int signal;  // sent once rows are on disk; 0: none
+        int exitStatus;
+        const char* errPart;
+        int wholeRows;  // the CSV's rows from the start; Unknown: any whole rows
+    } cases[] = {
+        {"reset inside a data set", resetInside, nullptr, 0, 1,
+         "error: connection ended inside a data set: 44 of 72 bytes\n", 3},
+        {"closed inside a data set", closedInside, nullptr, 0, 1,
+         "error: connection ended inside a data set: 30 of 72 bytes\n", 3},
+        {"standard output full", Logger(4, 0),
+         [](QProcess& program) { program.setStandardOutputFile(QStringLiteral("/dev/full")); }, 0, 1,
+         "error: cannot write standard output: No space left on device\n", Unknown},
+        {"standard output a pipe without reader", Logger(4, 0),
+         [pipeWriteEnd](QProcess& program) {
+             program.setChildProcessModifier([pipeWriteEnd] { dup2(pipeWriteEnd, STDOUT_FILENO); });
+         },
+         0, 1, "error: cannot write standard output: Broken pipe\n", Unknown},
+        {"refused with an earlier export", std::nullopt, nullptr, 0, 1, "status: Error (Connection refused)\n", Unknown},
+        {"interrupted", paced, nullptr, SIGINT, 130, "ended: stopped by a signal\n", Unknown},
+        {"terminated", paced, nullptr, SIGTERM, 143, "ended: stopped by a signal\n", Unknown},
+    };
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+    const quint16 refusing = probe.serverPort();
+    probe.close();
+    const auto csvLines = [this] {
+        const std::string csv = Csv();
+        return static_cast<int>(std::count(csv.begin(), csv.end(), '\n'));
+    };
+
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        simulator.reset();
+        if (c.logger)
+            StartSimulator(*c.logger);
+        else
+            form->ed_port->SetText(std::to_string(refusing));
+        {
+            QFile earlier(csvPath);
+            ASSERT_TRUE(earlier.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            earlier.write(earlierExport.data(), static_cast<qint64>(earlierExport.size()));
+        }
+
+        QProcess program;
+        if (c.prepare)
+            c.prepare(program);
+        Start(program, FieldArguments() << "--headless" << "--csv" << csvPath);
+        if (c.signal != 0) {
+            // Rows are on disk as they come; the signal comes in the middle of the stream.
+            ASSERT_TRUE(WaitUntil([&] { return csvLines() >= 4; }, 30000)) << Csv();
+            kill(static_cast<pid_t>(program.processId()), c.signal);
+        }
+        EXPECT_TRUE(WaitUntil([&] { return program.state() == QProcess::NotRunning; }, 30000));
+        ASSERT_EQ(program.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program.exitCode(), c.exitStatus);
+        const std::string out = program.readAllStandardOutput().toStdString();
+        const std::string err = program.readAllStandardError().toStdString();
+        EXPECT_NE(err.find(c.errPart), std::string::npos) << err;
+
+        if (!c.logger) {
+            EXPECT_EQ(Csv(), earlierExport) << "a refused connection must leave the file alone";
+            continue;
+        }
+        const std::vector<std::string> rows = RowsSent(0);
+        if (c.wholeRows != Unknown) {
+            EXPECT_EQ(Csv(), Joined(rows, static_cast<size_t>(c.wholeRows)));
+        } else if (Csv() != earlierExport) {
+            const int lines = csvLines();
+            ASSERT_GE(lines, 1) << Csv();
+            EXPECT_EQ(Csv(), Joined(rows, static_cast<size_t>(lines - 1)));
+        }
+        if (c.signal != 0) {
+            EXPECT_LT(csvLines(), static_cast<int>(1 + rows.size())) << "the program was not stopped mid-stream";
+            ASSERT_FALSE(out.empty());
+            EXPECT_EQ(out.back(), '\n') << "a log line cut off";
+        }
+    }
+    close(pipeWriteEnd);
 }
 
 TEST_F(HeadlessProgramTest, AnEndedProgramLeavesWholeRowsOnDisk)

@@ -120,7 +120,7 @@ TEST_F(HeadlessRunTest, EachEndingGivesItsExitStatus)
     } cases[] = {
         {"logger closes after the data", Logger(2, 1), 0, "no Connection"},
         {"no answer after the data", keptOpen, 0, "no Connection"},
-        {"logger closes in the middle of a data set", closedInData, 0, "no Connection"},
+        {"logger closes in the middle of a data set", closedInData, 1, "no Connection"},
         {"access denied, then closed", denied, 2, "no Connection"},
         {"access denied, then no answer", deniedKeptOpen, 2, "no Connection"},
         {"no answer before the data request", silentBeforeData, 1, "no Connection"},
