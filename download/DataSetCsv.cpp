@@ -60,8 +60,16 @@ void DataSetCsvWriter::Append(const LoggerDataSet& dataSet, int32_t utcOffset)
 
 void DataSetCsvWriter::Write(const std::string& text)
 {
-    const qint64 written = file_.write(text.data(), static_cast<qint64>(text.size()));
-    if (written == static_cast<qint64>(text.size()) && file_.flush()) {
+    const qint64 size = static_cast<qint64>(text.size());
+    qint64 written = 0;
+    // A short write (a disk filling up) carries no cause; the next write fails with it.
+    while (written < size) {
+        const qint64 step = file_.write(text.data() + written, size - written);
+        if (step <= 0)
+            break;
+        written += step;
+    }
+    if (written == size && file_.flush()) {
         wholeSize_ += written;
         return;
     }

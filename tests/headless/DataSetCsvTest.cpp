@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <stdexcept>
 
 #include <sys/resource.h>
@@ -165,6 +167,8 @@ TEST(DataSetCsvWriterTest, AFailedWriteIsReportedOnceAndLeavesWholeRowsOnly)
     std::signal(SIGXFSZ, savedSignal);
 
     EXPECT_NE(firstError.find("records.csv"), std::string::npos) << firstError;
+    // The write's own cause, not what cutting the file back left behind.
+    EXPECT_NE(firstError.find(std::strerror(EFBIG)), std::string::npos) << firstError;
     EXPECT_EQ(secondError, "none");
     EXPECT_EQ(ReadAll(path), header + row);
 }
