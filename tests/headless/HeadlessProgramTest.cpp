@@ -157,10 +157,7 @@ TEST_F(HeadlessProgramTest, ExitStatusTellsDataAccessDeniedAndRefused)
 {
     SimulatorOptions denied = Logger();
     denied.accessDenied = true;
-    QTcpServer probe;
-    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
-    const quint16 refusing = probe.serverPort();
-    probe.close();
+    const quint16 refusing = RefusingPort();
 
     const struct {
         const char* name;
@@ -174,11 +171,7 @@ TEST_F(HeadlessProgramTest, ExitStatusTellsDataAccessDeniedAndRefused)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        simulator.reset();
-        if (c.logger)
-            StartSimulator(*c.logger);
-        else
-            form->ed_port->SetText(std::to_string(refusing));
+        StartSimulatorOrRefuse(c.logger, refusing);
         const Outcome outcome = RunProgram(FieldArguments() << "--headless");
         EXPECT_EQ(outcome.exitStatus, c.exitStatus) << outcome.err;
         const size_t last = outcome.err.rfind("status: ");
@@ -321,10 +314,7 @@ TEST_F(HeadlessProgramTest, EndingsThatLoseDataFailOrStopTheOutputOrSignalTellTh
         {"interrupted", paced, nullptr, SIGINT, 130, "ended: stopped by a signal\n", Unknown},
         {"terminated", paced, nullptr, SIGTERM, 143, "ended: stopped by a signal\n", Unknown},
     };
-    QTcpServer probe;
-    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
-    const quint16 refusing = probe.serverPort();
-    probe.close();
+    const quint16 refusing = RefusingPort();
     const auto csvLines = [this] {
         const std::string csv = Csv();
         return static_cast<int>(std::count(csv.begin(), csv.end(), '\n'));
@@ -332,11 +322,7 @@ TEST_F(HeadlessProgramTest, EndingsThatLoseDataFailOrStopTheOutputOrSignalTellTh
 
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        simulator.reset();
-        if (c.logger)
-            StartSimulator(*c.logger);
-        else
-            form->ed_port->SetText(std::to_string(refusing));
+        StartSimulatorOrRefuse(c.logger, refusing);
         {
             QFile earlier(csvPath);
             ASSERT_TRUE(earlier.open(QIODevice::WriteOnly | QIODevice::Truncate));

@@ -68,13 +68,6 @@ protected:
         EXPECT_TRUE(DownloadEnded()) << "the run returned before the download ended";
         return result;
     }
-
-    static quint16 RefusingPort()
-    {
-        QTcpServer probe;
-        EXPECT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
-        return probe.serverPort();  // closed again when the probe goes
-    }
 };
 
 TEST_F(HeadlessRunTest, WritesTheWindowsLogAndEachStatusChangeOnce)
@@ -128,11 +121,7 @@ TEST_F(HeadlessRunTest, EachEndingGivesItsExitStatus)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        simulator.reset();
-        if (c.logger)
-            StartSimulator(*c.logger);
-        else
-            form->ed_port->SetText(std::to_string(refusing));
+        StartSimulatorOrRefuse(c.logger, refusing);
         form->Timer1->SetInterval(300);
         const Result result = RunHeadless();
         EXPECT_EQ(result.exitStatus, c.exitStatus);

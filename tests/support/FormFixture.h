@@ -3,9 +3,11 @@
 // logger simulator on 127.0.0.1. Tests never connect with the window's default address.
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QTcpServer>
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -53,6 +55,24 @@ protected:
     }
 
     // Starts a simulator on a free loopback port and points the window at it.
+    // A loopback port where nothing listens: a connection to it is refused.
+    static quint16 RefusingPort()
+    {
+        QTcpServer probe;
+        EXPECT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+        return probe.serverPort();  // closed again when the probe goes
+    }
+
+    // A fresh simulator with `logger`, or, for none, the port set to `refusingPort`.
+    void StartSimulatorOrRefuse(const std::optional<SimulatorOptions>& logger, quint16 refusingPort)
+    {
+        simulator.reset();
+        if (logger)
+            StartSimulator(*logger);
+        else
+            form->ed_port->SetText(std::to_string(refusingPort));
+    }
+
     LoggerSimulator& StartSimulator(SimulatorOptions options)
     {
         options.address = QHostAddress::LocalHost;
