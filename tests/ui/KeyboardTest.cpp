@@ -5,6 +5,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <memory>
+
 #include "platform/components/LogFindWindow.h"
 #include "platform/components/LogView.h"
 #include "support/FormFixture.h"
@@ -31,7 +33,9 @@ protected:
 TEST_F(KeyboardTest, SpaceAndEnterOnConnectDownloadAndTheFocusStaysWithConnect)
 {
     for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter}) {
-        SCOPED_TRACE(QTest::toString(key));
+        // QTest::toString hands over a new[] string.
+        const std::unique_ptr<char[]> keyName(QTest::toString(key));
+        SCOPED_TRACE(keyName.get());
         StartSimulator(Logger(2, 1));
         QPushButton* button = ShowWithConnectFocused();
         QTest::keyClick(button, key);
