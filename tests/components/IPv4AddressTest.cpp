@@ -13,9 +13,9 @@ TEST(ParseIPv4Address, AcceptsDottedShortOctalAndHexForms)
         {"0.0.0.0", 0},
         {"255.255.255.255", 0xFFFFFFFF},
         {"127.1", 0x7F000001},          // b fills 24 bits
-        {"10.16777215", 0x0AFFFFFF},
-        {"192.168.1", 0xC0A80001},      // c fills 16 bits
-        {"192.168.65535", 0xC0A8FFFF},
+        {"198.16777215", 0xC6FFFFFF},
+        {"198.51.100", 0xC6330064},      // c fills 16 bits
+        {"198.51.65535", 0xC633FFFF},
         {"2130706433", 0x7F000001},     // one 32-bit number
         {"4294967295", 0xFFFFFFFF},
         {"0", 0},

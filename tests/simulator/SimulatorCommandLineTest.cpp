@@ -88,7 +88,7 @@ TEST(SimulatorCommandLine, OnlyLoopbackAddressesAreAccepted)
         EXPECT_TRUE(result.error.isEmpty()) << result.error.toStdString();
         EXPECT_TRUE(result.options.address.isLoopback());
     }
-    for (const char* address : {"0.0.0.0", "10.0.0.1", "192.168.1.20", "::", "localhost.example", ""}) {
+    for (const char* address : {"0.0.0.0", "192.0.2.1", "203.0.113.5", "::", "localhost.example", ""}) {
         SCOPED_TRACE(address);
         EXPECT_TRUE(parse({"--address", address}).error.contains(QLatin1String("loopback")));
     }
