@@ -1,6 +1,7 @@
 #include "ui/ArchiveCommands.h"
 
 #include "chart/ChartFile.h"
+#include "download/RequestRange.h"
 
 #include <limits>
 #include <ostream>
@@ -40,13 +41,9 @@ int ExportArchive(const ClientOptions& options, std::ostream& status)
         uint32_t from = 0;
         uint32_t to = std::numeric_limits<uint32_t>::max();
         if (options.start)
-            from = RequestSecs(JoinDateTimeText(form.ed_day0->Text(), form.ed_month0->Text(), form.ed_year0->Text(),
-                                                form.ed_hour0->Text(), form.ed_minute0->Text(), form.ed_second0->Text()),
-                               offset);
+            from = RequestSecs(StartDateTimeText(form), offset);
         if (options.stop)
-            to = RequestSecs(JoinDateTimeText(form.ed_day1->Text(), form.ed_month1->Text(), form.ed_year1->Text(),
-                                              form.ed_hour1->Text(), form.ed_minute1->Text(), form.ed_second1->Text()),
-                             offset);
+            to = RequestSecs(StopDateTimeText(form), offset);
 
         const auto archive = OpenArchive(options);
         const auto deviceId = archive->FindDevice(device);

@@ -1,5 +1,7 @@
 #include "ui/FormArchive.h"
 
+#include "download/RequestRange.h"
+
 #include <QDateTime>
 
 #include "platform/components/Application.h"
@@ -84,18 +86,15 @@ DownloadRequest FormArchive::RequestFromFields() const
     } catch (const std::exception&) {
         return request;
     }
-    const auto secs = [&](TEdit& d, TEdit& mo, TEdit& y, TEdit& h, TEdit& mi, TEdit& s) -> std::optional<uint32_t> {
+    const auto secs = [&](const std::string& text) -> std::optional<uint32_t> {
         try {
-            return RequestSecs(JoinDateTimeText(d.Text(), mo.Text(), y.Text(), h.Text(), mi.Text(), s.Text()),
-                               *request.utcOffset);
+            return RequestSecs(text, *request.utcOffset);
         } catch (const std::exception&) {
             return std::nullopt;
         }
     };
-    request.rangeStart = secs(*form_.ed_day0, *form_.ed_month0, *form_.ed_year0, *form_.ed_hour0, *form_.ed_minute0,
-                              *form_.ed_second0);
-    request.rangeStop = secs(*form_.ed_day1, *form_.ed_month1, *form_.ed_year1, *form_.ed_hour1, *form_.ed_minute1,
-                             *form_.ed_second1);
+    request.rangeStart = secs(StartDateTimeText(form_));
+    request.rangeStop = secs(StopDateTimeText(form_));
     return request;
 }
 
