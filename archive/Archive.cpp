@@ -1,6 +1,7 @@
 #include "archive/Archive.h"
 
 #include <array>
+#include <charconv>
 
 #include <QAtomicInt>
 #include <QDateTime>
@@ -11,6 +12,7 @@
 #include <QVariant>
 
 #include "archive/ArchiveSchema.h"
+#include "archive/SqliteRowInserter.h"
 
 namespace {
 
@@ -47,28 +49,29 @@ uint32_t U32(const QVariant& value)
     return static_cast<uint32_t>(value.toLongLong());
 }
 
-// The columns of a stored row, in the order InsertStatement binds them.
+// The columns of a stored row, in the order the inserts bind them.
 QStringList InsertColumns()
 {
     return QStringList{"device_id", "download_id"} + DataSetValueColumns();
 }
 
-// A data set's 16 values in DataSetValueColumns' order.
-std::array<qlonglong, 16> RecordValues(const DataSetRecord& r)
-{
-    return {r.MaxCount,        r.ProcessCount,    r.TimeSecs,        r.TimeMSecs,       r.Outputs,
-            r.Inputs,          r.Alarms,          r.CounterValue[0], r.CounterValue[1], r.CounterValue[2],
-            r.CounterValue[3], r.CounterValue[4], r.CounterValue[5], r.ErrorCounter[0], r.ErrorCounter[1],
-            r.ErrorCounter[2]};
-}
+// "{v1,v2,...}": an array's text for the server to read.
+class ArrayText {
+public:
+    explicit ArrayText(size_t count) { text_.reserve(static_cast<qsizetype>(count) * 11 + 2); text_ += '{'; }
+    void Add(int64_t value)
+    {
+        char digits[24];
+        const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+        if (text_.size() > 1)
+            text_ += ',';
+        text_.append(digits, end - digits);
+    }
+    QString Close() { return QString::fromLatin1(text_ + '}'); }
 
-void BindRecord(QSqlQuery& query, int& at, int64_t deviceId, int64_t downloadId, const DataSetRecord& r)
-{
-    query.bindValue(at++, static_cast<qlonglong>(deviceId));
-    query.bindValue(at++, static_cast<qlonglong>(downloadId));
-    for (qlonglong value : RecordValues(r))
-        query.bindValue(at++, value);
-}
+private:
+    QByteArray text_;
+};
 
 }  // namespace
 
@@ -81,7 +84,8 @@ Archive::Archive(const ArchiveTarget& target, int busyTimeoutMs, int schemaVersi
         OpenConnection(busyTimeoutMs);
         PrepareSchema(schemaVersion);
     } catch (...) {
-        insertStatements_.clear();
+        sqliteInsert_.reset();
+        postgresInsert_.reset();
         QSqlDatabase::removeDatabase(connectionName_);
         throw;
     }
@@ -89,7 +93,8 @@ Archive::Archive(const ArchiveTarget& target, int busyTimeoutMs, int schemaVersi
 
 Archive::~Archive()
 {
-    insertStatements_.clear();
+    sqliteInsert_.reset();
+    postgresInsert_.reset();
     {
         QSqlDatabase db = Database();
         if (db.isOpen())
@@ -334,52 +339,44 @@ int64_t Archive::BeginDownload(int64_t deviceId, const DownloadRequest& request)
     return *id;
 }
 
-QSqlQuery& Archive::InsertStatement(size_t rows)
-{
-    auto found = insertStatements_.find(rows);
-    if (found != insertStatements_.end())
-        return found->second;
-    const QStringList columns = InsertColumns();
-    if (rows == 0) {
-        const QString arrays = QStringList(columns.size(), QStringLiteral("CAST(? AS BIGINT[])")).join(QLatin1Char(','));
-        return insertStatements_
-            .emplace(0, Prepare(QStringLiteral("INSERT INTO data_sets (%1) SELECT * FROM unnest(%2) ON CONFLICT DO NOTHING")
-                                    .arg(columns.join(QStringLiteral(", ")), arrays)))
-            .first->second;
-    }
-    const QString row = QLatin1Char('(') + QStringList(columns.size(), QStringLiteral("?")).join(QLatin1Char(',')) +
-                        QLatin1Char(')');
-    const QString sql = QStringLiteral("INSERT INTO data_sets (%1) VALUES %2 ON CONFLICT DO NOTHING")
-                            .arg(columns.join(QStringLiteral(", ")),
-                                 QStringList(static_cast<qsizetype>(rows), row).join(QLatin1Char(',')));
-    return insertStatements_.emplace(rows, Prepare(sql)).first->second;
-}
-
 size_t Archive::InsertRows(int64_t deviceId, int64_t downloadId, const DataSetRecord* rows, size_t count)
 {
-    QSqlQuery& insert = InsertStatement(target_.kind == ArchiveTarget::Kind::SqliteFile ? count : 0);
+    const QStringList columns = InsertColumns();
     if (target_.kind == ArchiveTarget::Kind::SqliteFile) {
-        int at = 0;
-        for (size_t i = 0; i < count; ++i)
-            BindRecord(insert, at, deviceId, downloadId, rows[i]);
-    } else {
-        // One array a column: the server reads a thousand rows from 18 values.
-        std::vector<QString> columns(static_cast<size_t>(InsertColumns().size()));
-        for (QString& column : columns)
-            column.reserve(static_cast<qsizetype>(count) * 11 + 2);
-        for (size_t i = 0; i < count; ++i) {
-            const qlonglong values[] = {deviceId, downloadId};
-            int at = 0;
-            for (qlonglong value : values)
-                columns[static_cast<size_t>(at++)] += QString::number(value) + QLatin1Char(',');
-            for (qlonglong value : RecordValues(rows[i]))
-                columns[static_cast<size_t>(at++)] += QString::number(value) + QLatin1Char(',');
+        if (!sqliteInsert_) {
+            sqliteInsert_ = std::make_unique<SqliteRowInserter>(
+                Database(), QStringLiteral("INSERT INTO data_sets (%1) VALUES (%2) ON CONFLICT DO NOTHING")
+                                .arg(columns.join(QStringLiteral(", ")),
+                                     QStringList(columns.size(), QStringLiteral("?")).join(QLatin1Char(','))));
+            if (sqliteInsert_->Error().isValid()) {
+                const QSqlError error = sqliteInsert_->Error();
+                sqliteInsert_.reset();
+                Fail("use", error);
+            }
         }
-        for (size_t c = 0; c < columns.size(); ++c) {
-            columns[c].chop(1);
-            insert.bindValue(static_cast<int>(c), QLatin1Char('{') + columns[c] + QLatin1Char('}'));
-        }
+        size_t added = 0;
+        if (!sqliteInsert_->Insert(deviceId, downloadId, rows, count, added))
+            Fail("write to", sqliteInsert_->Error());
+        return added;
     }
+    if (!postgresInsert_) {
+        const QString arrays = QStringList(columns.size(), QStringLiteral("CAST(? AS BIGINT[])")).join(QLatin1Char(','));
+        postgresInsert_ = std::make_unique<QSqlQuery>(
+            Prepare(QStringLiteral("INSERT INTO data_sets (%1) SELECT * FROM unnest(%2) ON CONFLICT DO NOTHING")
+                        .arg(columns.join(QStringLiteral(", ")), arrays)));
+    }
+    // One array a column: the server reads a thousand rows from 18 values.
+    std::vector<ArrayText> arrays(static_cast<size_t>(columns.size()), ArrayText(count));
+    for (size_t i = 0; i < count; ++i) {
+        arrays[0].Add(deviceId);
+        arrays[1].Add(downloadId);
+        size_t at = 2;
+        for (int64_t value : DataSetValues(rows[i]))
+            arrays[at++].Add(value);
+    }
+    QSqlQuery& insert = *postgresInsert_;
+    for (size_t c = 0; c < arrays.size(); ++c)
+        insert.bindValue(static_cast<int>(c), arrays[c].Close());
     Exec(insert, "write to");
     return static_cast<size_t>(std::max(0, insert.numRowsAffected()));
 }
@@ -387,9 +384,7 @@ size_t Archive::InsertRows(int64_t deviceId, int64_t downloadId, const DataSetRe
 size_t Archive::Store(int64_t deviceId, int64_t downloadId, const std::vector<DataSetRecord>& rows, int64_t received)
 {
     // Many rows to a statement: one round trip to a server for each batch, not each row.
-    // Qt's SQLite driver looks each bound value's name up in the statement, which grows with
-    // the square of a statement's values: a few rows a statement are quickest there.
-    const size_t BatchRows = target_.kind == ArchiveTarget::Kind::SqliteFile ? 10 : 1000;
+    const size_t BatchRows = 1000;
     size_t added = 0;
     InTransaction([&] {
         for (size_t first = 0; first < rows.size(); first += BatchRows)

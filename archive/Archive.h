@@ -4,7 +4,7 @@
 // archive object; every statement is prepared with bound values.
 #include <cstdint>
 #include <functional>
-#include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,6 +20,7 @@
 class QSqlDatabase;
 class QSqlError;
 class QSqlQuery;
+class SqliteRowInserter;
 
 // What a download asked for, as far as its fields could be read.
 struct DownloadRequest {
@@ -80,8 +81,6 @@ private:
     void Transaction();
     void Commit();
     void Rollback();
-    // The insert of `rows` rows of bound values (SQLite), or of one array a column (0: PostgreSQL).
-    QSqlQuery& InsertStatement(size_t rows);
     // Inserts the rows, skipping those the device has; returns how many were added.
     size_t InsertRows(int64_t deviceId, int64_t downloadId, const DataSetRecord* rows, size_t count);
     [[noreturn]] void Fail(const std::string& what, const QSqlError& error);
@@ -91,5 +90,7 @@ private:
     QString connectionName_;
     int busyTimeoutMs_ = DefaultBusyTimeoutMs;
     int foundVersion_ = 0;
-    std::map<size_t, QSqlQuery> insertStatements_;
+    // The inserts of data sets, prepared at their first use and kept.
+    std::unique_ptr<SqliteRowInserter> sqliteInsert_;
+    std::unique_ptr<QSqlQuery> postgresInsert_;
 };

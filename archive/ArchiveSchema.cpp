@@ -1,5 +1,7 @@
 #include "archive/ArchiveSchema.h"
 
+#include "records/DataSetTable.h"
+
 const QStringList& DataSetValueColumns()
 {
     static const QStringList columns = {
@@ -7,6 +9,14 @@ const QStringList& DataSetValueColumns()
         "alarms",          "counter_value0",  "counter_value1",  "counter_value2",  "counter_value3",  "counter_value4",
         "counter_value5",  "error_counter0",  "error_counter1",  "error_counter2"};
     return columns;
+}
+
+std::array<int64_t, 16> DataSetValues(const DataSetRecord& r)
+{
+    return {r.MaxCount,        r.ProcessCount,    r.TimeSecs,        r.TimeMSecs,       r.Outputs,
+            r.Inputs,          r.Alarms,          r.CounterValue[0], r.CounterValue[1], r.CounterValue[2],
+            r.CounterValue[3], r.CounterValue[4], r.CounterValue[5], r.ErrorCounter[0], r.ErrorCounter[1],
+            r.ErrorCounter[2]};
 }
 
 QStringList ArchiveSchemaStep(int to, ArchiveDialect dialect)

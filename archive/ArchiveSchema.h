@@ -1,5 +1,8 @@
 #pragma once
 // The archive's tables, as the steps that build each schema version from the one before.
+#include <array>
+#include <cstdint>
+
 #include <QString>
 #include <QStringList>
 
@@ -13,3 +16,7 @@ QStringList ArchiveSchemaStep(int to, ArchiveDialect dialect);
 
 // The 16 value columns of a data set, in DataSetRecord's order.
 const QStringList& DataSetValueColumns();
+
+struct DataSetRecord;
+// A data set's 16 values in DataSetValueColumns' order.
+std::array<int64_t, 16> DataSetValues(const DataSetRecord& r);

@@ -113,6 +113,42 @@ TEST_P(ArchiveTest, RecordsSharingATimeStampAreBothKeptAndARepeatIsNot)
     EXPECT_EQ(Count("SELECT COUNT(*) FROM data_sets"), 3);
 }
 
+TEST_P(ArchiveTest, AStoreOfSeveralStatementsKeepsEachDataSetOnce)
+{
+    // Enough rows for several insert statements, with repeats across the statements'
+    // boundaries and within one statement, and values at both ends of their ranges.
+    Archive archive(Target());
+    const int64_t device = archive.DeviceId("plant-1");
+    std::vector<DataSetRecord> first;
+    for (uint32_t i = 0; i < 1500; ++i) {
+        first.push_back(Record(1272675600 + i, static_cast<uint16_t>(i % 3 ? i : 0xFFFF)));
+        first.back().ErrorCounter[2] = 0xFFFFFFFFu - i;
+    }
+    std::vector<DataSetRecord> second(first.begin() + 800, first.end());  // 700 again
+    for (uint32_t i = 0; i < 1800; ++i)
+        second.push_back(Record(1272680000 + i, 7));
+    for (DataSetRecord& record : second)
+        record.ProcessCount += 1000;  // numbered anew by the later download
+    second.insert(second.begin() + 1000, second[999]);
+    second.insert(second.begin() + 2100, second[2099]);
+
+    const int64_t download1 = archive.BeginDownload(device, {});
+    EXPECT_EQ(archive.Store(device, download1, first, 1500), 1500u);
+    const int64_t download2 = archive.BeginDownload(device, {});
+    EXPECT_EQ(archive.Store(device, download2, second, static_cast<int64_t>(second.size())), 1800u);
+
+    std::vector<DataSetRecord> expected = first;
+    expected.insert(expected.end(), second.begin() + 700, second.end());
+    expected.erase(expected.begin() + 1500 + 2100 - 700);  // the repeats, last first
+    expected.erase(expected.begin() + 1500 + 1000 - 700);
+    const auto rows = Archived(archive, "plant-1");
+    ASSERT_EQ(rows.size(), expected.size());
+    for (size_t i = 0; i < rows.size(); ++i)
+        ASSERT_EQ(rows[i].first, expected[i]) << "row " << i;
+    EXPECT_EQ(Column("SELECT data_sets_received || '|' || data_sets_added FROM downloads ORDER BY id"),
+              (std::vector<std::string>{"1500|1500", std::to_string(second.size()) + "|1800"}));
+}
+
 TEST_P(ArchiveTest, ACutConnectionKeepsEveryDataSetThatCame)
 {
     // The logger resets the connection in the middle of the 31st data set, with the data

@@ -1,0 +1,59 @@
+#include "archive/SqliteRowInserter.h"
+
+#include "archive/ArchiveSchema.h"
+
+#include <sqlite3.h>
+
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QVariant>
+
+SqliteRowInserter::SqliteRowInserter(const QSqlDatabase& db, const QString& insertSql)
+{
+    // Qt's driver hands its connection out as "sqlite3*"; Debian's driver uses the system's
+    // SQLite library, the one this program links.
+    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0 ||
+        !(connection_ = *static_cast<sqlite3* const*>(handle.constData()))) {
+        error_ = QSqlError(QStringLiteral("The SQLite driver gave no connection"), QString(),
+                           QSqlError::ConnectionError);
+        return;
+    }
+    const QByteArray sql = insertSql.toUtf8();
+    if (sqlite3_prepare_v3(connection_, sql.constData(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT,
+                           &statement_, nullptr) != SQLITE_OK)
+        error_ = LastError("prepare");
+}
+
+SqliteRowInserter::~SqliteRowInserter()
+{
+    sqlite3_finalize(statement_);
+}
+
+QSqlError SqliteRowInserter::LastError(const char* what) const
+{
+    // The extended code, as Qt's driver reports it, so that a busy archive is told apart.
+    return QSqlError(QString::fromLatin1(what), QString::fromUtf8(sqlite3_errmsg(connection_)),
+                     QSqlError::StatementError, QString::number(sqlite3_extended_errcode(connection_)));
+}
+
+bool SqliteRowInserter::Insert(int64_t deviceId, int64_t downloadId, const DataSetRecord* rows, size_t count,
+                               size_t& added)
+{
+    added = 0;
+    for (size_t i = 0; i < count; ++i) {
+        sqlite3_bind_int64(statement_, 1, deviceId);
+        sqlite3_bind_int64(statement_, 2, downloadId);
+        int column = 2;
+        for (int64_t value : DataSetValues(rows[i]))
+            sqlite3_bind_int64(statement_, ++column, value);
+        if (sqlite3_step(statement_) != SQLITE_DONE) {
+            error_ = LastError("insert");
+            sqlite3_reset(statement_);
+            return false;
+        }
+        sqlite3_reset(statement_);
+        added += static_cast<size_t>(sqlite3_changes(connection_));
+    }
+    return true;
+}
