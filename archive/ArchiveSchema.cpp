@@ -48,6 +48,15 @@ QStringList ArchiveSchemaStep(int to, ArchiveDialect dialect)
     case 2:
         // What one download brought, and deleting a download's rows, without a full scan.
         return {QStringLiteral("CREATE INDEX data_sets_by_download ON data_sets (download_id)")};
+    case 3:
+        // PostgreSQL checks a foreign key with a trigger for every inserted row, which took
+        // more of the server's time than the insert and both indexes together. The program
+        // writes a data set only with the device and download it has just stored, in the
+        // same transaction. SQLite's checks are plain look-ups and stay.
+        if (dialect == ArchiveDialect::Sqlite)
+            return {};
+        return {QStringLiteral("ALTER TABLE data_sets DROP CONSTRAINT data_sets_device_id_fkey, "
+                               "DROP CONSTRAINT data_sets_download_id_fkey")};
     default:
         return {};
     }
