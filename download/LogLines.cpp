@@ -1,7 +1,5 @@
 #include "download/LogLines.h"
 
-#include <charconv>
-
 #include "protocol/LoggerTime.h"
 #include "protocol/ValueFormat.h"
 
@@ -37,24 +35,6 @@ void AppendDataSetLogLines(const LoggerDataSet& dataSet, int32_t utcOffset, std:
 }
 
 namespace {
-
-// As FormatDecimal and FormatHex, without a string of their own.
-void AppendDecimal(uint32_t value, std::string& out)
-{
-    char digits[10];
-    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-    out.append(digits, end);
-}
-
-void AppendHex(uint32_t value, std::string& out)
-{
-    char digits[8];
-    const auto end = std::to_chars(digits, digits + sizeof digits, value, 16).ptr;
-    if (end - digits < 4)
-        out.append(static_cast<size_t>(4 - (end - digits)), '0');
-    for (const char* digit = digits; digit != end; ++digit)
-        out += (*digit >= 'a') ? static_cast<char>(*digit - 'a' + 'A') : *digit;
-}
 
 void AppendValueLine(const char* name, uint32_t value, std::string& out)
 {

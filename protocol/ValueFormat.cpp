@@ -1,23 +1,22 @@
 #include "protocol/ValueFormat.h"
 
-// Both formats fill a small buffer from its end: they run for every value of every data set.
+namespace {
 
-std::string FormatDecimal(uint32_t value)
+// Both formats fill a small buffer from its end and return where the text begins.
+char* DecimalDigits(uint32_t value, char (&buffer)[10])  // 4294967295 has 10 digits
 {
-    char buffer[10];  // 4294967295 has 10 digits
     char* begin = buffer + sizeof buffer;
     do {
         *--begin = static_cast<char>('0' + value % 10);
         value /= 10;
     } while (value != 0);
-    return std::string(begin, buffer + sizeof buffer);
+    return begin;
 }
 
-std::string FormatHex(uint32_t value)
+char* HexDigits(uint32_t value, char (&buffer)[8])  // FFFFFFFF has 8 digits
 {
     static const char hexDigits[] = "0123456789ABCDEF";
     constexpr int minDigits = 4;
-    char buffer[8];  // FFFFFFFF has 8 digits
     char* const end = buffer + sizeof buffer;
     char* begin = end;
     do {
@@ -26,5 +25,31 @@ std::string FormatHex(uint32_t value)
     } while (value != 0);
     while (end - begin < minDigits)
         *--begin = '0';
-    return std::string(begin, end);
+    return begin;
+}
+
+}  // namespace
+
+std::string FormatDecimal(uint32_t value)
+{
+    char buffer[10];
+    return std::string(DecimalDigits(value, buffer), buffer + sizeof buffer);
+}
+
+std::string FormatHex(uint32_t value)
+{
+    char buffer[8];
+    return std::string(HexDigits(value, buffer), buffer + sizeof buffer);
+}
+
+void AppendDecimal(uint32_t value, std::string& out)
+{
+    char buffer[10];
+    out.append(DecimalDigits(value, buffer), buffer + sizeof buffer);
+}
+
+void AppendHex(uint32_t value, std::string& out)
+{
+    char buffer[8];
+    out.append(HexDigits(value, buffer), buffer + sizeof buffer);
 }

@@ -7,3 +7,8 @@
 std::string FormatDecimal(uint32_t value);
 // Upper-case hexadecimal, at least 4 digits, never truncated.
 std::string FormatHex(uint32_t value);
+
+// The same texts appended to `out`, without a string of their own: they run for every value
+// of every data set.
+void AppendDecimal(uint32_t value, std::string& out);
+void AppendHex(uint32_t value, std::string& out);

@@ -1,7 +1,5 @@
 #include "records/DataSetCsvFormat.h"
 
-#include <cstdio>
-#include <cstdlib>
 
 #include "protocol/ValueFormat.h"
 
@@ -38,21 +36,60 @@ CivilDate CivilFromDays(int64_t days)
 
 }  // namespace
 
-std::string IsoDateTimeText(uint32_t secs)
+namespace {
+
+void AppendTwoDigits(unsigned value, std::string& out)
+{
+    out += static_cast<char>('0' + value / 10 % 10);
+    out += static_cast<char>('0' + value % 10);
+}
+
+// 1970-01-01T00:00:00: logger seconds cover the years 1970 to 2106, always four digits.
+void AppendIsoDateTime(uint32_t secs, std::string& out)
 {
     const CivilDate date = CivilFromDays(secs / 86400);
     const uint32_t time = secs % 86400;
-    char text[32];
-    std::snprintf(text, sizeof text, "%04lld-%02u-%02uT%02u:%02u:%02u", static_cast<long long>(date.year),
-                  date.month, date.day, time / 3600, time / 60 % 60, time % 60);
+    AppendTwoDigits(static_cast<unsigned>(date.year / 100), out);
+    AppendTwoDigits(static_cast<unsigned>(date.year % 100), out);
+    out += '-';
+    AppendTwoDigits(date.month, out);
+    out += '-';
+    AppendTwoDigits(date.day, out);
+    out += 'T';
+    AppendTwoDigits(time / 3600, out);
+    out += ':';
+    AppendTwoDigits(time / 60 % 60, out);
+    out += ':';
+    AppendTwoDigits(time % 60, out);
+}
+
+uint32_t Magnitude(int32_t value)
+{
+    return value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
+}
+
+void AppendIsoOffset(int32_t utcOffset, std::string& out)
+{
+    out += utcOffset < 0 ? '-' : '+';
+    if (Magnitude(utcOffset) < 10)
+        out += '0';
+    AppendDecimal(Magnitude(utcOffset), out);
+    out += ":00";
+}
+
+}  // namespace
+
+std::string IsoDateTimeText(uint32_t secs)
+{
+    std::string text;
+    AppendIsoDateTime(secs, text);
     return text;
 }
 
 std::string IsoOffsetText(int32_t utcOffset)
 {
-    char text[24];
-    std::snprintf(text, sizeof text, "%c%02lld:00", utcOffset < 0 ? '-' : '+',
-                  std::llabs(static_cast<long long>(utcOffset)));
+    std::string text;
+    AppendIsoOffset(utcOffset, text);
     return text;
 }
 
@@ -69,27 +106,42 @@ std::string DataSetCsvHeader(char separator)
     return row + "\r\n";
 }
 
-std::string DataSetCsvRow(const LoggerDataSet& dataSet, int32_t utcOffset, char separator)
+void AppendDataSetCsvRow(const LoggerDataSet& dataSet, int32_t utcOffset, std::string& out, char separator)
 {
-    std::string row;
-    row.reserve(200);
-    const auto number = [&](uint32_t value) { AddField(row, FormatDecimal(value), separator); };
+    const auto number = [&](uint32_t value) {
+        AppendDecimal(value, out);
+        out += separator;
+    };
     number(dataSet.MaxCount);
     number(dataSet.ProcessCount);
     number(dataSet.TimeSecs);
-    AddField(row, IsoDateTimeText(dataSet.TimeSecs) + "Z", separator);
+    AppendIsoDateTime(dataSet.TimeSecs, out);
+    out += 'Z';
+    out += separator;
     // The same wrap-around as the log's time text, so that both show the same moment.
-    AddField(row, IsoDateTimeText(dataSet.TimeSecs + static_cast<uint32_t>(utcOffset) * 3600u) + IsoOffsetText(utcOffset),
-             separator);
-    AddField(row, std::to_string(utcOffset), separator);
+    AppendIsoDateTime(dataSet.TimeSecs + static_cast<uint32_t>(utcOffset) * 3600u, out);
+    AppendIsoOffset(utcOffset, out);
+    out += separator;
+    if (utcOffset < 0)
+        out += '-';
+    number(Magnitude(utcOffset));
     number(dataSet.TimeMSecs);
     for (uint32_t bits : {uint32_t{dataSet.Outputs}, uint32_t{dataSet.Inputs}, dataSet.Alarms}) {
         number(bits);
-        AddField(row, FormatHex(bits), separator);
+        AppendHex(bits, out);
+        out += separator;
     }
     for (uint32_t value : dataSet.CounterValue)
         number(value);
     for (uint32_t value : dataSet.ErrorCounter)
         number(value);
-    return row + "\r\n";
+    out.back() = '\r';  // the last field's separator
+    out += '\n';
+}
+
+std::string DataSetCsvRow(const LoggerDataSet& dataSet, int32_t utcOffset, char separator)
+{
+    std::string row;
+    AppendDataSetCsvRow(dataSet, utcOffset, row, separator);
+    return row;
 }

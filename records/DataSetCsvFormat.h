@@ -19,6 +19,9 @@ std::string DataSetCsvHeader(char separator = CsvComma);
 // offset stated (2010-05-01T03:00:00+02:00), wrapping in 32 bits as the log's time text
 // does; OutputsHex, InputsHex, AlarmsHex as the log's hexadecimal text (00A5).
 std::string DataSetCsvRow(const LoggerDataSet& dataSet, int32_t utcOffset, char separator = CsvComma);
+// The same row appended to `out`.
+void AppendDataSetCsvRow(const LoggerDataSet& dataSet, int32_t utcOffset, std::string& out,
+                         char separator = CsvComma);
 
 // ISO 8601 text (no zone) of a moment in logger seconds, 1970-01-01T00:00:00 to 2106-02-07T06:28:15.
 std::string IsoDateTimeText(uint32_t secs);

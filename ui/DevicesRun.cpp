@@ -79,11 +79,11 @@ DevicesRun::DevicesRun(const ClientOptions& options, Archive& archive, const std
             device->archive->StartAfterLatest();
         Device& ref = *device;
         // Watched only up to the data request: every later line would have to be written out.
-        form.mm_receive->OnLineAdded = [&ref](const std::string& line) {
-            if (line != "-> send LoggerDataRequest" || ref.outcome.dataRequested)
+        form.mm_receive->OnLinesAdded = [&ref](const std::string& lines) {
+            if (ref.outcome.dataRequested || !LinesHold(lines, "-> send LoggerDataRequest"))
                 return;
             ref.outcome.dataRequested = true;
-            QTimer::singleShot(0, &ref.context, [&ref] { ref.form->mm_receive->OnLineAdded = nullptr; });
+            QTimer::singleShot(0, &ref.context, [&ref] { ref.form->mm_receive->OnLinesAdded = nullptr; });
         };
         form.StatusBar1->OnTextSet = [this, &ref](const std::string& text) {
             if (text == "Access Denied")

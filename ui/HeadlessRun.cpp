@@ -67,7 +67,7 @@ HeadlessRun::HeadlessRun(TForm1& form, std::ostream& log, std::ostream& status, 
 {
     // Nothing shows the log here: its lines go to the stream and are not kept.
     form_.mm_receive->SetKeepsText(false);
-    form_.mm_receive->OnLineAdded = [this](const std::string& line) { LineAdded(line); };
+    form_.mm_receive->OnLinesAdded = [this](const std::string& lines) { LinesAdded(lines); };
     form_.StatusBar1->OnTextSet = [this](const std::string& text) { StatusSet(text); };
     Application().SetErrorBox([this](const std::string&, const std::string& text) { ErrorShown(text); });
     // A packet cut off by the end of the connection is data lost: said, and not a clean end.
@@ -80,7 +80,7 @@ HeadlessRun::HeadlessRun(TForm1& form, std::ostream& log, std::ostream& status, 
 
 HeadlessRun::~HeadlessRun()
 {
-    form_.mm_receive->OnLineAdded = nullptr;
+    form_.mm_receive->OnLinesAdded = nullptr;
     form_.OnPacketCut = nullptr;
     form_.mm_receive->SetKeepsText(true);
     form_.StatusBar1->OnTextSet = nullptr;
@@ -122,15 +122,14 @@ void HeadlessRun::EndEarly(int exitStatus)
     ScheduleRefresh();
 }
 
-void HeadlessRun::LineAdded(const std::string& line)
+void HeadlessRun::LinesAdded(const std::string& lines)
 {
-    if (line == "-> send LoggerDataRequest")
+    if (!outcome_.dataRequested && LinesHold(lines, "-> send LoggerDataRequest"))
         outcome_.dataRequested = true;
     // Standard output may be the same terminal: no line may start behind the bar.
     EraseProgressBar();
     errno = 0;
-    log_.write(line.data(), static_cast<std::streamsize>(line.size()));
-    log_.put('\n');
+    log_.write(lines.data(), static_cast<std::streamsize>(lines.size()));
     CheckLogStream();
     ScheduleRefresh();
 }

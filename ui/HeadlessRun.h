@@ -52,7 +52,7 @@ public:
     const std::string& LastStatus() const { return lastStatus_; }
 
 private:
-    void LineAdded(const std::string& line);
+    void LinesAdded(const std::string& lines);
     void StatusSet(const std::string& text);
     void ErrorShown(const std::string& text);
     // Flushing, redrawing and the end check wait until the current handler has finished.

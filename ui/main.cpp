@@ -41,9 +41,23 @@ int Refuse(const std::string& error)
     return UsageErrorStatus;
 }
 
+// Writes the CSV rows that still wait; false (and the cause on standard error) when they
+// cannot be written.
+bool FlushCsv(DataSetCsvWriter& csv)
+{
+    const bool failedBefore = csv.Failed();
+    try {
+        csv.Flush();
+        return !failedBefore;
+    } catch (const std::exception& error) {
+        std::cerr << "error: " << error.what() << "\n";
+        return false;
+    }
+}
+
 // Headless: checks what the window would only read once connected, runs the download,
 // and ends with one summary line.
-int RunHeadless(TForm1& form, const ClientOptions& options)
+int RunHeadless(TForm1& form, const ClientOptions& options, DataSetCsvWriter* csv)
 {
     const std::string addressProblem = AddressProblem(form.ed_ip->Text());
     if (addressProblem.empty()) {
@@ -74,7 +88,10 @@ int RunHeadless(TForm1& form, const ClientOptions& options)
     HeadlessRun run(form, logLines ? std::cout : nowhere, std::cerr, StandardErrorIsTerminal());
     // Ctrl+C or a TERM ends the run between two handlers, with whole lines and rows.
     const StopSignals stopSignals([&run](int exitStatus) { run.Stop(exitStatus); });
-    const int status = run.Run();
+    int status = run.Run();
+    // The last rows, before the summary that counts them.
+    if (csv && !FlushCsv(*csv))
+        status = 1;
     std::cerr << summary.Line(SummaryEnding(run.Outcome(), run.LastStatus(), form.ClientSocket1->LastErrorText()))
               << std::endl;
     return status;
@@ -135,8 +152,10 @@ int main(int argc, char* argv[])
 
     TForm1 form;
     PrefillForm(options, form);
-    if (csv)
+    if (csv) {
         form.OnDataSet = [&csv](const LoggerDataSet& dataSet, int32_t utcOffset) { csv->Append(dataSet, utcOffset); };
+        csv->OnError = [](const std::exception& error) { Application().ShowException(error); };
+    }
 
     // The archive is opened, and the download's row written, before any connection.
     std::unique_ptr<Archive> archive;
@@ -157,7 +176,7 @@ int main(int argc, char* argv[])
     if (options.headless) {
         // Only a chart reads the table of data sets back.
         form.KeepDataSets = options.chartPath.has_value();
-        int status = RunHeadless(form, options);
+        int status = RunHeadless(form, options, csv.get());
         if (options.chartPath && !WriteChart(options, form.DataSets))
             status = 1;
         if (formArchive) {
@@ -173,5 +192,8 @@ int main(int argc, char* argv[])
         return status;
     }
     form.Show();
-    return app.exec();
+    const int status = app.exec();
+    if (csv && !FlushCsv(*csv))
+        return 1;
+    return status;
 }

@@ -31,17 +31,21 @@ void TMemo::Clear()
     View()->Clear();
 }
 
+void TMemo::AppendToView(const std::string& line)
+{
+    LogView* view = View();
+    if (view->AtLineStart())
+        view->AppendAtEnd(line, "\n");
+    else
+        view->AppendAtEnd("\n", line);
+}
+
 void TMemo::AddLine(const std::string& line)
 {
-    if (keepsText_) {
-        LogView* view = View();
-        if (view->AtLineStart())
-            view->AppendAtEnd(line, "\n");
-        else
-            view->AppendAtEnd("\n", line);
-    }
-    if (OnLineAdded)
-        OnLineAdded(line);
+    if (keepsText_)
+        AppendToView(line);
+    if (OnLinesAdded)
+        OnLinesAdded(line + '\n');
 }
 
 namespace {
@@ -63,7 +67,14 @@ void ForEachLine(const std::string& text, Take&& take)
 
 void TMemo::AddLinesOf(const std::string& text)
 {
-    ForEachLine(text, [this](const std::string& line) { AddLine(line); });
+    if (keepsText_)
+        ForEachLine(text, [this](const std::string& line) { AppendToView(line); });
+    if (!OnLinesAdded || text.empty())
+        return;
+    if (text.back() == '\n')
+        OnLinesAdded(text);
+    else
+        OnLinesAdded(text + '\n');
 }
 
 void TMemo::AddLines(const LogViewBlockSource& source, size_t block)
@@ -77,10 +88,10 @@ void TMemo::AddLines(const LogViewBlockSource& source, size_t block)
         return;
     }
     view->AppendBlockAtEnd(source, block);
-    if (!OnLineAdded)
+    if (!OnLinesAdded)
         return;
     source.AppendBlockText(block, text);
-    ForEachLine(text, OnLineAdded);
+    OnLinesAdded(text);
 }
 
 void TMemo::SetKeepsText(bool keepsText)
@@ -128,4 +139,14 @@ bool TMemo::ReadOnly() const
 void TMemo::SetReadOnly(bool readOnly)
 {
     View()->SetReadOnly(readOnly);
+}
+
+bool LinesHold(const std::string& lines, const std::string& line)
+{
+    for (size_t at = lines.find(line); at != std::string::npos; at = lines.find(line, at + 1)) {
+        const size_t end = at + line.size();
+        if ((at == 0 || lines[at - 1] == '\n') && end < lines.size() && lines[end] == '\n')
+            return true;
+    }
+    return false;
 }

@@ -26,7 +26,7 @@ public:
     // block, not its text, and `source` must outlive it (until Clear).
     void AddLines(const LogViewBlockSource& source, size_t block);
 
-    // A log that keeps no text only passes its lines on (OnLineAdded): for a run without
+    // A log that keeps no text only passes its lines on (OnLinesAdded): for a run without
     // the window, whose memory must not grow with the download.
     void SetKeepsText(bool keepsText);
 
@@ -49,12 +49,18 @@ public:
     // Appends `action` (owned by the caller) to the log's context menu after the edit entries.
     void AddContextMenuAction(QAction* action);
 
-    // Raised after each line the program appends (not for the user's typing), so that the
-    // log can also be written elsewhere.
-    std::function<void(const std::string& line)> OnLineAdded;
+    // Raised after the program appends lines (not for the user's typing), so that the log
+    // can also be written elsewhere: `lines` holds them each followed by "\n", a whole block
+    // at once, which spares a large download a call per line.
+    std::function<void(const std::string& lines)> OnLinesAdded;
 
 private:
     LogView* View() const;
+    // The log's append rule for one line, in the view only.
+    void AppendToView(const std::string& line);
 
     bool keepsText_ = true;
 };
+
+// Whether `lines` (each followed by "\n", as OnLinesAdded hands them on) holds `line` whole.
+bool LinesHold(const std::string& lines, const std::string& line);

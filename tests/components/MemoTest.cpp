@@ -65,10 +65,10 @@ TEST_F(MemoTest, ABlockOfLinesFollowsTheAppendRulesOfItsLines)
 {
     const TwoLineBlocks source;
     TMemo lineByLine(&form);
-    std::vector<std::string> added;
-    std::vector<std::string> addedLineByLine;
-    memo.OnLineAdded = [&added](const std::string& line) { added.push_back(line); };
-    lineByLine.OnLineAdded = [&addedLineByLine](const std::string& line) { addedLineByLine.push_back(line); };
+    std::string added;
+    std::string addedLineByLine;
+    memo.OnLinesAdded = [&added](const std::string& lines) { added += lines; };
+    lineByLine.OnLinesAdded = [&addedLineByLine](const std::string& lines) { addedLineByLine += lines; };
     for (const std::string before : {"", "x\n", "typed", "one\ntwo"}) {
         SCOPED_TRACE(before);
         memo.SetText(before);
@@ -90,7 +90,7 @@ TEST_F(MemoTest, ABlockOfLinesFollowsTheAppendRulesOfItsLines)
     memo.AddLine("first");
     memo.AddLines(source, 3);
     EXPECT_EQ(memo.Text(), "");
-    EXPECT_EQ(added, (std::vector<std::string>{"first", "head 3", "value 3", ""}));
+    EXPECT_EQ(added, "first\nhead 3\nvalue 3\n\n");
 }
 
 TEST_F(MemoTest, CaretEndsBehindTheAppendedText)
@@ -133,8 +133,8 @@ TEST_F(MemoTest, TypedTextJoinsTheLogButIsNoLineAdded)
 {
     ASSERT_NE(view, nullptr);
     EXPECT_FALSE(memo.ReadOnly());
-    std::vector<std::string> added;
-    memo.OnLineAdded = [&added](const std::string& line) { added.push_back(line); };
+    std::string added;
+    memo.OnLinesAdded = [&added](const std::string& lines) { added += lines; };
     memo.AddLine("a");
     form.Show();
     view->setFocus();
@@ -142,7 +142,25 @@ TEST_F(MemoTest, TypedTextJoinsTheLogButIsNoLineAdded)
     EXPECT_EQ(memo.Text(), "a\nuser");
     memo.AddLine("b");
     EXPECT_EQ(memo.Text(), "a\nuser\nb");
-    EXPECT_EQ(added, (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(added, "a\nb\n");
+}
+
+TEST(LinesHoldTest, FindsOnlyAWholeLine)
+{
+    const std::string line = "-> send LoggerDataRequest";
+    const struct {
+        std::string lines;
+        bool held;
+    } cases[] = {
+        {line + "\n", true},
+        {"Connected\n" + line + "\n\n", true},
+        {"x" + line + "\n", false},
+        {line + "s\n", false},
+        {line, false},  // not a line until its break
+        {"", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(LinesHold(c.lines, line), c.held) << c.lines;
 }
 
 TEST_F(MemoTest, ClearEmptiesAndLongLinesWrap)

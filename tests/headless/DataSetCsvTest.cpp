@@ -1,4 +1,5 @@
 // Data sets as CSV rows, and the writer that keeps every whole row on disk as it comes.
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -111,11 +112,33 @@ TEST(DataSetCsvWriterTest, WritesTheHeaderWithTheFirstRowAndEachRowAsItComes)
     second.ProcessCount = 2;
     second.TimeSecs += 61;
     writer.Append(SampleDataSet(), 0);
-    // Readable on disk while the writer is still open: nothing waits in a buffer.
-    EXPECT_EQ(ReadAll(path), DataSetCsvHeader() + DataSetCsvRow(SampleDataSet(), 0));
     writer.Append(second, 0);
+    // Readable on disk while the writer is still open, once the burst is over and the event
+    // loop runs: nothing waits for a buffer to fill.
+    QCoreApplication::processEvents();
     EXPECT_EQ(ReadAll(path), DataSetCsvHeader() + DataSetCsvRow(SampleDataSet(), 0) + DataSetCsvRow(second, 0));
     EXPECT_FALSE(writer.Failed());
+}
+
+TEST(DataSetCsvWriterTest, ALongBurstIsWrittenWithoutWaitingForTheEventLoop)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath("records.csv");
+    DataSetCsvWriter writer(path);
+    std::string expected = DataSetCsvHeader();
+    LoggerDataSet dataSet = SampleDataSet();
+    // A burst far larger than one write: most of it must be on disk before the loop runs.
+    while (expected.size() < 2 * 1024 * 1024) {
+        ++dataSet.ProcessCount;
+        writer.Append(dataSet, 1);
+        expected += DataSetCsvRow(dataSet, 1);
+    }
+    const std::string early = ReadAll(path);
+    EXPECT_GT(early.size(), expected.size() / 2);
+    EXPECT_EQ(early, expected.substr(0, early.size()));
+    writer.Flush();
+    EXPECT_EQ(ReadAll(path), expected);
 }
 
 TEST(DataSetCsvWriterTest, AFileThatCannotBeCreatedIsReportedByName)
@@ -151,13 +174,15 @@ TEST(DataSetCsvWriterTest, AFailedWriteIsReportedOnceAndLeavesWholeRowsOnly)
     {
         DataSetCsvWriter writer(path);
         writer.Append(SampleDataSet(), 0);
+        writer.Append(SampleDataSet(), 0);
         try {
-            writer.Append(SampleDataSet(), 0);
+            writer.Flush();
         } catch (const std::runtime_error& error) {
             firstError = error.what();
         }
         try {
             writer.Append(SampleDataSet(), 0);
+            writer.Flush();
         } catch (const std::runtime_error& error) {
             secondError = error.what();
         }

@@ -124,6 +124,23 @@ TEST_F(HeadlessProgramTest, StandardOutputIsTheLogTheWindowShowsAndTheCsvHoldsEv
     EXPECT_TRUE(simulator->problems().isEmpty()) << simulator->problems().join("; ").toStdString();
 }
 
+TEST_F(HeadlessProgramTest, ACsvFileOnAFullDiskFailsTheRunOnce)
+{
+    StartSimulator(Logger(4, 0));
+    const Outcome outcome = RunProgram(FieldArguments() << "--headless" << "--csv" << "/dev/full");
+    EXPECT_EQ(outcome.exitStatus, 1) << outcome.err;
+    const std::string error = "error: Cannot write the CSV file '/dev/full': No space left on device.\n";
+    const size_t at = outcome.err.find(error);
+    ASSERT_NE(at, std::string::npos) << outcome.err;
+    EXPECT_EQ(outcome.err.find(error, at + 1), std::string::npos) << outcome.err;
+    // The log still shows every data set that came.
+    size_t shown = 0;
+    for (size_t i = outcome.out.find("-> receive LoggerDataSet\n"); i != std::string::npos;
+         i = outcome.out.find("-> receive LoggerDataSet\n", i + 1))
+        ++shown;
+    EXPECT_EQ(shown, 4u) << outcome.out;
+}
+
 TEST_F(HeadlessProgramTest, ChartFilesOfTheWholeDownloadOpenAsTheirType)
 {
     StartSimulator(Logger(50, 0));

@@ -17,7 +17,7 @@ TEST_F(WindowCloseTest, ClosingDuringADownloadRaisesNoHandler)
     ASSERT_TRUE(WaitUntil([this] { return form->StatusBar1->SimpleText() == "Reading Logger Datasets"; }));
 
     int handlersAfterClose = 0;
-    form->mm_receive->OnLineAdded = [&handlersAfterClose](const std::string&) { ++handlersAfterClose; };
+    form->mm_receive->OnLinesAdded = [&handlersAfterClose](const std::string&) { ++handlersAfterClose; };
     form->StatusBar1->OnTextSet = [&handlersAfterClose](const std::string&) { ++handlersAfterClose; };
     form->Close();
     form.reset();
