@@ -18,6 +18,9 @@ struct RunResult {
     bool ok = false;
     QString error;
     double wallSeconds = 0;
+    // The client's processor time over the same span (user and system, all its threads):
+    // a figure that a busy machine disturbs far less than the wall time.
+    double cpuSeconds = 0;
     double peakMiB = 0;       // window and headless runs only
     double longestGapMs = 0;  // window run only
     // Window run only, after the download: the log scrolled from its start to its end and
@@ -73,6 +76,9 @@ struct FloodResult {
     bool ok = false;
     QString error;
     double wallSeconds = 0;
+    // The client's processor time over the same span (user and system, all its threads):
+    // a figure that a busy machine disturbs far less than the wall time.
+    double cpuSeconds = 0;
     double peakMiB = 0;
     qint64 bytesSent = 0;  // what the logger handed to its socket
     QString finalStatus;

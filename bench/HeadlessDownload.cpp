@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -59,8 +60,9 @@ RunResult RunHeadlessDownload(const QString& program, quint16 port, quint32 /*se
     const std::string statusPath = "/proc/" + std::to_string(child) + "/status";
     int status = 0;
     double peakKiB = 0;
+    rusage usage{};
     for (;;) {
-        const pid_t ended = waitpid(child, &status, WNOHANG);
+        const pid_t ended = wait4(child, &status, WNOHANG, &usage);
         if (ended == child)
             break;
         if (ended < 0) {
@@ -82,6 +84,8 @@ RunResult RunHeadlessDownload(const QString& program, quint16 port, quint32 /*se
     }
     result.wallSeconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
     result.peakMiB = peakKiB / 1024.0;
+    result.cpuSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                        static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         result.error = QStringLiteral("headless: the client ended with status %1").arg(status);
         return result;

@@ -6,6 +6,7 @@
 #include <QScrollBar>
 #include <QTimer>
 
+#include <ctime>
 #include <functional>
 #include <memory>
 
@@ -112,10 +113,12 @@ RunResult RunWindowDownload(quint16 port, quint32 sets, const RequestRange& rang
     QElapsedTimer clock;
     quint32 dataSets = 0;
     qint64 doneNs = -1;
+    std::clock_t cpuDone = 0;
     form->OnDataSet = [&](const LoggerDataSet&, int32_t) {
         // Raised once the data set's lines are in the log.
         if (++dataSets == sets) {
             doneNs = clock.nsecsElapsed();
+            cpuDone = std::clock();
             gaps.Stop();
             loop.quit();
         }
@@ -129,6 +132,7 @@ RunResult RunWindowDownload(quint16 port, quint32 sets, const RequestRange& rang
     });
 
     gaps.Start();
+    const std::clock_t cpuStart = std::clock();
     clock.start();
     form->bt_connect->Click();
     watch.start();
@@ -148,6 +152,7 @@ RunResult RunWindowDownload(quint16 port, quint32 sets, const RequestRange& rang
                                                                      QString::fromStdString(firstError)));
     } else {
         result.wallSeconds = static_cast<double>(doneNs) / 1e9;
+        result.cpuSeconds = static_cast<double>(cpuDone - cpuStart) / CLOCKS_PER_SEC;
         // The logger closes after the last record; let the download end as it does for a user.
         QElapsedTimer wait;
         wait.start();

@@ -15,6 +15,7 @@
 #include <cmath>
 
 #include "platform/components/LogViewLineLayout.h"
+#include "platform/components/LogViewScrollBar.h"
 
 namespace {
 
@@ -33,6 +34,8 @@ LogView::LogView(QWidget* parent) : QAbstractScrollArea(parent)
     skip_ = [this](size_t line) { return FirstLineToMeasure(line); };
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_InputMethodEnabled);
+    setVerticalScrollBar(new LogViewScrollBar(Qt::Vertical));
+    setHorizontalScrollBar(new LogViewScrollBar(Qt::Horizontal));
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     viewport()->setBackgroundRole(QPalette::Base);

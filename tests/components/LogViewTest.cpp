@@ -6,6 +6,7 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTest>
 
@@ -350,6 +351,35 @@ TEST_F(LogViewTest, AManyLineLogFollowsItsEndAndClearsToNothing)
     EXPECT_EQ(view.RowCount(), 1u);
     EXPECT_EQ(bar->maximum(), 0);
     EXPECT_EQ(view.CaretOffset(), 0u);
+}
+
+TEST_F(LogViewTest, TheScrollBarOnScreenShowsItsRangeAndValueAfterEveryChange)
+{
+    // What the screen holds of the bar, against the bar drawn afresh from its state.
+    QScrollBar* bar = view.verticalScrollBar();
+    const auto onScreenMatches = [&] {
+        DrainEvents();
+        const QPoint at = bar->mapTo(bar->window(), QPoint(0, 0));
+        const QImage shown =
+            bar->screen()->grabWindow(bar->window()->winId(), at.x(), at.y(), bar->width(), bar->height()).toImage();
+        return shown.convertToFormat(QImage::Format_RGB32) == bar->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    const std::function<void()> steps[] = {
+        [&] { view.AppendAtEnd("one line\n", {}); },  // the handle shrinks
+        [&] {
+            for (int i = 0; i < 2000; ++i)
+                view.AppendAtEnd("line\n", {});
+        },
+        [&] { view.AppendAtEnd("more\n", {}); },  // smallest handle, at the end: the same picture
+        [&] { bar->setValue(0); },                 // to the top
+        [&] { bar->setValue(bar->maximum() / 2); },
+        [&] { view.AppendAtEnd("back to the end\n", {}); },
+        [&] { view.Clear(); },  // nothing to scroll
+    };
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        steps[i]();
+        EXPECT_TRUE(onScreenMatches()) << "after step " << i;
+    }
 }
 
 TEST(LogViewHiddenTest, ALogFilledWhileHiddenShowsItsEndOnceShown)
