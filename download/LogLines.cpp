@@ -1,5 +1,7 @@
 #include "download/LogLines.h"
 
+#include <cstring>
+
 #include "protocol/LoggerTime.h"
 #include "protocol/ValueFormat.h"
 
@@ -36,39 +38,53 @@ void AppendDataSetLogLines(const LoggerDataSet& dataSet, int32_t utcOffset, std:
 
 namespace {
 
-void AppendValueLine(const char* name, uint32_t value, std::string& out)
+// A fixed text written from `out` on; returns where it ends.
+template <size_t Size>
+char* Write(const char (&text)[Size], char* out)
 {
-    out += name;
-    AppendDecimal(value, out);
-    out += '\n';
+    std::memcpy(out, text, Size - 1);
+    return out + Size - 1;
+}
+
+template <size_t Size>
+char* WriteValueLine(const char (&name)[Size], uint32_t value, char* out)
+{
+    out = WriteDecimal(value, Write(name, out));
+    *out = '\n';
+    return out + 1;
 }
 
 }  // namespace
 
+// The lines are written into a buffer on the stack around the time text, whose length the
+// date format decides: a large download renders them for every block it shows.
 void AppendDataSetLogText(const LoggerDataSet& dataSet, int32_t utcOffset, std::string& out)
 {
-    out += "-> receive LoggerDataSet\n";
-    AppendValueLine("MaxCount=", dataSet.MaxCount, out);
-    AppendValueLine("ProcessCount=", dataSet.ProcessCount, out);
-    out += "TimeSecs=";
-    AppendDecimal(dataSet.TimeSecs, out);
-    out += ", Time =";
+    char head[128];
+    char* at = Write("-> receive LoggerDataSet\n", head);
+    at = WriteValueLine("MaxCount=", dataSet.MaxCount, at);
+    at = WriteValueLine("ProcessCount=", dataSet.ProcessCount, at);
+    at = WriteDecimal(dataSet.TimeSecs, Write("TimeSecs=", at));
+    at = Write(", Time =", at);
+    out.append(head, at);
     out += DisplayTime(dataSet.TimeSecs, utcOffset);
-    out += '\n';
-    AppendValueLine("TimeMSecs=", dataSet.TimeMSecs, out);
-    out += "Outputs=";
-    AppendHex(dataSet.Outputs, out);
-    out += "\nInputs=";
-    AppendHex(dataSet.Inputs, out);
-    out += "\nAlarms=";
-    AppendHex(dataSet.Alarms, out);
-    out += '\n';
-    static const char* const counterNames[] = {"CounterValue0=", "CounterValue1=", "CounterValue2=",
-                                               "CounterValue3=", "CounterValue4=", "CounterValue5="};
-    for (int i = 0; i < 6; ++i)
-        AppendValueLine(counterNames[i], dataSet.CounterValue[i], out);
-    static const char* const errorNames[] = {"ErrorCounter0=", "ErrorCounter1=", "ErrorCounter2="};
-    for (int i = 0; i < 3; ++i)
-        AppendValueLine(errorNames[i], dataSet.ErrorCounter[i], out);
-    out += '\n';
+
+    char tail[320];
+    at = Write("\n", tail);
+    at = WriteValueLine("TimeMSecs=", dataSet.TimeMSecs, at);
+    at = WriteHex(dataSet.Outputs, Write("Outputs=", at));
+    at = WriteHex(dataSet.Inputs, Write("\nInputs=", at));
+    at = WriteHex(dataSet.Alarms, Write("\nAlarms=", at));
+    at = Write("\n", at);
+    at = WriteValueLine("CounterValue0=", dataSet.CounterValue[0], at);
+    at = WriteValueLine("CounterValue1=", dataSet.CounterValue[1], at);
+    at = WriteValueLine("CounterValue2=", dataSet.CounterValue[2], at);
+    at = WriteValueLine("CounterValue3=", dataSet.CounterValue[3], at);
+    at = WriteValueLine("CounterValue4=", dataSet.CounterValue[4], at);
+    at = WriteValueLine("CounterValue5=", dataSet.CounterValue[5], at);
+    at = WriteValueLine("ErrorCounter0=", dataSet.ErrorCounter[0], at);
+    at = WriteValueLine("ErrorCounter1=", dataSet.ErrorCounter[1], at);
+    at = WriteValueLine("ErrorCounter2=", dataSet.ErrorCounter[2], at);
+    at = Write("\n", at);
+    out.append(tail, at);
 }

@@ -13,9 +13,10 @@
 
 namespace {
 
-// The most one read notification takes off the connection: some 900 data sets, whose
-// lines are written in a few milliseconds.
-constexpr size_t MaxBytesPerRead = 64 * 1024;
+// The most one read notification takes off the connection (all the socket holds): some
+// 3,600 data sets, whose lines are written in a few milliseconds. Fewer, larger slices
+// spare a large download the window's repaint between them.
+constexpr size_t MaxBytesPerRead = 256 * 1024;
 
 // Re-arms the no-answer timer when the read handler ends, however it ends, but only
 // while the connection is still open: a failed download's timer must not outlive it.

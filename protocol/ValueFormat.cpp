@@ -1,9 +1,11 @@
 #include "protocol/ValueFormat.h"
 
+#include <cstring>
+
 namespace {
 
 // Both formats fill a small buffer from its end and return where the text begins.
-char* DecimalDigits(uint32_t value, char (&buffer)[10])  // 4294967295 has 10 digits
+char* DecimalDigits(uint32_t value, char (&buffer)[MaxDecimalDigits])
 {
     char* begin = buffer + sizeof buffer;
     do {
@@ -13,7 +15,7 @@ char* DecimalDigits(uint32_t value, char (&buffer)[10])  // 4294967295 has 10 di
     return begin;
 }
 
-char* HexDigits(uint32_t value, char (&buffer)[8])  // FFFFFFFF has 8 digits
+char* HexDigits(uint32_t value, char (&buffer)[MaxHexDigits])
 {
     static const char hexDigits[] = "0123456789ABCDEF";
     constexpr int minDigits = 4;
@@ -32,24 +34,42 @@ char* HexDigits(uint32_t value, char (&buffer)[8])  // FFFFFFFF has 8 digits
 
 std::string FormatDecimal(uint32_t value)
 {
-    char buffer[10];
+    char buffer[MaxDecimalDigits];
     return std::string(DecimalDigits(value, buffer), buffer + sizeof buffer);
 }
 
 std::string FormatHex(uint32_t value)
 {
-    char buffer[8];
+    char buffer[MaxHexDigits];
     return std::string(HexDigits(value, buffer), buffer + sizeof buffer);
 }
 
 void AppendDecimal(uint32_t value, std::string& out)
 {
-    char buffer[10];
+    char buffer[MaxDecimalDigits];
     out.append(DecimalDigits(value, buffer), buffer + sizeof buffer);
 }
 
 void AppendHex(uint32_t value, std::string& out)
 {
-    char buffer[8];
+    char buffer[MaxHexDigits];
     out.append(HexDigits(value, buffer), buffer + sizeof buffer);
+}
+
+char* WriteDecimal(uint32_t value, char* out)
+{
+    char buffer[MaxDecimalDigits];
+    const char* begin = DecimalDigits(value, buffer);
+    const size_t size = static_cast<size_t>(buffer + sizeof buffer - begin);
+    std::memcpy(out, begin, size);
+    return out + size;
+}
+
+char* WriteHex(uint32_t value, char* out)
+{
+    char buffer[MaxHexDigits];
+    const char* begin = HexDigits(value, buffer);
+    const size_t size = static_cast<size_t>(buffer + sizeof buffer - begin);
+    std::memcpy(out, begin, size);
+    return out + size;
 }

@@ -1,5 +1,6 @@
 #pragma once
 // How the log shows packet values.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -12,3 +13,10 @@ std::string FormatHex(uint32_t value);
 // of every data set.
 void AppendDecimal(uint32_t value, std::string& out);
 void AppendHex(uint32_t value, std::string& out);
+
+// The same texts written from `out` on, which must have room for the longest; returns
+// where the text ends.
+constexpr size_t MaxDecimalDigits = 10;  // 4294967295
+constexpr size_t MaxHexDigits = 8;       // FFFFFFFF
+char* WriteDecimal(uint32_t value, char* out);
+char* WriteHex(uint32_t value, char* out);

@@ -18,10 +18,23 @@ LogViewScrollBar::Look LogViewScrollBar::CurrentLook() const
 
 void LogViewScrollBar::sliderChange(SliderChange change)
 {
-    // A new range or value that leaves the picture as painted needs no paint.
-    if (paintedValid_ && change != SliderOrientationChange && CurrentLook() == painted_)
+    if (change == SliderOrientationChange || !paintedValid_) {
+        QScrollBar::sliderChange(change);
         return;
-    QScrollBar::sliderChange(change);
+    }
+    // The log sets a new range and then the value that follows its end: only the state
+    // both leave behind is worth a paint, so it is looked at once control is back.
+    if (lookQueued_)
+        return;
+    lookQueued_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            lookQueued_ = false;
+            if (!(CurrentLook() == painted_))
+                QScrollBar::sliderChange(SliderValueChange);
+        },
+        Qt::QueuedConnection);
 }
 
 void LogViewScrollBar::paintEvent(QPaintEvent* event)

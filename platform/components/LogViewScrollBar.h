@@ -28,4 +28,5 @@ private:
 
     Look painted_;
     bool paintedValid_ = false;
+    bool lookQueued_ = false;
 };
