@@ -28,6 +28,7 @@ struct RunResult {
     double scrollEndMs = 0;
     double selectAllMs = 0;
     double copyMs = 0;
+    double findMs = 0;  // and a find through all of it for a text that is not there
     // Window run only, after the download: the chart window opened over every data set and
     // drawn, and the slowest of a few zoom and pan steps, each repainted.
     double chartOpenMs = 0;

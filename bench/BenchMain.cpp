@@ -171,14 +171,14 @@ int main(int argc, char** argv)
         if (!Measure(settings, sets, figures))
             return 1;
         std::printf("sets=%u wall_s=%.3f cpu_s=%.3f rss_mb=%.1f max_stall_ms=%.1f floor_s=%.3f ratio=%.2f format_s=%.3f"
-                    " scroll_end_ms=%.1f select_all_ms=%.1f copy_ms=%.1f headless_s=%.3f headless_rss_mb=%.1f"
+                    " scroll_end_ms=%.1f select_all_ms=%.1f copy_ms=%.1f find_ms=%.1f headless_s=%.3f headless_rss_mb=%.1f"
                     " headless_cpu_s=%.3f headless_csv_s=%.3f headless_csv_cpu_s=%.3f headless_csv_rss_mb=%.1f"
                     " chart_open_ms=%.1f chart_zoom_ms=%.1f"
                     " chart_pan_ms=%.1f chart_follow_s=%.3f lines=%llu\n",
                     sets, figures.window.wallSeconds, figures.window.cpuSeconds, figures.window.peakMiB,
                     figures.window.longestGapMs,
                     figures.floor.wallSeconds, Ratio(figures), figures.formatting.wallSeconds,
-                    figures.window.scrollEndMs, figures.window.selectAllMs, figures.window.copyMs,
+                    figures.window.scrollEndMs, figures.window.selectAllMs, figures.window.copyMs, figures.window.findMs,
                     figures.headless.wallSeconds, figures.headless.peakMiB, figures.headless.cpuSeconds,
                     figures.headlessCsv.wallSeconds, figures.headlessCsv.cpuSeconds, figures.headlessCsv.peakMiB,
                     figures.window.chartOpenMs, figures.window.chartZoomMs,

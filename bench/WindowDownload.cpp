@@ -14,6 +14,7 @@
 #include "LoopGapMeter.h"
 #include "ProcessMemory.h"
 #include "platform/components/Application.h"
+#include "platform/components/LogFind.h"
 #include "platform/components/LogView.h"
 #include "ui/LogMenu.h"
 #include "ui/Unit1.h"
@@ -71,6 +72,9 @@ void MeasureLogHandling(LogView& view, RunResult& result)
         view.viewport()->repaint();
     });
     result.copyMs = MillisecondsOf([&] { view.Copy(); });
+    // Ctrl+F's search from the log's start: a text that is nowhere reads every line once.
+    const LogNeedle absent(QStringLiteral("no such text"));
+    result.findMs = MillisecondsOf([&] { FindInLog(view, absent, 0, true); });
 }
 
 }  // namespace
