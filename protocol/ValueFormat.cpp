@@ -56,20 +56,25 @@ void AppendHex(uint32_t value, std::string& out)
     out.append(HexDigits(value, buffer), buffer + sizeof buffer);
 }
 
+namespace {
+
+char* CopyText(const char* begin, const char* end, char* out)
+{
+    const size_t size = static_cast<size_t>(end - begin);
+    std::memcpy(out, begin, size);
+    return out + size;
+}
+
+}  // namespace
+
 char* WriteDecimal(uint32_t value, char* out)
 {
     char buffer[MaxDecimalDigits];
-    const char* begin = DecimalDigits(value, buffer);
-    const size_t size = static_cast<size_t>(buffer + sizeof buffer - begin);
-    std::memcpy(out, begin, size);
-    return out + size;
+    return CopyText(DecimalDigits(value, buffer), buffer + sizeof buffer, out);
 }
 
 char* WriteHex(uint32_t value, char* out)
 {
     char buffer[MaxHexDigits];
-    const char* begin = HexDigits(value, buffer);
-    const size_t size = static_cast<size_t>(buffer + sizeof buffer - begin);
-    std::memcpy(out, begin, size);
-    return out + size;
+    return CopyText(HexDigits(value, buffer), buffer + sizeof buffer, out);
 }
