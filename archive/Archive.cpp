@@ -1,7 +1,6 @@
 #include "archive/Archive.h"
 
 #include <array>
-#include <charconv>
 
 #include <QAtomicInt>
 #include <QDateTime>
@@ -12,6 +11,7 @@
 #include <QVariant>
 
 #include "archive/ArchiveSchema.h"
+#include "archive/PostgresRowInserter.h"
 #include "archive/SqliteRowInserter.h"
 
 namespace {
@@ -49,30 +49,6 @@ uint32_t U32(const QVariant& value)
     return static_cast<uint32_t>(value.toLongLong());
 }
 
-// The columns of a stored row, in the order the inserts bind them.
-QStringList InsertColumns()
-{
-    return QStringList{"device_id", "download_id"} + DataSetValueColumns();
-}
-
-// "{v1,v2,...}": an array's text for the server to read.
-class ArrayText {
-public:
-    explicit ArrayText(size_t count) { text_.reserve(static_cast<qsizetype>(count) * 11 + 2); text_ += '{'; }
-    void Add(int64_t value)
-    {
-        char digits[24];
-        const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-        if (text_.size() > 1)
-            text_ += ',';
-        text_.append(digits, end - digits);
-    }
-    QString Close() { return QString::fromLatin1(text_ + '}'); }
-
-private:
-    QByteArray text_;
-};
-
 }  // namespace
 
 Archive::Archive(const ArchiveTarget& target, int busyTimeoutMs, int schemaVersion)
@@ -84,8 +60,7 @@ Archive::Archive(const ArchiveTarget& target, int busyTimeoutMs, int schemaVersi
         OpenConnection(busyTimeoutMs);
         PrepareSchema(schemaVersion);
     } catch (...) {
-        sqliteInsert_.reset();
-        postgresInsert_.reset();
+        insert_.reset();
         QSqlDatabase::removeDatabase(connectionName_);
         throw;
     }
@@ -93,8 +68,7 @@ Archive::Archive(const ArchiveTarget& target, int busyTimeoutMs, int schemaVersi
 
 Archive::~Archive()
 {
-    sqliteInsert_.reset();
-    postgresInsert_.reset();
+    insert_.reset();
     {
         QSqlDatabase db = Database();
         if (db.isOpen())
@@ -341,44 +315,20 @@ int64_t Archive::BeginDownload(int64_t deviceId, const DownloadRequest& request)
 
 size_t Archive::InsertRows(int64_t deviceId, int64_t downloadId, const DataSetRecord* rows, size_t count)
 {
-    const QStringList columns = InsertColumns();
-    if (target_.kind == ArchiveTarget::Kind::SqliteFile) {
-        if (!sqliteInsert_) {
-            sqliteInsert_ = std::make_unique<SqliteRowInserter>(
-                Database(), QStringLiteral("INSERT INTO data_sets (%1) VALUES (%2) ON CONFLICT DO NOTHING")
-                                .arg(columns.join(QStringLiteral(", ")),
-                                     QStringList(columns.size(), QStringLiteral("?")).join(QLatin1Char(','))));
-            if (sqliteInsert_->Error().isValid()) {
-                const QSqlError error = sqliteInsert_->Error();
-                sqliteInsert_.reset();
-                Fail("use", error);
-            }
-        }
-        size_t added = 0;
-        if (!sqliteInsert_->Insert(deviceId, downloadId, rows, count, added))
-            Fail("write to", sqliteInsert_->Error());
-        return added;
+    if (!insert_) {
+        std::unique_ptr<RowInserter> insert;
+        if (target_.kind == ArchiveTarget::Kind::SqliteFile)
+            insert = std::make_unique<SqliteRowInserter>(Database());
+        else
+            insert = std::make_unique<PostgresRowInserter>(Database());
+        if (insert->Error().isValid())
+            Fail("use", insert->Error());
+        insert_ = std::move(insert);
     }
-    if (!postgresInsert_) {
-        const QString arrays = QStringList(columns.size(), QStringLiteral("CAST(? AS BIGINT[])")).join(QLatin1Char(','));
-        postgresInsert_ = std::make_unique<QSqlQuery>(
-            Prepare(QStringLiteral("INSERT INTO data_sets (%1) SELECT * FROM unnest(%2) ON CONFLICT DO NOTHING")
-                        .arg(columns.join(QStringLiteral(", ")), arrays)));
-    }
-    // One array a column: the server reads a thousand rows from 18 values.
-    std::vector<ArrayText> arrays(static_cast<size_t>(columns.size()), ArrayText(count));
-    for (size_t i = 0; i < count; ++i) {
-        arrays[0].Add(deviceId);
-        arrays[1].Add(downloadId);
-        size_t at = 2;
-        for (int64_t value : DataSetValues(rows[i]))
-            arrays[at++].Add(value);
-    }
-    QSqlQuery& insert = *postgresInsert_;
-    for (size_t c = 0; c < arrays.size(); ++c)
-        insert.bindValue(static_cast<int>(c), arrays[c].Close());
-    Exec(insert, "write to");
-    return static_cast<size_t>(std::max(0, insert.numRowsAffected()));
+    size_t added = 0;
+    if (!insert_->Insert(deviceId, downloadId, rows, count, added))
+        Fail("write to", insert_->Error());
+    return added;
 }
 
 size_t Archive::Store(int64_t deviceId, int64_t downloadId, const std::vector<DataSetRecord>& rows, int64_t received)

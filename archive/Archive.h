@@ -20,7 +20,7 @@
 class QSqlDatabase;
 class QSqlError;
 class QSqlQuery;
-class SqliteRowInserter;
+class RowInserter;
 
 // What a download asked for, as far as its fields could be read.
 struct DownloadRequest {
@@ -90,7 +90,6 @@ private:
     QString connectionName_;
     int busyTimeoutMs_ = DefaultBusyTimeoutMs;
     int foundVersion_ = 0;
-    // The inserts of data sets, prepared at their first use and kept.
-    std::unique_ptr<SqliteRowInserter> sqliteInsert_;
-    std::unique_ptr<QSqlQuery> postgresInsert_;
+    // The insert of data sets, prepared at its first use and kept.
+    std::unique_ptr<RowInserter> insert_;
 };

@@ -11,6 +11,11 @@ const QStringList& DataSetValueColumns()
     return columns;
 }
 
+QStringList DataSetInsertColumns()
+{
+    return QStringList{"device_id", "download_id"} + DataSetValueColumns();
+}
+
 std::array<int64_t, 16> DataSetValues(const DataSetRecord& r)
 {
     return {r.MaxCount,        r.ProcessCount,    r.TimeSecs,        r.TimeMSecs,       r.Outputs,

@@ -16,6 +16,8 @@ QStringList ArchiveSchemaStep(int to, ArchiveDialect dialect);
 
 // The 16 value columns of a data set, in DataSetRecord's order.
 const QStringList& DataSetValueColumns();
+// The columns an insert of data sets fills: device_id, download_id, the 16 values.
+QStringList DataSetInsertColumns();
 
 struct DataSetRecord;
 // A data set's 16 values in DataSetValueColumns' order.

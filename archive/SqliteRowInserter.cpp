@@ -6,9 +6,10 @@
 
 #include <QSqlDatabase>
 #include <QSqlDriver>
+#include <QStringList>
 #include <QVariant>
 
-SqliteRowInserter::SqliteRowInserter(const QSqlDatabase& db, const QString& insertSql)
+SqliteRowInserter::SqliteRowInserter(const QSqlDatabase& db)
 {
     // Qt's driver hands its connection out as "sqlite3*"; Debian's driver uses the system's
     // SQLite library, the one this program links.
@@ -19,7 +20,11 @@ SqliteRowInserter::SqliteRowInserter(const QSqlDatabase& db, const QString& inse
                            QSqlError::ConnectionError);
         return;
     }
-    const QByteArray sql = insertSql.toUtf8();
+    const QStringList columns = DataSetInsertColumns();
+    const QByteArray sql = QStringLiteral("INSERT INTO data_sets (%1) VALUES (%2) ON CONFLICT DO NOTHING")
+                               .arg(columns.join(QStringLiteral(", ")),
+                                    QStringList(columns.size(), QStringLiteral("?")).join(QLatin1Char(',')))
+                               .toUtf8();
     if (sqlite3_prepare_v3(connection_, sql.constData(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT,
                            &statement_, nullptr) != SQLITE_OK)
         error_ = LastError("prepare");

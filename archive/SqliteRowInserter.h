@@ -3,36 +3,26 @@
 // connection Qt's QSQLITE driver opened: one statement, prepared once and bound with plain
 // integers for each row. Qt's binding wraps every value in a QVariant and looks its
 // placeholder up by name, which took longer than SQLite's own work.
-#include <cstddef>
-#include <cstdint>
-#include <memory>
-
-#include <QSqlError>
-
-#include "records/DataSetTable.h"
+#include "archive/RowInserter.h"
 
 class QSqlDatabase;
 struct sqlite3;
 struct sqlite3_stmt;
 
-class SqliteRowInserter {
+class SqliteRowInserter : public RowInserter {
 public:
-    // Prepares `insertSql` (its 18 values: device, download, the data set's 16) on `db`'s
-    // connection; Error() tells whether that failed.
-    SqliteRowInserter(const QSqlDatabase& db, const QString& insertSql);
-    ~SqliteRowInserter();
+    // Prepares the insert on `db`'s connection.
+    explicit SqliteRowInserter(const QSqlDatabase& db);
+    ~SqliteRowInserter() override;
     SqliteRowInserter(const SqliteRowInserter&) = delete;
     SqliteRowInserter& operator=(const SqliteRowInserter&) = delete;
 
-    // Inserts the rows (a row the device already has is skipped) within the transaction the
-    // caller holds, counting the rows added; false with Error() set on a failure.
-    bool Insert(int64_t deviceId, int64_t downloadId, const DataSetRecord* rows, size_t count, size_t& added);
-    const QSqlError& Error() const { return error_; }
+    bool Insert(int64_t deviceId, int64_t downloadId, const DataSetRecord* rows, size_t count,
+                size_t& added) override;
 
 private:
     QSqlError LastError(const char* what) const;
 
     sqlite3* connection_ = nullptr;
     sqlite3_stmt* statement_ = nullptr;
-    QSqlError error_;
 };

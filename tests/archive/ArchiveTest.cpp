@@ -149,6 +149,26 @@ TEST_P(ArchiveTest, AStoreOfSeveralStatementsKeepsEachDataSetOnce)
               (std::vector<std::string>{"1500|1500", std::to_string(second.size()) + "|1800"}));
 }
 
+TEST_P(ArchiveTest, AFailedInsertIsReportedAndTheArchiveGoesOn)
+{
+    Archive archive(Target());
+    const int64_t device = archive.DeviceId("plant-1");
+    const int64_t download = archive.BeginDownload(device, {});
+    EXPECT_EQ(archive.Store(device, download, {Record(1272675600, 1)}, 1), 1u);
+    Execute("ALTER TABLE data_sets RENAME TO data_sets_elsewhere");
+    Execute("CREATE TABLE data_sets (device_id BIGINT NOT NULL)");  // no column for the values
+    try {
+        archive.Store(device, download, {Record(1272675601, 1)}, 2);
+        FAIL() << "a failed insert was taken as stored";
+    } catch (const ArchiveError& error) {
+        EXPECT_NE(std::string(error.what()).find("Cannot write to the archive"), std::string::npos) << error.what();
+    }
+    // The failed transaction was rolled back: the connection takes the next one.
+    archive.FinishDownload(download, "done", 2);
+    EXPECT_EQ(Column("SELECT ending || '|' || data_sets_received || '|' || data_sets_added FROM downloads"),
+              std::vector<std::string>{"done|2|1"});
+}
+
 TEST_P(ArchiveTest, ACutConnectionKeepsEveryDataSetThatCame)
 {
     // The logger resets the connection in the middle of the 31st data set, with the data
