@@ -27,7 +27,8 @@
 
 namespace {
 
-// Replots wait this long after a data set, so a fast download is drawn a few times a second.
+// New data sets are taken and drawn this long after the first of them, so a fast download
+// is drawn a few times a second, never once per data set.
 constexpr int ReplotDelayMs = 150;
 constexpr double BitLaneGap = 0.3;
 
@@ -75,6 +76,8 @@ ChartWindow::ChartWindow(const DataSetTable& table, QWidget* parent) : QWidget(p
     connect(replotTimer_, &QTimer::timeout, this, [this] {
         if (isVisible())
             ReplotNow();
+        else
+            TakeNewRows();
     });
     ExportDialog = [this]() -> std::optional<QString> {
         const QString path = QFileDialog::getSaveFileName(
@@ -89,12 +92,7 @@ ChartWindow::ChartWindow(const DataSetTable& table, QWidget* parent) : QWidget(p
     BuildToolBar();
     AddRows(0, table_.Size());
     subscription_ = table_.Subscribe(
-        [this](size_t index) {
-            if (index != rowsShown_)
-                return;  // a row taken before: cannot happen with an append-only table
-            AddRows(index, index + 1);
-            ScheduleReplot();
-        },
+        [this](size_t) { ScheduleReplot(); },
         [this] {
             ClearTraces();
             ScheduleReplot();
@@ -173,10 +171,14 @@ void ChartWindow::BuildPlot()
         graph->setPen(pen);
         if (!source.IsBit())
             graph->addToLegend(legend);
-        traces_.emplace_back(source, graph);
+        traces_.emplace_back(source, graph, table_);
     }
     changesAtLayout_.assign(traces_.size(), 0);
     Relayout();
+
+    // Every drawing, however the range got there (keys, wheel, drag, fit all), shows each
+    // trace at the detail its pixels can show.
+    connect(plot_, &QCustomPlot::beforeReplot, this, [this] { ShowDetail(plot_->viewport().width()); });
 
     plot_->setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
     plot_->setNoAntialiasingOnDrag(true);
@@ -246,11 +248,15 @@ const Trace* ChartWindow::TraceNamed(const std::string& name) const
 void ChartWindow::AddRows(size_t from, size_t to)
 {
     constexpr size_t Counters = 9;
+    // A large batch (opening over a whole download): room for it at once, not by doubling.
+    if (to - from > DataSetTable::ChunkRows)
+        for (size_t k = 0; k < Counters; ++k)
+            traces_[k].Reserve(to - from);
     for (size_t i = from; i < to; ++i) {
         const DataSetRecord& row = table_.Row(i);
         const double time = ChartTime(row, table_.UtcOffset(i));
         for (size_t k = 0; k < Counters; ++k)
-            traces_[k].Add(time, traces_[k].Source().ValueOf(row));
+            traces_[k].Add(static_cast<uint32_t>(i), time, traces_[k].Source().ValueOf(row));
         // Only the bits that changed since the row before get a point.
         uint32_t changed[3] = {0xFFFFu, 0xFFFFu, 0xFFFFFFFFu};
         if (i > 0) {
@@ -266,7 +272,7 @@ void ChartWindow::AddRows(size_t from, size_t to)
             for (uint32_t mask = changed[field]; mask != 0; mask >>= 1, ++bit) {
                 if (mask & 1u) {
                     Trace& trace = traces_[first + bit];
-                    trace.Add(time, trace.Source().ValueOf(row));
+                    trace.Add(static_cast<uint32_t>(i), time, trace.Source().ValueOf(row));
                 }
             }
             first += static_cast<size_t>(bits);
@@ -274,6 +280,21 @@ void ChartWindow::AddRows(size_t from, size_t to)
         lastTime_ = i == 0 ? time : std::max(lastTime_, time);
     }
     rowsShown_ = to;
+}
+
+void ChartWindow::TakeNewRows()
+{
+    AddRows(rowsShown_, table_.Size());
+    for (Trace& trace : traces_)
+        trace.Extend(lastTime_);
+}
+
+void ChartWindow::ShowDetail(int pixels)
+{
+    const QCPRange keys = counterRect_->axis(QCPAxis::atBottom)->range();
+    for (Trace& trace : traces_)
+        if (trace.Graph()->visible())
+            trace.ShowDetailFor(keys.lower, keys.upper, std::max(pixels, exportPixels_));
 }
 
 void ChartWindow::ClearTraces()
@@ -296,8 +317,7 @@ void ChartWindow::ScheduleReplot()
 void ChartWindow::ReplotNow()
 {
     replotTimer_->stop();
-    for (Trace& trace : traces_)
-        trace.Extend(lastTime_);
+    TakeNewRows();
     if (foldConstantBits_)
         for (size_t i = 0; i < traces_.size() && !relayoutNeeded_; ++i)
             relayoutNeeded_ = (traces_[i].Changes() > 0) != (changesAtLayout_[i] > 0);
@@ -307,7 +327,7 @@ void ChartWindow::ReplotNow()
         double first = lastTime_;
         for (const Trace& trace : traces_)
             if (!trace.Empty())
-                first = std::min(first, trace.Graph()->data()->constBegin()->key);
+                first = std::min(first, trace.FirstTime());
         counterRect_->axis(QCPAxis::atBottom)->setRange(first, std::max(lastTime_, first + 1));
         for (QCPAxis::AxisType side : {QCPAxis::atLeft, QCPAxis::atRight}) {
             bool any = false;
@@ -490,6 +510,22 @@ void ChartWindow::ExportShown()
 void ChartWindow::Export(const QString& path, int width, int height)
 {
     ReplotNow();
+    // The file may have more pixels than the window: its traces are drawn in that detail.
+    exportPixels_ = width;
+    ShowDetail(width);
+    try {
+        WriteShown(path, width, height);
+    } catch (...) {
+        exportPixels_ = 0;
+        plot_->replot();
+        throw;
+    }
+    exportPixels_ = 0;
+    plot_->replot();
+}
+
+void ChartWindow::WriteShown(const QString& path, int width, int height)
+{
     const QString suffix = QFileInfo(path).suffix().toLower();
     if (suffix == QLatin1String("png")) {
         const QPixmap pixmap = plot_->toPixmap(width, height);
@@ -527,5 +563,4 @@ void ChartWindow::Export(const QString& path, int width, int height)
     } else {
         Refuse(path, "the chart is written as .png, .svg or .pdf");
     }
-    plot_->replot();
 }

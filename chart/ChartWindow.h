@@ -62,6 +62,10 @@ private:
     void BuildPlot();
     void BuildToolBar();
     void AddRows(size_t from, size_t to);
+    // Takes the rows appended since the last time into the traces.
+    void TakeNewRows();
+    // Lets every trace draw the shown time range at the detail of `pixels` pixels across.
+    void ShowDetail(int pixels);
     void ClearTraces();
     void ScheduleReplot();
     void Relayout();
@@ -69,6 +73,7 @@ private:
     void PanBy(double fraction);
     void UserMovedView();
     void ExportShown();
+    void WriteShown(const QString& path, int width, int height);
     std::optional<size_t> RowAtOrBefore(double time) const;
 
     const DataSetTable& table_;
@@ -86,5 +91,6 @@ private:
     bool foldConstantBits_ = false;
     bool relayoutNeeded_ = false;
     std::optional<double> cursorTime_;
+    int exportPixels_ = 0;  // while a file is written: its width
     std::vector<size_t> changesAtLayout_;  // each bit trace's changes when lanes were last laid out
 };

@@ -1,0 +1,41 @@
+#include "chart/TraceSource.h"
+
+double ChartTime(const DataSetRecord& row, int32_t utcOffset)
+{
+    const uint32_t local = row.TimeSecs + static_cast<uint32_t>(utcOffset) * 3600u;
+    return static_cast<double>(local) + row.TimeMSecs / 1000.0;
+}
+
+std::string TraceSource::Name() const
+{
+    switch (kind) {
+    case Kind::Counter:
+        return "CounterValue" + std::to_string(index);
+    case Kind::ErrorCounter:
+        return "ErrorCounter" + std::to_string(index);
+    case Kind::Output:
+        return "Outputs." + std::to_string(index);
+    case Kind::Input:
+        return "Inputs." + std::to_string(index);
+    case Kind::Alarm:
+        return "Alarms." + std::to_string(index);
+    }
+    return {};
+}
+
+std::vector<TraceSource> ChartTraceSources()
+{
+    using Kind = TraceSource::Kind;
+    std::vector<TraceSource> sources;
+    for (int i = 0; i < 6; ++i)
+        sources.push_back({Kind::Counter, i});
+    for (int i = 0; i < 3; ++i)
+        sources.push_back({Kind::ErrorCounter, i});
+    for (int i = 0; i < 16; ++i)
+        sources.push_back({Kind::Output, i});
+    for (int i = 0; i < 16; ++i)
+        sources.push_back({Kind::Input, i});
+    for (int i = 0; i < 32; ++i)
+        sources.push_back({Kind::Alarm, i});
+    return sources;
+}

@@ -1,0 +1,40 @@
+#pragma once
+// What the chart shows of a data set: its time on the time axis and the value of each trace.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "records/DataSetTable.h"
+
+// The time of a data set on the chart's time axis: seconds of the local time the log shows
+// it with (TimeSecs + offset hours, wrapping as the log's time text does), plus TimeMSecs.
+double ChartTime(const DataSetRecord& row, int32_t utcOffset);
+
+// What one trace shows of a data set.
+struct TraceSource {
+    enum class Kind { Counter, ErrorCounter, Output, Input, Alarm } kind;
+    int index;  // counter number, or bit number
+    std::string Name() const;
+    bool IsBit() const { return kind == Kind::Output || kind == Kind::Input || kind == Kind::Alarm; }
+    // Inline: read for every transition while the levels of detail are built and drawn.
+    double ValueOf(const DataSetRecord& row) const
+    {
+        switch (kind) {
+        case Kind::Counter:
+            return row.CounterValue[index];
+        case Kind::ErrorCounter:
+            return row.ErrorCounter[index];
+        case Kind::Output:
+            return (row.Outputs >> index) & 1u;
+        case Kind::Input:
+            return (row.Inputs >> index) & 1u;
+        case Kind::Alarm:
+            return (row.Alarms >> index) & 1u;
+        }
+        return 0;
+    }
+};
+
+// The chart's traces in their fixed order: CounterValue0..5, ErrorCounter0..2, then the
+// bits of Outputs (16), Inputs (16) and Alarms (32).
+std::vector<TraceSource> ChartTraceSources();
