@@ -38,12 +38,11 @@ void Trace::ShowDetailFor(double from, double to, int pixels)
     QVector<QCPGraphData> points;
     if (!empty_) {
         bool reachesEnd = false;
-        const std::vector<uint32_t> rows = levels_.RowsToDraw(from, to, pixels, reachesEnd);
-        points.reserve(static_cast<qsizetype>(rows.size()) + 1);
-        for (const uint32_t row : rows)
-            points.append(QCPGraphData(levels_.TimeOf(row), Plotted(levels_.ValueOf(row))));
+        points = levels_.PointsToDraw(from, to, pixels, reachesEnd);
         if (reachesEnd && end_ > points.constLast().key)
-            points.append(QCPGraphData(end_, Plotted(last_)));
+            points.append(QCPGraphData(end_, last_));
+        for (QCPGraphData& point : points)
+            point.value = Plotted(point.value);
     }
     graph_->data()->set(points, true);
 }

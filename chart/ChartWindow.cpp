@@ -182,6 +182,9 @@ void ChartWindow::BuildPlot()
 
     plot_->setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
     plot_->setNoAntialiasingOnDrag(true);
+    // Step traces are only level and upright lines, which look the same without antialiasing,
+    // and a dense one draws several times faster without it.
+    plot_->setNotAntialiasedElements(QCP::aePlottables);
     plot_->setMouseTracking(true);
     plot_->installEventFilter(this);
     connect(plot_, &QCustomPlot::mouseMove, this, [this](QMouseEvent* event) {

@@ -1,63 +1,34 @@
 #include "chart/TraceLevels.h"
 
 #include <algorithm>
+#include <array>
 
 namespace {
 
-// Rows of a level summarized by one block of the next.
+// Points of a level summarized by one block of the next.
 constexpr size_t Fan = 16;
 // A level this small is drawn as it is: no coarser one is kept.
 constexpr size_t LevelFloor = 2048;
 
-}  // namespace
-
-void TraceLevels::Add(uint32_t row, double time)
+bool KeyBefore(const QCPGraphData& point, double time)
 {
-    std::vector<uint32_t>& rows = levels_[0].rows;
-    if (rows.empty() || time >= lastTime_) {
-        changedFrom_ = std::min(changedFrom_, rows.size());
-        rows.push_back(row);
-        lastTime_ = time;
-        return;
-    }
-    // After every transition of the same time, as the data set arrived after them.
-    alternates_ = false;
-    const size_t place = Find(rows, time, true);
-    rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(place), row);
-    changedFrom_ = std::min(changedFrom_, place);
+    return point.key < time;
 }
 
-void TraceLevels::Clear()
+bool TimeBefore(double time, const QCPGraphData& point)
 {
-    levels_.assign(1, Level{});
-    lastTime_ = 0;
-    alternates_ = true;
-    changedFrom_ = 0;
+    return time < point.key;
 }
 
-size_t TraceLevels::Find(const std::vector<uint32_t>& rows, double time, bool after) const
-{
-    const auto place = after ? std::upper_bound(rows.begin(), rows.end(), time,
-                                                [this](double t, uint32_t row) { return t < TimeOf(row); })
-                             : std::lower_bound(rows.begin(), rows.end(), time,
-                                                [this](uint32_t row, double t) { return TimeOf(row) < t; });
-    return static_cast<size_t>(place - rows.begin());
-}
-
-void TraceLevels::Summarize(const uint32_t* block, size_t count, bool alternating, std::vector<uint32_t>& out) const
+// Of `count` values, the positions of the first, the lowest, the highest and the last, in
+// order and each once; returns how many.
+template <class ValueAt>
+size_t Extremes(size_t count, ValueAt valueAt, std::array<size_t, 4>& picks)
 {
     size_t lowest = 0, highest = 0;
-    if (alternating && count > 1) {
-        // The first two rows hold both values; no row needs to be read.
-        out.push_back(block[0]);
-        out.push_back(block[1]);
-        if (count > 2)
-            out.push_back(block[count - 1]);
-        return;
-    }
-    double low = ValueOf(block[0]), high = low;
+    double low = valueAt(0), high = low;
     for (size_t i = 1; i < count; ++i) {
-        const double value = ValueOf(block[i]);
+        const double value = valueAt(i);
         if (value < low) {
             low = value;
             lowest = i;
@@ -66,61 +37,133 @@ void TraceLevels::Summarize(const uint32_t* block, size_t count, bool alternatin
             highest = i;
         }
     }
-    size_t next = 0;  // the first index not yet taken
+    size_t taken = 0, next = 0;
     for (const size_t index : {size_t{0}, std::min(lowest, highest), std::max(lowest, highest), count - 1}) {
         if (index >= next) {
-            out.push_back(block[index]);
+            picks[taken++] = index;
             next = index + 1;
         }
     }
+    return taken;
+}
+
+}  // namespace
+
+void TraceLevels::Add(uint32_t row, double time)
+{
+    if (rows_.empty() || time >= lastTime_) {
+        changedFrom_ = std::min(changedFrom_, rows_.size());
+        rows_.push_back(row);
+        lastTime_ = time;
+        return;
+    }
+    // After every transition of the same time, as the data set arrived after them.
+    alternates_ = false;
+    const size_t place = FindRow(time, true);
+    rows_.insert(rows_.begin() + static_cast<std::ptrdiff_t>(place), row);
+    changedFrom_ = std::min(changedFrom_, place);
+}
+
+void TraceLevels::Clear()
+{
+    rows_ = {};
+    coarse_.clear();
+    lastTime_ = 0;
+    changedFrom_ = 0;
+    alternates_ = true;
+}
+
+size_t TraceLevels::FindRow(double time, bool after) const
+{
+    const auto place = after ? std::upper_bound(rows_.begin(), rows_.end(), time,
+                                                [this](double t, uint32_t row) { return t < TimeOf(row); })
+                             : std::lower_bound(rows_.begin(), rows_.end(), time,
+                                                [this](uint32_t row, double t) { return TimeOf(row) < t; });
+    return static_cast<size_t>(place - rows_.begin());
+}
+
+void TraceLevels::SummarizeRows(const uint32_t* block, size_t count, std::vector<QCPGraphData>& out) const
+{
+    std::array<size_t, 4> picks{};
+    size_t taken = 0;
+    if (source_.IsBit() && alternates_ && count > 1) {
+        // The first two rows hold both values; no other row needs to be read.
+        picks = {0, 1, count - 1, 0};
+        taken = count > 2 ? 3 : 2;
+    } else {
+        taken = Extremes(count, [this, block](size_t i) { return ValueOf(block[i]); }, picks);
+    }
+    for (size_t i = 0; i < taken; ++i)
+        out.emplace_back(TimeOf(block[picks[i]]), ValueOf(block[picks[i]]));
 }
 
 void TraceLevels::Update()
 {
-    size_t from = changedFrom_;  // the first row changed in the level below
-    for (size_t k = 1;; ++k) {
-        const size_t below = levels_[k - 1].rows.size();
+    size_t from = changedFrom_;  // the first point changed in the level below
+    for (size_t k = 0;; ++k) {   // coarse_[k] summarizes level k
+        const size_t below = k == 0 ? rows_.size() : coarse_[k - 1].points.size();
         if (below <= LevelFloor) {
-            levels_.resize(k);
+            coarse_.resize(k);
             break;
         }
-        if (k == levels_.size()) {
-            levels_.emplace_back();
+        if (k == coarse_.size()) {
+            coarse_.emplace_back();
             from = 0;
         }
-        const uint32_t* source = levels_[k - 1].rows.data();
-        const bool alternating = k == 1 && source_.IsBit() && alternates_;
-        Level& level = levels_[k];
-        // The blocks from the one holding the first changed row on are summarized again.
+        Coarse& level = coarse_[k];
+        // The blocks from the one holding the first changed point on are summarized again.
         const size_t block = from / Fan;
-        const size_t keep = block < level.blockStart.size() ? level.blockStart[block] : level.rows.size();
+        const size_t keep = block < level.blockStart.size() ? level.blockStart[block] : level.points.size();
         level.blockStart.resize(block);
-        level.rows.resize(keep);
+        level.points.resize(keep);
         for (size_t start = block * Fan; start < below; start += Fan) {
-            level.blockStart.push_back(static_cast<uint32_t>(level.rows.size()));
-            Summarize(source + start, std::min(Fan, below - start), alternating, level.rows);
+            level.blockStart.push_back(static_cast<uint32_t>(level.points.size()));
+            const size_t count = std::min(Fan, below - start);
+            if (k == 0) {
+                SummarizeRows(rows_.data() + start, count, level.points);
+            } else {
+                const QCPGraphData* points = coarse_[k - 1].points.data() + start;
+                std::array<size_t, 4> picks{};
+                const size_t taken = Extremes(count, [points](size_t i) { return points[i].value; }, picks);
+                for (size_t i = 0; i < taken; ++i)
+                    level.points.push_back(points[picks[i]]);
+            }
         }
         from = keep;
     }
-    changedFrom_ = levels_[0].rows.size();
+    changedFrom_ = rows_.size();
 }
 
-std::vector<uint32_t> TraceLevels::RowsToDraw(double from, double to, int pixels, bool& reachesEnd) const
+QVector<QCPGraphData> TraceLevels::PointsToDraw(double from, double to, int pixels, bool& reachesEnd) const
 {
     const size_t dense = Fan * static_cast<size_t>(std::max(pixels, 1));
-    size_t k = 0;
-    while (k + 1 < levels_.size()) {
-        const std::vector<uint32_t>& rows = levels_[k].rows;
-        if (Find(rows, to, true) - Find(rows, from, false) < dense)
-            break;
-        ++k;
+    QVector<QCPGraphData> out;
+    // Level 0 where it is not denser than that.
+    const size_t firstRow = FindRow(from, false), endRow = FindRow(to, true);
+    if (coarse_.empty() || endRow - firstRow < dense) {
+        const size_t begin = firstRow - (firstRow > 0 ? 1 : 0);
+        const size_t end = endRow + (endRow < rows_.size() ? 1 : 0);
+        out.reserve(static_cast<qsizetype>(end - begin) + 1);
+        for (size_t i = begin; i < end; ++i)
+            out.append(QCPGraphData(TimeOf(rows_[i]), ValueOf(rows_[i])));
+        reachesEnd = end == rows_.size();
+        return out;
     }
-    const std::vector<uint32_t>& rows = levels_[k].rows;
-    size_t begin = Find(rows, from, false);
-    size_t end = Find(rows, to, true);
+    size_t k = 0;
+    const std::vector<QCPGraphData>* points = &coarse_[0].points;
+    size_t begin = 0, end = 0;
+    for (;; ++k) {
+        points = &coarse_[k].points;
+        begin = static_cast<size_t>(std::lower_bound(points->begin(), points->end(), from, KeyBefore) - points->begin());
+        end = static_cast<size_t>(std::upper_bound(points->begin(), points->end(), to, TimeBefore) - points->begin());
+        if (k + 1 == coarse_.size() || end - begin < dense)
+            break;
+    }
     begin -= begin > 0 ? 1 : 0;
-    end += end < rows.size() ? 1 : 0;
-    reachesEnd = end == rows.size();
-    return std::vector<uint32_t>(rows.begin() + static_cast<std::ptrdiff_t>(begin),
-                                 rows.begin() + static_cast<std::ptrdiff_t>(end));
+    end += end < points->size() ? 1 : 0;
+    out.reserve(static_cast<qsizetype>(end - begin) + 1);
+    out.append(QVector<QCPGraphData>(points->begin() + static_cast<std::ptrdiff_t>(begin),
+                                     points->begin() + static_cast<std::ptrdiff_t>(end)));
+    reachesEnd = end == points->size();
+    return out;
 }

@@ -1,12 +1,17 @@
 #pragma once
-// A trace's transitions as rows of the table (4 bytes each; the table holds their times and
-// values), at several levels of detail, so that a repaint draws about as many points as the
-// plot has pixels, not a million. Level 0 holds every transition; each coarser level keeps, of
-// every 16 rows of the level below, the first, the lowest, the highest and the last, in time
-// order. A coarser level is drawn only where its blocks are narrower than a pixel, so the
-// picture is the one of every transition.
+// A trace's transitions at several levels of detail, so that a repaint draws about as many
+// points as the plot has pixels, not a million. Level 0 holds every transition as the row of
+// the table it came from (4 bytes; the table holds its time and value). Each coarser level
+// keeps, of every 16 points of the level below, the first, the lowest, the highest and the
+// last, in time order, with their times and values, so drawing it reads no scattered rows.
+// A coarser level is drawn only where its blocks are narrower than a pixel, so the picture is
+// the one of every transition.
 #include <cstdint>
 #include <vector>
+
+#include <QVector>
+
+#include <qcustomplot.h>
 
 #include "chart/TraceSource.h"
 
@@ -15,8 +20,8 @@ public:
     TraceLevels(const DataSetTable& table, TraceSource source) : table_(&table), source_(source) {}
 
     // Level 0: every transition, in time order.
-    int Size() const { return static_cast<int>(levels_[0].rows.size()); }
-    uint32_t RowAt(int index) const { return levels_[0].rows[static_cast<size_t>(index)]; }
+    int Size() const { return static_cast<int>(rows_.size()); }
+    uint32_t RowAt(int index) const { return rows_[static_cast<size_t>(index)]; }
     double TimeOf(uint32_t row) const { return ChartTime(table_->Row(row), table_->UtcOffset(row)); }
     double ValueOf(uint32_t row) const { return source_.ValueOf(table_->Row(row)); }
 
@@ -25,33 +30,33 @@ public:
     void Add(uint32_t row, double time);
     void Clear();
     // Room for `more` transitions, so a large batch is taken without copying the ones held.
-    void Reserve(size_t more) { levels_[0].rows.reserve(levels_[0].rows.size() + more); }
+    void Reserve(size_t more) { rows_.reserve(rows_.size() + more); }
     // Brings the coarser levels up to date with the transitions taken.
     void Update();
 
-    // The rows to draw of the times `from`..`to` shown across `pixels` pixels: those of the
-    // coarsest level that is still finer than the pixels, plus one on either side, so the
-    // trace enters and leaves the plot. `reachesEnd`: the last of them is the trace's last.
-    std::vector<uint32_t> RowsToDraw(double from, double to, int pixels, bool& reachesEnd) const;
-    int Levels() const { return static_cast<int>(levels_.size()); }
+    // The (time, value) points to draw of the times `from`..`to` shown across `pixels` pixels:
+    // those of the coarsest level that is still finer than the pixels, plus one on either
+    // side, so the trace enters and leaves the plot. `reachesEnd`: the last is the trace's last.
+    QVector<QCPGraphData> PointsToDraw(double from, double to, int pixels, bool& reachesEnd) const;
+    int Levels() const { return 1 + static_cast<int>(coarse_.size()); }
 
 private:
-    struct Level {
-        std::vector<uint32_t> rows;
-        std::vector<uint32_t> blockStart;  // coarser levels: where each block's rows begin
+    struct Coarse {
+        std::vector<QCPGraphData> points;
+        std::vector<uint32_t> blockStart;  // where each block's points begin
     };
 
-    // The first row of `rows` at or after `time`, or after it (`after`).
-    size_t Find(const std::vector<uint32_t>& rows, double time, bool after) const;
-    // Appends the first, lowest, highest and last of `count` rows, in time order;
-    // `alternating`: rows of a bit whose values alternate.
-    void Summarize(const uint32_t* block, size_t count, bool alternating, std::vector<uint32_t>& out) const;
+    // The first transition at or after `time`, or after it (`after`).
+    size_t FindRow(double time, bool after) const;
+    // Appends the first, lowest, highest and last of `count` rows of level 0, in time order.
+    void SummarizeRows(const uint32_t* block, size_t count, std::vector<QCPGraphData>& out) const;
 
     const DataSetTable* table_;
     TraceSource source_;
-    std::vector<Level> levels_ = std::vector<Level>(1);
-    double lastTime_ = 0;       // of level 0's last transition
+    std::vector<uint32_t> rows_;  // level 0
+    std::vector<Coarse> coarse_;  // levels 1, 2, ...
+    double lastTime_ = 0;         // of level 0's last transition
+    size_t changedFrom_ = 0;      // the first transition of level 0 taken or moved since the last Update
     // Every transition of a bit taken in time order: level 0's values alternate.
     bool alternates_ = true;
-    size_t changedFrom_ = 0;    // the first transition of level 0 taken or moved since the last Update
 };
