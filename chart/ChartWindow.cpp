@@ -18,6 +18,7 @@
 #include <qcustomplot.h>
 
 #include <algorithm>
+#include <array>
 #include <stdexcept>
 
 #include "platform/components/Application.h"
@@ -248,38 +249,61 @@ const Trace* ChartWindow::TraceNamed(const std::string& name) const
     return nullptr;
 }
 
+namespace {
+
+// The bits of Outputs, Inputs and Alarms of `row` that differ from `before`'s; every bit for
+// the first row.
+std::array<uint32_t, 3> ChangedBits(const DataSetRecord& row, const DataSetRecord* before)
+{
+    if (!before)
+        return {0xFFFFu, 0xFFFFu, 0xFFFFFFFFu};
+    return {static_cast<uint32_t>(row.Outputs ^ before->Outputs), static_cast<uint32_t>(row.Inputs ^ before->Inputs),
+            row.Alarms ^ before->Alarms};
+}
+
+constexpr size_t CounterTraces = 9;
+constexpr size_t FieldBits[3] = {16, 16, 32};
+
+// Calls `bit(trace)` for the trace of every set bit of `changed`, traces counted from the
+// first bit trace.
+template <class Bit>
+void ForEachChangedBit(const std::array<uint32_t, 3>& changed, Bit bit)
+{
+    size_t first = CounterTraces;
+    for (size_t field = 0; field < 3; ++field) {
+        size_t index = 0;
+        for (uint32_t mask = changed[field]; mask != 0; mask >>= 1, ++index)
+            if (mask & 1u)
+                bit(first + index);
+        first += FieldBits[field];
+    }
+}
+
+}  // namespace
+
 void ChartWindow::AddRows(size_t from, size_t to)
 {
-    constexpr size_t Counters = 9;
-    // A large batch (opening over a whole download): room for it at once, not by doubling.
-    if (to - from > DataSetTable::ChunkRows)
-        for (size_t k = 0; k < Counters; ++k)
-            traces_[k].Reserve(to - from);
+    // A large batch (opening over a whole download): room for each trace's transitions at
+    // once, counted first, rather than growing by copying. Counters are counted as changing
+    // every row.
+    if (to - from > DataSetTable::ChunkRows) {
+        std::vector<size_t> bitChanges(traces_.size(), 0);
+        for (size_t i = from; i < to; ++i)
+            ForEachChangedBit(ChangedBits(table_.Row(i), i > 0 ? &table_.Row(i - 1) : nullptr),
+                              [&bitChanges](size_t trace) { ++bitChanges[trace]; });
+        for (size_t k = 0; k < traces_.size(); ++k)
+            traces_[k].Reserve(k < CounterTraces ? to - from : bitChanges[k]);
+    }
     for (size_t i = from; i < to; ++i) {
         const DataSetRecord& row = table_.Row(i);
         const double time = ChartTime(row, table_.UtcOffset(i));
-        for (size_t k = 0; k < Counters; ++k)
-            traces_[k].Add(static_cast<uint32_t>(i), time, traces_[k].Source().ValueOf(row));
-        // Only the bits that changed since the row before get a point.
-        uint32_t changed[3] = {0xFFFFu, 0xFFFFu, 0xFFFFFFFFu};
-        if (i > 0) {
-            const DataSetRecord& before = table_.Row(i - 1);
-            changed[0] = static_cast<uint32_t>(row.Outputs ^ before.Outputs);
-            changed[1] = static_cast<uint32_t>(row.Inputs ^ before.Inputs);
-            changed[2] = row.Alarms ^ before.Alarms;
-        }
-        size_t first = Counters;
-        for (int field = 0; field < 3; ++field) {
-            const int bits = field == 2 ? 32 : 16;
-            size_t bit = 0;
-            for (uint32_t mask = changed[field]; mask != 0; mask >>= 1, ++bit) {
-                if (mask & 1u) {
-                    Trace& trace = traces_[first + bit];
-                    trace.Add(static_cast<uint32_t>(i), time, trace.Source().ValueOf(row));
-                }
-            }
-            first += static_cast<size_t>(bits);
-        }
+        const auto index = static_cast<uint32_t>(i);
+        for (size_t k = 0; k < CounterTraces; ++k)
+            traces_[k].Add(index, time, traces_[k].Source().ValueOf(row));
+        // Only the bits that changed since the row before get a transition.
+        ForEachChangedBit(ChangedBits(row, i > 0 ? &table_.Row(i - 1) : nullptr), [&](size_t trace) {
+            traces_[trace].Add(index, time, traces_[trace].Source().ValueOf(row));
+        });
         lastTime_ = i == 0 ? time : std::max(lastTime_, time);
     }
     rowsShown_ = to;

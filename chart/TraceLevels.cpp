@@ -10,16 +10,6 @@ constexpr size_t Fan = 16;
 // A level this small is drawn as it is: no coarser one is kept.
 constexpr size_t LevelFloor = 2048;
 
-bool KeyBefore(const QCPGraphData& point, double time)
-{
-    return point.key < time;
-}
-
-bool TimeBefore(double time, const QCPGraphData& point)
-{
-    return time < point.key;
-}
-
 // Of `count` values, the positions of the first, the lowest, the highest and the last, in
 // order and each once; returns how many.
 template <class ValueAt>
@@ -82,7 +72,7 @@ size_t TraceLevels::FindRow(double time, bool after) const
     return static_cast<size_t>(place - rows_.begin());
 }
 
-void TraceLevels::SummarizeRows(const uint32_t* block, size_t count, std::vector<QCPGraphData>& out) const
+void TraceLevels::SummarizeRows(const uint32_t* block, size_t count, std::vector<Point>& out) const
 {
     std::array<size_t, 4> picks{};
     size_t taken = 0;
@@ -116,13 +106,14 @@ void TraceLevels::Update()
         const size_t keep = block < level.blockStart.size() ? level.blockStart[block] : level.points.size();
         level.blockStart.resize(block);
         level.points.resize(keep);
+        level.points.reserve(keep + (below - block * Fan + Fan - 1) / Fan * 4);
         for (size_t start = block * Fan; start < below; start += Fan) {
             level.blockStart.push_back(static_cast<uint32_t>(level.points.size()));
             const size_t count = std::min(Fan, below - start);
             if (k == 0) {
                 SummarizeRows(rows_.data() + start, count, level.points);
             } else {
-                const QCPGraphData* points = coarse_[k - 1].points.data() + start;
+                const Point* points = coarse_[k - 1].points.data() + start;
                 std::array<size_t, 4> picks{};
                 const size_t taken = Extremes(count, [points](size_t i) { return points[i].value; }, picks);
                 for (size_t i = 0; i < taken; ++i)
@@ -149,13 +140,16 @@ QVector<QCPGraphData> TraceLevels::PointsToDraw(double from, double to, int pixe
         reachesEnd = end == rows_.size();
         return out;
     }
-    size_t k = 0;
-    const std::vector<QCPGraphData>* points = &coarse_[0].points;
+    const std::vector<Point>* points = nullptr;
     size_t begin = 0, end = 0;
-    for (;; ++k) {
+    for (size_t k = 0;; ++k) {
         points = &coarse_[k].points;
-        begin = static_cast<size_t>(std::lower_bound(points->begin(), points->end(), from, KeyBefore) - points->begin());
-        end = static_cast<size_t>(std::upper_bound(points->begin(), points->end(), to, TimeBefore) - points->begin());
+        begin = static_cast<size_t>(
+            std::lower_bound(points->begin(), points->end(), from, [](const Point& p, double t) { return p.key < t; }) -
+            points->begin());
+        end = static_cast<size_t>(
+            std::upper_bound(points->begin(), points->end(), to, [](double t, const Point& p) { return t < p.key; }) -
+            points->begin());
         if (k + 1 == coarse_.size() || end - begin < dense)
             break;
     }

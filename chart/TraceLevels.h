@@ -41,15 +41,17 @@ public:
     int Levels() const { return 1 + static_cast<int>(coarse_.size()); }
 
 private:
+    // Drawn by copying a slice: kept in the graph's own point type.
+    using Point = QCPGraphData;
     struct Coarse {
-        std::vector<QCPGraphData> points;
+        std::vector<Point> points;
         std::vector<uint32_t> blockStart;  // where each block's points begin
     };
 
     // The first transition at or after `time`, or after it (`after`).
     size_t FindRow(double time, bool after) const;
     // Appends the first, lowest, highest and last of `count` rows of level 0, in time order.
-    void SummarizeRows(const uint32_t* block, size_t count, std::vector<QCPGraphData>& out) const;
+    void SummarizeRows(const uint32_t* block, size_t count, std::vector<Point>& out) const;
 
     const DataSetTable* table_;
     TraceSource source_;

@@ -1,11 +1,5 @@
 #include "chart/TraceSource.h"
 
-double ChartTime(const DataSetRecord& row, int32_t utcOffset)
-{
-    const uint32_t local = row.TimeSecs + static_cast<uint32_t>(utcOffset) * 3600u;
-    return static_cast<double>(local) + row.TimeMSecs / 1000.0;
-}
-
 std::string TraceSource::Name() const
 {
     switch (kind) {

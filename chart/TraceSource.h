@@ -8,7 +8,11 @@
 
 // The time of a data set on the chart's time axis: seconds of the local time the log shows
 // it with (TimeSecs + offset hours, wrapping as the log's time text does), plus TimeMSecs.
-double ChartTime(const DataSetRecord& row, int32_t utcOffset);
+inline double ChartTime(const DataSetRecord& row, int32_t utcOffset)
+{
+    const uint32_t local = row.TimeSecs + static_cast<uint32_t>(utcOffset) * 3600u;
+    return static_cast<double>(local) + row.TimeMSecs / 1000.0;
+}
 
 // What one trace shows of a data set.
 struct TraceSource {
