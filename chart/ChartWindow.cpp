@@ -30,7 +30,7 @@ namespace {
 
 // New data sets are taken and drawn this long after the first of them, so a fast download
 // is drawn a few times a second, never once per data set.
-constexpr int ReplotDelayMs = 150;
+constexpr int ReplotDelayMs = 250;
 constexpr double BitLaneGap = 0.3;
 
 QColor TraceColor(const TraceSource& source)
