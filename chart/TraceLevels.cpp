@@ -83,8 +83,13 @@ void TraceLevels::SummarizeRows(const uint32_t* block, size_t count, std::vector
     } else {
         taken = Extremes(count, [this, block](size_t i) { return ValueOf(block[i]); }, picks);
     }
-    for (size_t i = 0; i < taken; ++i)
-        out.emplace_back(TimeOf(block[picks[i]]), ValueOf(block[picks[i]]));
+    // QCPGraphData's constructors live in the library: a copy made here is filled in instead.
+    Point point = out.empty() ? Point(0, 0) : out.back();
+    for (size_t i = 0; i < taken; ++i) {
+        point.key = TimeOf(block[picks[i]]);
+        point.value = ValueOf(block[picks[i]]);
+        out.push_back(point);
+    }
 }
 
 void TraceLevels::Update()
@@ -135,8 +140,12 @@ QVector<QCPGraphData> TraceLevels::PointsToDraw(double from, double to, int pixe
         const size_t begin = firstRow - (firstRow > 0 ? 1 : 0);
         const size_t end = endRow + (endRow < rows_.size() ? 1 : 0);
         out.reserve(static_cast<qsizetype>(end - begin) + 1);
-        for (size_t i = begin; i < end; ++i)
-            out.append(QCPGraphData(TimeOf(rows_[i]), ValueOf(rows_[i])));
+        QCPGraphData point(0, 0);  // filled in for each row: its constructor is not inline
+        for (size_t i = begin; i < end; ++i) {
+            point.key = TimeOf(rows_[i]);
+            point.value = ValueOf(rows_[i]);
+            out.append(point);
+        }
         reachesEnd = end == rows_.size();
         return out;
     }
