@@ -69,6 +69,13 @@ void TForm1::ClientSocket1Read(TObject* /*Sender*/, TCustomWinSocket* Socket)
 
 void TForm1::ReceivePaused(TCustomWinSocket* Socket)
 {
+    // No pause after all: the event loop was held up (a slow archive commit, a long handler)
+    // and the rest of the packet waits already, its read notification queued behind this
+    // timer. That read goes on with the packet.
+    if (Socket->ReceiveLength() > 0) {
+        ReceivePause->SetEnabled(true);
+        return;
+    }
     // A check or refusal is handled with what came; only a data set is lost here.
     if (receiveFramer_.PendingDataSet())
         ReportCutPacket("stream paused");
