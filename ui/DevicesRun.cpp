@@ -92,6 +92,11 @@ DevicesRun::DevicesRun(const ClientOptions& options, Archive& archive, const std
                 ref.outcome.errorStatus = true;
             ScheduleCheck(ref);
         };
+        // A data set cut off by the end of the connection is data lost: that device fails.
+        form.OnPacketCut = [this, &ref](const std::string& what) {
+            status_ << "error: " << ref.entry.name << ": " << what << std::endl;
+            ref.outcome.errorReported = true;
+        };
         devices_.push_back(std::move(device));
     }
     // An error message cannot be told to one device: it counts against every running one.

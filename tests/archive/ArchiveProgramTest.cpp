@@ -131,16 +131,19 @@ TEST_P(ArchiveProgramTest, SinceArchiveAsksOnlyForWhatIsNewAndExportReadsItBack)
     EXPECT_EQ(logger.sessions().size(), 2) << "reading out connects to no logger";
 }
 
-TEST_P(ArchiveProgramTest, DevicesDownloadFromEveryLoggerAtOnceAndOneRefusalFailsTheRun)
+TEST_P(ArchiveProgramTest, DevicesDownloadFromEveryLoggerAtOnceAndARefusalOrACutFailsTheRun)
 {
     SimulatorOptions paced = Logger(5, 1);
     paced.paceMs = 30;  // long enough for the downloads to overlap
     SimulatorOptions denied = Logger(5, 1);
     denied.accessDenied = true;
+    SimulatorOptions cut = Logger(5, 0);
+    cut.resetAfterBytes = 20 + 72 * 3 + 44;  // ready check, three data sets, part of the fourth
     std::vector<std::unique_ptr<LoggerSimulator>> loggers;
     std::vector<std::string> events;
     QString devices = "# name address port\n";
-    const std::pair<const char*, SimulatorOptions> setups[] = {{"alpha", paced}, {"beta", paced}, {"gamma", denied}};
+    const std::pair<const char*, SimulatorOptions> setups[] = {
+        {"alpha", paced}, {"beta", paced}, {"gamma", denied}, {"delta", cut}};
     for (const auto& [name, options] : setups) {
         SimulatorOptions local = options;
         local.port = 0;
@@ -165,8 +168,11 @@ TEST_P(ArchiveProgramTest, DevicesDownloadFromEveryLoggerAtOnceAndOneRefusalFail
     EXPECT_EQ(std::set<std::string>(lines.begin(), lines.end()),
               (std::set<std::string>{"alpha: no Connection, 5 data sets, 5 new, exit 0",
                                      "beta: no Connection, 5 data sets, 5 new, exit 0",
-                                     "gamma: no Connection, 0 data sets, 0 new, exit 2"}))
+                                     "gamma: no Connection, 0 data sets, 0 new, exit 2",
+                                     "delta: no Connection, 3 data sets, 3 new, exit 1"}))
         << outcome.out << outcome.err;
+    EXPECT_NE(outcome.err.find("error: delta: connection ended inside a data set: 44 of 72 bytes\n"), std::string::npos)
+        << outcome.err;
     // Two at once, the third when one has ended.
     ASSERT_GE(events.size(), 3u);
     EXPECT_EQ(events[0].substr(0, 5), "start");
@@ -174,7 +180,7 @@ TEST_P(ArchiveProgramTest, DevicesDownloadFromEveryLoggerAtOnceAndOneRefusalFail
     EXPECT_EQ(events[2].substr(0, 3), "end");
     EXPECT_EQ(Column("SELECT v.name || ' ' || COUNT(d.device_id) FROM devices v LEFT JOIN data_sets d "
                      "ON d.device_id = v.id GROUP BY v.name ORDER BY v.name"),
-              (std::vector<std::string>{"alpha 5", "beta 5", "gamma 0"}));
+              (std::vector<std::string>{"alpha 5", "beta 5", "delta 3", "gamma 0"}));
     for (const auto& logger : loggers)
         EXPECT_TRUE(logger->problems().isEmpty()) << logger->problems().join("; ").toStdString();
 }
