@@ -9,22 +9,6 @@ Trace::Trace(TraceSource source, QCPGraph* graph, const DataSetTable& table)
 {
 }
 
-void Trace::Add(uint32_t row, double time, double value)
-{
-    if (!empty_ && value == last_)
-        return;
-    if (empty_) {
-        min_ = max_ = value;
-    } else {
-        ++changes_;
-        min_ = std::min(min_, value);
-        max_ = std::max(max_, value);
-    }
-    levels_.Add(row, time);
-    empty_ = false;
-    last_ = value;
-}
-
 void Trace::Extend(double time)
 {
     if (empty_)

@@ -35,7 +35,21 @@ public:
 
     // Takes the value of the table's row `row` at `time`: a transition when it differs from
     // the last one. Drawn after the next Extend.
-    void Add(uint32_t row, double time, double value);
+    void Add(uint32_t row, double time, double value)
+    {
+        if (!empty_ && value == last_)
+            return;
+        if (empty_) {
+            min_ = max_ = value;
+        } else {
+            ++changes_;
+            min_ = value < min_ ? value : min_;
+            max_ = value > max_ ? value : max_;
+        }
+        levels_.Add(row, time);
+        empty_ = false;
+        last_ = value;
+    }
     // Carries the last value on to `time`, the latest data set's, and brings the levels of
     // detail up to date with the transitions taken.
     void Extend(double time);

@@ -39,14 +39,8 @@ size_t Extremes(size_t count, ValueAt valueAt, std::array<size_t, 4>& picks)
 
 }  // namespace
 
-void TraceLevels::Add(uint32_t row, double time)
+void TraceLevels::Insert(uint32_t row, double time)
 {
-    if (rows_.empty() || time >= lastTime_) {
-        changedFrom_ = std::min(changedFrom_, rows_.size());
-        rows_.push_back(row);
-        lastTime_ = time;
-        return;
-    }
     // After every transition of the same time, as the data set arrived after them.
     alternates_ = false;
     const size_t place = FindRow(time, true);

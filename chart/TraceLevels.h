@@ -26,8 +26,15 @@ public:
     double ValueOf(uint32_t row) const { return source_.ValueOf(table_->Row(row)); }
 
     // Takes the transition at `row`, whose time is `time`; one earlier than the last is put in
-    // its place in time.
-    void Add(uint32_t row, double time);
+    // its place in time. Inline: called for every transition of a download.
+    void Add(uint32_t row, double time)
+    {
+        if (!rows_.empty() && time < lastTime_)
+            return Insert(row, time);
+        changedFrom_ = changedFrom_ < rows_.size() ? changedFrom_ : rows_.size();
+        rows_.push_back(row);
+        lastTime_ = time;
+    }
     void Clear();
     // Room for `more` transitions, so a large batch is taken without copying the ones held.
     void Reserve(size_t more) { rows_.reserve(rows_.size() + more); }
@@ -48,6 +55,7 @@ private:
         std::vector<uint32_t> blockStart;  // where each block's points begin
     };
 
+    void Insert(uint32_t row, double time);
     // The first transition at or after `time`, or after it (`after`).
     size_t FindRow(double time, bool after) const;
     // Appends the first, lowest, highest and last of `count` rows of level 0, in time order.
