@@ -1,6 +1,7 @@
 #include "chart/ChartWindow.h"
 
 #include <QAction>
+#include <QtAlgorithms>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -271,10 +272,8 @@ void ForEachChangedBit(const std::array<uint32_t, 3>& changed, Bit bit)
 {
     size_t first = CounterTraces;
     for (size_t field = 0; field < 3; ++field) {
-        size_t index = 0;
-        for (uint32_t mask = changed[field]; mask != 0; mask >>= 1, ++index)
-            if (mask & 1u)
-                bit(first + index);
+        for (uint32_t mask = changed[field]; mask != 0; mask &= mask - 1)  // the lowest set bit cleared
+            bit(first + qCountTrailingZeroBits(mask));
         first += FieldBits[field];
     }
 }
