@@ -44,20 +44,22 @@ void TForm1::ClientSocket1Read(TObject* /*Sender*/, TCustomWinSocket* Socket)
     // Take what is waiting, up to a bound: TCP may have split or joined the logger's packets.
     // A large download arrives faster than its lines are written; handling it in slices
     // keeps the window responsive, and the socket notifies again while bytes are left.
-    std::vector<uint8_t> chunk;
-    while (chunk.size() < MaxBytesPerRead) {
+    // Read into a buffer kept for the purpose: a fresh one would be cleared first every time.
+    if (!receiveBuffer_)
+        receiveBuffer_.reset(new uint8_t[MaxBytesPerRead]);  // left uninitialised
+    uint8_t* const chunk = receiveBuffer_.get();
+    size_t taken = 0;
+    while (taken < MaxBytesPerRead) {
         const int waiting = Socket->ReceiveLength();
         if (waiting <= 0)
             break;
-        const size_t taken = chunk.size();
         const size_t wanted = std::min(static_cast<size_t>(waiting), MaxBytesPerRead - taken);
-        chunk.resize(taken + wanted);
-        const int received = Socket->ReceiveBuf(chunk.data() + taken, static_cast<int>(wanted));
-        chunk.resize(taken + static_cast<size_t>(std::max(received, 0)));
+        const int received = Socket->ReceiveBuf(chunk + taken, static_cast<int>(wanted));
         if (received <= 0)
             break;
+        taken += static_cast<size_t>(received);
     }
-    receiveFramer_.Feed(chunk.data(), chunk.size());
+    receiveFramer_.Feed(chunk, taken);
 
     Packet packet;
     while (receiveFramer_.Next(packet))

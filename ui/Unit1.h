@@ -122,6 +122,7 @@ private:
     // Whole packets are cut from the connection's byte stream; a partial one waits here
     // and is dropped when the connection ends.
     PacketFramer receiveFramer_;
+    std::unique_ptr<uint8_t[]> receiveBuffer_;  // what one read takes off the connection
     // The UTC offset read when this connection's request was built; the time stamps of its
     // data sets are shown with it, whatever the field holds by then.
     std::optional<int32_t> requestUtcOffset_;

@@ -1,5 +1,7 @@
 #include "platform/components/LogViewText.h"
 
+#include <cstring>
+
 #include <algorithm>
 
 namespace {
@@ -41,9 +43,16 @@ const LogViewText::Rendered& LogViewText::RenderBlock(const LogViewBlockSource& 
     source.AppendBlockText(block, r.text);
     r.lineStarts.clear();
     r.lineStarts.push_back(0);
-    for (size_t i = 0; i < r.text.size(); ++i)
-        if (r.text[i] == '\n')
-            r.lineStarts.push_back(static_cast<uint32_t>(i + 1));
+    // From line break to line break: every block appended is read here once.
+    const char* const begin = r.text.data();
+    const char* const end = begin + r.text.size();
+    for (const char* at = begin; at != end;) {
+        const auto* lineBreak = static_cast<const char*>(std::memchr(at, '\n', static_cast<size_t>(end - at)));
+        if (!lineBreak)
+            break;
+        at = lineBreak + 1;
+        r.lineStarts.push_back(static_cast<uint32_t>(at - begin));
+    }
     if (r.lineStarts.back() != r.text.size())
         r.lineStarts.push_back(static_cast<uint32_t>(r.text.size()));
     return r;
