@@ -105,7 +105,7 @@ void TraceLevels::Update()
         const size_t keep = block < level.blockStart.size() ? level.blockStart[block] : level.points.size();
         level.blockStart.resize(block);
         level.points.resize(keep);
-        level.points.reserve(keep + (below - block * Fan + Fan - 1) / Fan * 4);
+        ReserveFor(level.points, keep + (below - block * Fan + Fan - 1) / Fan * 4);
         for (size_t start = block * Fan; start < below; start += Fan) {
             level.blockStart.push_back(static_cast<uint32_t>(level.points.size()));
             const size_t count = std::min(Fan, below - start);

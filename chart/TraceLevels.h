@@ -6,6 +6,7 @@
 // last, in time order, with their times and values, so drawing it reads no scattered rows.
 // A coarser level is drawn only where its blocks are narrower than a pixel, so the picture is
 // the one of every transition.
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -14,6 +15,16 @@
 #include <qcustomplot.h>
 
 #include "chart/TraceSource.h"
+
+// Room for `size` elements: exactly the first time, then at least twice what is held, so
+// that a chart following a download in batches copies each transition a few times, not
+// once per batch.
+template <class T>
+void ReserveFor(std::vector<T>& items, size_t size)
+{
+    if (size > items.capacity())
+        items.reserve(std::max(size, items.capacity() * 2));
+}
 
 class TraceLevels {
 public:
@@ -37,7 +48,7 @@ public:
     }
     void Clear();
     // Room for `more` transitions, so a large batch is taken without copying the ones held.
-    void Reserve(size_t more) { rows_.reserve(rows_.size() + more); }
+    void Reserve(size_t more) { ReserveFor(rows_, rows_.size() + more); }
     // Brings the coarser levels up to date with the transitions taken.
     void Update();
 
