@@ -1,6 +1,8 @@
 // The real window on the offscreen platform: Connect clicked, the log filled by the read
 // handler, the event loop watched for stalls, the process's peak memory read at the end.
+#include <QClipboard>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QScrollBar>
@@ -72,6 +74,8 @@ void MeasureLogHandling(LogView& view, RunResult& result)
         view.viewport()->repaint();
     });
     result.copyMs = MillisecondsOf([&] { view.Copy(); });
+    // The copy would stay on the clipboard, in the memory of the runs that follow.
+    QGuiApplication::clipboard()->clear();
     // Ctrl+F's search from the log's start: a text that is nowhere reads every line once.
     const LogNeedle absent(QStringLiteral("no such text"));
     result.findMs = MillisecondsOf([&] { FindInLog(view, absent, 0, true); });
