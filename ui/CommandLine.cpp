@@ -41,7 +41,7 @@ constexpr const char* HeadlessNotes =
     "\n"
     "CSV export (--csv FILE, with or without --headless):\n"
     "  Creates or empties FILE (\"-\": standard output) and writes one row per data set as it arrives (RFC 4180,\n"
-    "  CRLF line ends, header row), each row handed to the system at once, so an ended\n"
+    "  CRLF line ends, header row), the rows of each read handed to the system together, so an ended\n"
     "  connection or program keeps every whole row that came. Columns: MaxCount,\n"
     "  ProcessCount, TimeSecs (logger seconds), TimeUtc (ISO 8601, e.g.\n"
     "  2010-05-01T01:00:00Z), TimeLocal (ISO 8601 of the time shifted by the UTC offset\n"
