@@ -16,7 +16,9 @@ int64_t SecondsOf(const TSystemTime& t)
 
 int64_t LocalSecondsNow()
 {
-    const std::time_t now = std::time(nullptr);
+    // The clock the client reads: std::time may come from a coarser clock that lags it by a
+    // tick, across a second's end.
+    const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
     const std::tm local = *std::localtime(&now);
     TSystemTime t;
     t.Year = local.tm_year + 1900;
