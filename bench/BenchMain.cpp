@@ -13,6 +13,7 @@
 
 #include "BenchDownload.h"
 #include "SimulatorProcess.h"
+#include "platform/components/ClientSocket.h"
 
 #ifndef KALVEX_SIMULATOR_PROGRAM
 #define KALVEX_SIMULATOR_PROGRAM "kalvex_logger_sim"
@@ -139,6 +140,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    RestrictConnectionsToLoopback();  // the simulator it starts, nothing else
 
     Settings settings;
     if (!ReadSettings(QCoreApplication::arguments(), settings)) {

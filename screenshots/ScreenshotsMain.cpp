@@ -12,6 +12,7 @@
 #include <qcustomplot.h>
 
 #include "chart/ChartWindow.h"
+#include "platform/components/ClientSocket.h"
 #include "platform/components/LogView.h"
 #include "simulator/lib/LoggerSimulator.h"
 #include "ui/LogMenu.h"
@@ -40,6 +41,7 @@ bool Save(const QPixmap& pixmap, const QString& path)
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    RestrictConnectionsToLoopback();  // the simulator it starts, nothing else
     if (argc != 2) {
         std::fprintf(stderr, "usage: kalvex_screenshots FOLDER\n");
         return 2;

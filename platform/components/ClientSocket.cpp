@@ -14,6 +14,8 @@
 #include <QTcpSocket>
 
 #include <climits>
+#include <cstdio>
+#include <cstdlib>
 
 #include "platform/components/Application.h"
 #include "platform/components/SocketErrorCodes.h"
@@ -31,6 +33,12 @@ const char* const InvalidAddressMessage =
 // logger that never drains them meets the no-answer timeout.
 constexpr qint64 ReadBufferLimit = 256 * 1024;
 constexpr qint64 SendBacklogLimit = 1024 * 1024;
+
+bool& LoopbackOnly()
+{
+    static bool loopbackOnly = false;
+    return loopbackOnly;
+}
 
 std::string AsyncErrorMessage(int code)
 {
@@ -158,8 +166,18 @@ void TClientSocket::SetActive(bool active)
         Drop();
 }
 
+void RestrictConnectionsToLoopback()
+{
+    LoopbackOnly() = true;
+}
+
 void TClientSocket::StartAttempt(uint32_t address)
 {
+    if (LoopbackOnly() && (address >> 24) != 127) {
+        std::fprintf(stderr, "refusing to connect to %s: only loopback addresses are allowed here\n",
+                     address_.c_str());
+        std::abort();
+    }
     Drop();
     TLink& link = *link_;
     auto* tcp = new QTcpSocket(&link.context);

@@ -98,6 +98,11 @@ private:
     std::unique_ptr<TLink> link_;
 };
 
+// Tests, benchmarks and demos talk to a simulator on this machine only. With the guard on,
+// a connection to any address outside 127.0.0.0/8 ends the process with a message before
+// a single packet is sent, so no mistake in them can reach a real network. Off by default.
+void RestrictConnectionsToLoopback();
+
 // The classic IPv4 text conversion: one to four parts separated by '.', each decimal,
 // octal (leading 0) or hexadecimal (0x); fewer parts fill the last one's low bytes.
 // Returns false for a text it rejects. The result is in host order (a.b.c.d = a<<24 | ...).

@@ -5,6 +5,8 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 #include "EventLoopHelpers.h"
@@ -272,6 +274,22 @@ TEST_F(ClientSocketTest, UnusableAddressRaisesOnDisconnectThenThrowsTheConnectEr
     DrainEvents();
     EXPECT_EQ(events.size(), 1u);
     EXPECT_FALSE(server.hasPendingConnections());
+}
+
+TEST(ClientSocketGuardTest, TestsEndBeforeConnectingAnywhereButLoopback)
+{
+    // The test main turns the guard on; the death test's own process has it as well.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto connectTo = [](const char* address) {
+        TClientSocket socket;
+        socket.SetPort(49153);
+        socket.SetAddress(address);
+        socket.SetActive(true);
+        std::fprintf(stderr, "attempt started\n");
+        std::exit(0);
+    };
+    EXPECT_DEATH(connectTo("192.0.2.1"), "refusing to connect to 192.0.2.1: only loopback addresses are allowed here");
+    EXPECT_EXIT(connectTo("127.0.0.1"), ::testing::ExitedWithCode(0), "attempt started");
 }
 
 TEST_F(ClientSocketTest, ThrowingHandlerIsReportedAndTheConnectionGoesOn)

@@ -39,6 +39,8 @@ TEST_F(WindowTest, EveryControlAsDesigned)
         {f.GroupBox1.get(), {"GroupBox1", "Form1", 16, 8, 265, 105, "Connection", 0}},
         {f.Label1.get(), {"Label1", "GroupBox1", 8, 16, 51, 13, "IP Address", -1}},
         {f.Label2.get(), {"Label2", "GroupBox1", 120, 16, 19, 13, "Port", -1}},
+        // The designed default, only read here: no test connects to it, and the test main
+        // ends any test that tries to connect beyond loopback.
         {f.ed_ip.get(), {"ed_ip", "GroupBox1", 8, 32, 105, 21, "192.168.0.100", 0}},
         {f.ed_port.get(), {"ed_port", "GroupBox1", 120, 32, 49, 21, "49153", 1}},
         {f.bt_connect.get(), {"bt_connect", "GroupBox1", 176, 32, 73, 25, "Connect", 2}},
