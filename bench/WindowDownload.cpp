@@ -2,9 +2,9 @@
 // handler, the event loop watched for stalls, the process's peak memory read at the end.
 #include <QClipboard>
 #include <QCoreApplication>
-#include <QGuiApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QGuiApplication>
 #include <QScrollBar>
 #include <QTimer>
 
@@ -15,6 +15,7 @@
 #include "BenchDownload.h"
 #include "LoopGapMeter.h"
 #include "ProcessMemory.h"
+#include "RunEvents.h"
 #include "platform/components/Application.h"
 #include "platform/components/LogFind.h"
 #include "platform/components/LogView.h"
@@ -22,14 +23,6 @@
 #include "ui/Unit1.h"
 
 namespace {
-
-void RunEventsFor(int ms)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-}
 
 bool DownloadEnded(TForm1& form)
 {

@@ -550,6 +550,17 @@ void ChartWindow::Export(const QString& path, int width, int height)
     plot_->replot();
 }
 
+bool ChartWindow::PaintVectorized(QPaintDevice& device, int width, int height)
+{
+    QCPPainter painter;
+    if (!painter.begin(&device))
+        return false;
+    painter.setMode(QCPPainter::pmVectorized);
+    plot_->toPainter(&painter, width, height);
+    painter.end();
+    return true;
+}
+
 void ChartWindow::WriteShown(const QString& path, int width, int height)
 {
     const QString suffix = QFileInfo(path).suffix().toLower();
@@ -563,13 +574,7 @@ void ChartWindow::WriteShown(const QString& path, int width, int height)
             svg.setSize(QSize(width, height));
             svg.setViewBox(QRect(0, 0, width, height));
             svg.setTitle(windowTitle());
-            QCPPainter painter;
-            if (!painter.begin(&svg))
-                return false;
-            painter.setMode(QCPPainter::pmVectorized);
-            plot_->toPainter(&painter, width, height);
-            painter.end();
-            return WroteAll(file);
+            return PaintVectorized(svg, width, height) && WroteAll(file);
         });
     } else if (suffix == QLatin1String("pdf")) {
         SaveAtomically(path, [&](QIODevice& file) {
@@ -578,13 +583,7 @@ void ChartWindow::WriteShown(const QString& path, int width, int height)
             pdf.setPageSize(QPageSize(QSizeF(width * 72.0 / 96, height * 72.0 / 96), QPageSize::Point));
             pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
             pdf.setTitle(windowTitle());
-            QCPPainter painter;
-            if (!painter.begin(&pdf))
-                return false;
-            painter.setMode(QCPPainter::pmVectorized);
-            plot_->toPainter(&painter, width, height);
-            painter.end();
-            return WroteAll(file);
+            return PaintVectorized(pdf, width, height) && WroteAll(file);
         });
     } else {
         Refuse(path, "the chart is written as .png, .svg or .pdf");

@@ -19,6 +19,7 @@ class QCPAxisRect;
 class QCPItemStraightLine;
 class QCustomPlot;
 class QLabel;
+class QPaintDevice;
 class QTimer;
 
 class ChartWindow : public QWidget {
@@ -74,6 +75,8 @@ private:
     void UserMovedView();
     void ExportShown();
     void WriteShown(const QString& path, int width, int height);
+    // The plot drawn as vectors onto an SVG or PDF device, finished; false when it cannot be.
+    bool PaintVectorized(QPaintDevice& device, int width, int height);
     std::optional<size_t> RowAtOrBefore(double time) const;
 
     const DataSetTable& table_;

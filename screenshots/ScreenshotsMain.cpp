@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <qcustomplot.h>
 
+#include "bench/RunEvents.h"
 #include "chart/ChartWindow.h"
 #include "platform/components/ClientSocket.h"
 #include "platform/components/LogView.h"
@@ -19,14 +20,6 @@
 #include "ui/Unit1.h"
 
 namespace {
-
-void RunEventsFor(int ms)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-}
 
 bool Save(const QPixmap& pixmap, const QString& path)
 {
