@@ -18,6 +18,15 @@ std::string QuotedPath(const QString& path)
 
 DataSetCsvWriter::DataSetCsvWriter(const QString& path) : file_(path)
 {
+    flushTimer_.setSingleShot(true);
+    flushTimer_.callOnTimeout([this] {
+        try {
+            Flush();
+        } catch (const std::exception& error) {
+            if (OnError)
+                OnError(error);
+        }
+    });
     if (path == QLatin1String("-"))
         return;
     // What plainly cannot be written is refused before any connection, still without
@@ -74,15 +83,6 @@ void DataSetCsvWriter::Append(const LoggerDataSet& dataSet, int32_t utcOffset)
     if (pending_.size() >= FlushBytes) {
         Flush();
     } else if (!flushTimer_.isActive()) {
-        flushTimer_.setSingleShot(true);
-        flushTimer_.callOnTimeout([this] {
-            try {
-                Flush();
-            } catch (const std::exception& error) {
-                if (OnError)
-                    OnError(error);
-            }
-        });
         flushTimer_.start(0);
     }
 }
