@@ -32,6 +32,8 @@ struct RunResult {
     // Window run only, after the download: the chart window opened over every data set and
     // drawn, and the slowest of a few zoom and pan steps, each repainted.
     double chartOpenMs = 0;
+    // Following the download: how long after its last data set the chart had taken them all.
+    double chartCatchUpSeconds = 0;
     double chartZoomMs = 0;
     double chartPanMs = 0;
     uint64_t lines = 0;       // data-set lines

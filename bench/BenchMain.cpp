@@ -201,9 +201,10 @@ int main(int argc, char** argv)
     std::printf("bench: sets=%u wall_s=%.3f rss_mb=%.1f max_stall_ms=%.1f ratio=%.2f\n", largest.sets,
                 largest.window.wallSeconds, largest.window.peakMiB, largest.window.longestGapMs, Ratio(largest));
     std::printf("bench: chart sets=%u open_s=%.3f zoom_step_ms=%.1f pan_step_ms=%.1f follow_wall_s=%.3f"
-                " follow_overhead_pct=%.1f\n",
+                " follow_overhead_pct=%.1f follow_max_stall_ms=%.1f follow_catch_up_s=%.3f\n",
                 largest.sets, largest.window.chartOpenMs / 1000, largest.window.chartZoomMs, largest.window.chartPanMs,
-                largest.windowWithChart.wallSeconds, FollowOverheadPercent(largest));
+                largest.windowWithChart.wallSeconds, FollowOverheadPercent(largest),
+                largest.windowWithChart.longestGapMs, largest.windowWithChart.chartCatchUpSeconds);
     std::printf("bench: headless sets=%u wall_s=%.3f rss_mb=%.1f\n", largest.sets, largest.headless.wallSeconds,
                 largest.headless.peakMiB);
     return 0;

@@ -16,6 +16,7 @@
 #include "LoopGapMeter.h"
 #include "ProcessMemory.h"
 #include "RunEvents.h"
+#include "chart/ChartWindow.h"
 #include "platform/components/Application.h"
 #include "platform/components/LogFind.h"
 #include "platform/components/LogView.h"
@@ -154,6 +155,14 @@ RunResult RunWindowDownload(quint16 port, quint32 sets, const RequestRange& rang
     } else {
         result.wallSeconds = static_cast<double>(doneNs) / 1e9;
         result.cpuSeconds = static_cast<double>(cpuDone - cpuStart) / CLOCKS_PER_SEC;
+        if (followChart) {
+            // A download faster than the chart takes its data sets in leaves it behind; it
+            // catches up once they stop coming.
+            const ChartWindow& chart = *form->LogMenu1->Chart();
+            while (chart.RowsTaken() < sets && clock.elapsed() < 300000)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            result.chartCatchUpSeconds = static_cast<double>(clock.nsecsElapsed() - doneNs) / 1e9;
+        }
         // The logger closes after the last record; let the download end as it does for a user.
         QElapsedTimer wait;
         wait.start();

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 Trace::Trace(TraceSource source, QCPGraph* graph, const DataSetTable& table)
-    : source_(source), graph_(graph), levels_(table, source)
+    : source_(source), graph_(graph), table_(&table), levels_(table, source, !source.IsBit())
 {
 }
 
@@ -48,10 +48,22 @@ void Trace::SetLane(double lane)
 std::vector<std::pair<double, double>> Trace::Transitions() const
 {
     std::vector<std::pair<double, double>> points;
-    points.reserve(static_cast<size_t>(levels_.Size()));
-    for (int i = 0; i < levels_.Size(); ++i) {
-        const uint32_t row = levels_.RowAt(i);
-        points.emplace_back(levels_.TimeOf(row), levels_.ValueOf(row));
+    if (!levels_.TakesEveryRow()) {
+        points.reserve(levels_.Size());
+        for (size_t i = 0; i < levels_.Size(); ++i) {
+            const uint32_t row = levels_.RowAt(i);
+            points.emplace_back(levels_.TimeOf(row), levels_.ValueOf(row));
+        }
+        return points;
     }
+    // Level 0 holds every row: the changes are found in the table's order, then put in time
+    // order as the bit traces' transitions are.
+    for (size_t row = 0; row < levels_.Size(); ++row) {
+        const double value = source_.ValueOf(table_->Row(row));
+        if (row == 0 || value != source_.ValueOf(table_->Row(row - 1)))
+            points.emplace_back(levels_.TimeOf(static_cast<uint32_t>(row)), value);
+    }
+    std::stable_sort(points.begin(), points.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
     return points;
 }

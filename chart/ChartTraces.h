@@ -1,7 +1,9 @@
 #pragma once
-// The curves of the chart, kept as transitions: the rows where a counter or a bit takes a new
-// value, plus one end point that carries the last value to the latest data set. Counters
-// and bits change rarely in real logs, so this stays far smaller than a point per data set.
+// The curves of the chart: a bit trace keeps its transitions, the rows where the bit takes a
+// new value, plus one end point that carries the last value to the latest data set. Bits
+// change rarely in real logs, so this stays far smaller than a point per data set. A counter
+// trace reads every row of the table: a counter may change with every data set, and the
+// table already holds its values.
 #include <cstddef>
 #include <utility>
 #include <vector>
@@ -34,11 +36,14 @@ public:
     double FirstTime() const { return levels_.TimeOf(levels_.RowAt(0)); }
 
     // Takes the value of the table's row `row` at `time`: a transition when it differs from
-    // the last one. Drawn after the next Extend.
+    // the last one. Rows are taken in the table's order. Drawn after the next Extend.
     void Add(uint32_t row, double time, double value)
     {
-        if (!empty_ && value == last_)
+        if (!empty_ && value == last_) {
+            if (levels_.TakesEveryRow())
+                levels_.Add(row, time);
             return;
+        }
         if (empty_) {
             min_ = max_ = value;
         } else {
@@ -61,8 +66,9 @@ public:
     // Moves a bit trace to another lane of the timing diagram.
     void SetLane(double lane);
     double Lane() const { return lane_; }
-    // The trace's transitions, as (time, value) pairs, end point left out: the counter's
-    // value, or 0/1 for a bit.
+    // The trace's transitions, as (time, value) pairs in time order, end point left out: the
+    // counter's value, or 0/1 for a bit. A row whose value differs from the row before it in
+    // the table is a transition.
     std::vector<std::pair<double, double>> Transitions() const;
 
 private:
@@ -70,6 +76,7 @@ private:
 
     TraceSource source_;
     QCPGraph* graph_;
+    const DataSetTable* table_;
     TraceLevels levels_;
     bool empty_ = true;
     double last_ = 0;       // the last value taken

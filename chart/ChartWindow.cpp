@@ -1,6 +1,7 @@
 #include "chart/ChartWindow.h"
 
 #include <QAction>
+#include <QElapsedTimer>
 #include <QtAlgorithms>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -32,6 +33,14 @@ namespace {
 // New data sets are taken and drawn this long after the first of them, so a fast download
 // is drawn a few times a second, never once per data set.
 constexpr int ReplotDelayMs = 250;
+// While data sets arrive faster than the chart takes them in (a fast logger close by), a turn
+// takes them in for this long at most, and the next turn waits this many times as long as the
+// turn took: the download goes on at nearly its full speed, and the chart catches up as soon
+// as the data sets stop coming.
+constexpr int TurnIntakeMs = 20;
+constexpr int RestPerTurn = 8;
+// Rows taken in between two looks at the clock.
+constexpr size_t IntakeSliceRows = DataSetTable::ChunkRows;
 constexpr double BitLaneGap = 0.3;
 
 QColor TraceColor(const TraceSource& source)
@@ -68,19 +77,15 @@ bool WroteAll(QIODevice& device)
 
 }  // namespace
 
-ChartWindow::ChartWindow(const DataSetTable& table, QWidget* parent) : QWidget(parent), table_(table)
+ChartWindow::ChartWindow(const DataSetTable& table, QWidget* parent)
+    : QWidget(parent), table_(table), turnIntakeMs_(TurnIntakeMs)
 {
     setWindowTitle(QStringLiteral("Kalvex Digital Logger Client - Chart"));
     resize(1100, 760);
     setFocusPolicy(Qt::StrongFocus);
     replotTimer_ = new QTimer(this);
     replotTimer_->setSingleShot(true);
-    connect(replotTimer_, &QTimer::timeout, this, [this] {
-        if (isVisible())
-            ReplotNow();
-        else
-            TakeNewRows();
-    });
+    connect(replotTimer_, &QTimer::timeout, this, &ChartWindow::FollowTurn);
     ExportDialog = [this]() -> std::optional<QString> {
         const QString path = QFileDialog::getSaveFileName(
             this, QStringLiteral("Export Chart"), QStringLiteral("chart.png"),
@@ -92,7 +97,6 @@ ChartWindow::ChartWindow(const DataSetTable& table, QWidget* parent) : QWidget(p
 
     BuildPlot();
     BuildToolBar();
-    AddRows(0, table_.Size());
     subscription_ = table_.Subscribe(
         [this](size_t) { ScheduleReplot(); },
         [this] {
@@ -308,11 +312,33 @@ void ChartWindow::AddRows(size_t from, size_t to)
     rowsShown_ = to;
 }
 
-void ChartWindow::TakeNewRows()
+void ChartWindow::TakeNewRows(int budgetMs)
 {
-    AddRows(rowsShown_, table_.Size());
-    for (Trace& trace : traces_)
-        trace.Extend(lastTime_);
+    QElapsedTimer clock;
+    clock.start();
+    while (rowsShown_ < table_.Size()) {
+        const size_t to = budgetMs < 0 ? table_.Size() : std::min(table_.Size(), rowsShown_ + IntakeSliceRows);
+        AddRows(rowsShown_, to);
+        for (Trace& trace : traces_)
+            trace.Extend(lastTime_);
+        if (budgetMs >= 0 && clock.elapsed() >= budgetMs)
+            break;
+    }
+}
+
+void ChartWindow::FollowTurn()
+{
+    QElapsedTimer turn;
+    turn.start();
+    // The table grows only between turns: rows since the last one mean the download runs on.
+    const bool arriving = table_.Size() > sizeAtLastTurn_;
+    TakeNewRows(turnIntakeMs_);
+    const bool caughtUp = rowsShown_ == table_.Size();
+    if (isVisible() && (caughtUp || !sinceRedraw_.isValid() || sinceRedraw_.elapsed() >= ReplotDelayMs))
+        Redraw();
+    sizeAtLastTurn_ = table_.Size();
+    if (!caughtUp)
+        replotTimer_->start(arriving ? std::max<int>(ReplotDelayMs, static_cast<int>(turn.elapsed()) * RestPerTurn) : 0);
 }
 
 void ChartWindow::ShowDetail(int pixels)
@@ -328,6 +354,7 @@ void ChartWindow::ClearTraces()
     for (Trace& trace : traces_)
         trace.Clear();
     rowsShown_ = 0;
+    sizeAtLastTurn_ = 0;
     lastTime_ = 0;
     following_ = true;
     changesAtLayout_.assign(traces_.size(), 0);
@@ -344,6 +371,12 @@ void ChartWindow::ReplotNow()
 {
     replotTimer_->stop();
     TakeNewRows();
+    Redraw();
+}
+
+void ChartWindow::Redraw()
+{
+    sinceRedraw_.start();
     if (foldConstantBits_)
         for (size_t i = 0; i < traces_.size() && !relayoutNeeded_; ++i)
             relayoutNeeded_ = (traces_[i].Changes() > 0) != (changesAtLayout_[i] > 0);

@@ -4,6 +4,7 @@
 // the output, input and alarm bits, all on one time axis in the log's local time. Zoom and
 // pan with mouse wheel and drag or with the keys (+, -, arrows, Home fits all), a cursor
 // that shows every value at its time, and export as PNG, SVG or PDF.
+#include <QElapsedTimer>
 #include <QWidget>
 
 #include <functional>
@@ -43,6 +44,13 @@ public:
     void SetTraceVisible(const std::string& name, bool visible);
     // Draws everything that has arrived now (the window otherwise waits for a short pause).
     void ReplotNow();
+    // One turn of following the table, as the window's timer runs it: takes in the rows that
+    // arrived, for a limited time while they keep arriving, and draws them.
+    void FollowTurn();
+    // Rows of the table taken into the traces so far.
+    size_t RowsTaken() const { return rowsShown_; }
+    // How long a turn of following takes rows in at most; 0 takes one slice a turn.
+    void SetTurnIntakeMs(int ms) { turnIntakeMs_ = ms; }
 
     // Places the cursor at a time (local seconds) and returns the text it shows.
     QString SetCursorTime(double time);
@@ -63,8 +71,11 @@ private:
     void BuildPlot();
     void BuildToolBar();
     void AddRows(size_t from, size_t to);
-    // Takes the rows appended since the last time into the traces.
-    void TakeNewRows();
+    // Takes the rows appended since the last time into the traces: all of them, or slices of
+    // them until `budgetMs` have passed.
+    void TakeNewRows(int budgetMs = -1);
+    // Fits the view if following, and draws what is taken.
+    void Redraw();
     // Lets every trace draw the shown time range at the detail of `pixels` pixels across.
     void ShowDetail(int pixels);
     void ClearTraces();
@@ -89,6 +100,9 @@ private:
     QTimer* replotTimer_ = nullptr;
     std::vector<Trace> traces_;
     size_t rowsShown_ = 0;    // rows of the table taken into the traces
+    size_t sizeAtLastTurn_ = 0;  // the table's size when the last turn ended
+    int turnIntakeMs_;
+    QElapsedTimer sinceRedraw_;
     double lastTime_ = 0;     // of the latest row
     bool following_ = true;   // fit all on every replot until the user zooms or pans
     bool foldConstantBits_ = false;

@@ -43,6 +43,13 @@ void TraceLevels::Insert(uint32_t row, double time)
 {
     // After every transition of the same time, as the data set arrived after them.
     alternates_ = false;
+    if (rowsAreTable_) {
+        // From now on level 0 needs its own order.
+        rows_.resize(tableRows_);
+        for (size_t i = 0; i < tableRows_; ++i)
+            rows_[i] = static_cast<uint32_t>(i);
+        rowsAreTable_ = false;
+    }
     const size_t place = FindRow(time, true);
     rows_.insert(rows_.begin() + static_cast<std::ptrdiff_t>(place), row);
     changedFrom_ = std::min(changedFrom_, place);
@@ -51,6 +58,8 @@ void TraceLevels::Insert(uint32_t row, double time)
 void TraceLevels::Clear()
 {
     rows_ = {};
+    rowsAreTable_ = takesEveryRow_;
+    tableRows_ = 0;
     coarse_.clear();
     lastTime_ = 0;
     changedFrom_ = 0;
@@ -59,15 +68,21 @@ void TraceLevels::Clear()
 
 size_t TraceLevels::FindRow(double time, bool after) const
 {
-    const auto place = after ? std::upper_bound(rows_.begin(), rows_.end(), time,
-                                                [this](double t, uint32_t row) { return t < TimeOf(row); })
-                             : std::lower_bound(rows_.begin(), rows_.end(), time,
-                                                [this](uint32_t row, double t) { return TimeOf(row) < t; });
-    return static_cast<size_t>(place - rows_.begin());
+    size_t low = 0, high = Size();
+    while (low < high) {
+        const size_t middle = low + (high - low) / 2;
+        const double t = TimeOf(RowAt(middle));
+        if (after ? t <= time : t < time)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return low;
 }
 
-void TraceLevels::SummarizeRows(const uint32_t* block, size_t count, std::vector<Point>& out) const
+void TraceLevels::SummarizeRows(size_t start, size_t count, std::vector<Point>& out) const
 {
+    const auto rowOf = [this, start](size_t i) { return RowAt(start + i); };
     std::array<size_t, 4> picks{};
     size_t taken = 0;
     if (source_.IsBit() && alternates_ && count > 1) {
@@ -75,13 +90,13 @@ void TraceLevels::SummarizeRows(const uint32_t* block, size_t count, std::vector
         picks = {0, 1, count - 1, 0};
         taken = count > 2 ? 3 : 2;
     } else {
-        taken = Extremes(count, [this, block](size_t i) { return ValueOf(block[i]); }, picks);
+        taken = Extremes(count, [this, &rowOf](size_t i) { return ValueOf(rowOf(i)); }, picks);
     }
     // QCPGraphData's constructors live in the library: a copy made here is filled in instead.
     Point point = out.empty() ? Point(0, 0) : out.back();
     for (size_t i = 0; i < taken; ++i) {
-        point.key = TimeOf(block[picks[i]]);
-        point.value = ValueOf(block[picks[i]]);
+        point.key = TimeOf(rowOf(picks[i]));
+        point.value = ValueOf(rowOf(picks[i]));
         out.push_back(point);
     }
 }
@@ -90,7 +105,7 @@ void TraceLevels::Update()
 {
     size_t from = changedFrom_;  // the first point changed in the level below
     for (size_t k = 0;; ++k) {   // coarse_[k] summarizes level k
-        const size_t below = k == 0 ? rows_.size() : coarse_[k - 1].points.size();
+        const size_t below = k == 0 ? Size() : coarse_[k - 1].points.size();
         if (below <= LevelFloor) {
             coarse_.resize(k);
             break;
@@ -110,7 +125,7 @@ void TraceLevels::Update()
             level.blockStart.push_back(static_cast<uint32_t>(level.points.size()));
             const size_t count = std::min(Fan, below - start);
             if (k == 0) {
-                SummarizeRows(rows_.data() + start, count, level.points);
+                SummarizeRows(start, count, level.points);
             } else {
                 const Point* points = coarse_[k - 1].points.data() + start;
                 std::array<size_t, 4> picks{};
@@ -121,7 +136,7 @@ void TraceLevels::Update()
         }
         from = keep;
     }
-    changedFrom_ = rows_.size();
+    changedFrom_ = Size();
 }
 
 QVector<QCPGraphData> TraceLevels::PointsToDraw(double from, double to, int pixels, bool& reachesEnd) const
@@ -132,15 +147,15 @@ QVector<QCPGraphData> TraceLevels::PointsToDraw(double from, double to, int pixe
     const size_t firstRow = FindRow(from, false), endRow = FindRow(to, true);
     if (coarse_.empty() || endRow - firstRow < dense) {
         const size_t begin = firstRow - (firstRow > 0 ? 1 : 0);
-        const size_t end = endRow + (endRow < rows_.size() ? 1 : 0);
+        const size_t end = endRow + (endRow < Size() ? 1 : 0);
         out.reserve(static_cast<qsizetype>(end - begin) + 1);
         QCPGraphData point(0, 0);  // filled in for each row: its constructor is not inline
         for (size_t i = begin; i < end; ++i) {
-            point.key = TimeOf(rows_[i]);
-            point.value = ValueOf(rows_[i]);
+            point.key = TimeOf(RowAt(i));
+            point.value = ValueOf(RowAt(i));
             out.append(point);
         }
-        reachesEnd = end == rows_.size();
+        reachesEnd = end == Size();
         return out;
     }
     const std::vector<Point>* points = nullptr;

@@ -1,7 +1,9 @@
 #pragma once
 // A trace's transitions at several levels of detail, so that a repaint draws about as many
 // points as the plot has pixels, not a million. Level 0 holds every transition as the row of
-// the table it came from (4 bytes; the table holds its time and value). Each coarser level
+// the table it came from (4 bytes; the table holds its time and value), or, for a trace that
+// takes every row, nothing at all while the rows come in time order: level 0 is then the
+// table itself. Each coarser level
 // keeps, of every 16 points of the level below, the first, the lowest, the highest and the
 // last, in time order, with their times and values, so drawing it reads no scattered rows.
 // A coarser level is drawn only where its blocks are narrower than a pixel, so the picture is
@@ -28,11 +30,16 @@ void ReserveFor(std::vector<T>& items, size_t size)
 
 class TraceLevels {
 public:
-    TraceLevels(const DataSetTable& table, TraceSource source) : table_(&table), source_(source) {}
+    // `everyRow`: every row of the table is taken, in the table's order (from row 0 on).
+    TraceLevels(const DataSetTable& table, TraceSource source, bool everyRow)
+        : table_(&table), source_(source), takesEveryRow_(everyRow), rowsAreTable_(everyRow)
+    {
+    }
 
-    // Level 0: every transition, in time order.
-    int Size() const { return static_cast<int>(rows_.size()); }
-    uint32_t RowAt(int index) const { return rows_[static_cast<size_t>(index)]; }
+    // Level 0: every transition (or row), in time order.
+    size_t Size() const { return rowsAreTable_ ? tableRows_ : rows_.size(); }
+    uint32_t RowAt(size_t index) const { return rowsAreTable_ ? static_cast<uint32_t>(index) : rows_[index]; }
+    bool TakesEveryRow() const { return takesEveryRow_; }
     double TimeOf(uint32_t row) const { return ChartTime(table_->Row(row), table_->UtcOffset(row)); }
     double ValueOf(uint32_t row) const { return source_.ValueOf(table_->Row(row)); }
 
@@ -40,15 +47,23 @@ public:
     // its place in time. Inline: called for every transition of a download.
     void Add(uint32_t row, double time)
     {
-        if (!rows_.empty() && time < lastTime_)
+        const size_t size = Size();
+        if ((size > 0 && time < lastTime_) || (rowsAreTable_ && row != tableRows_))
             return Insert(row, time);
-        changedFrom_ = changedFrom_ < rows_.size() ? changedFrom_ : rows_.size();
-        rows_.push_back(row);
+        changedFrom_ = changedFrom_ < size ? changedFrom_ : size;
+        if (rowsAreTable_)
+            ++tableRows_;
+        else
+            rows_.push_back(row);
         lastTime_ = time;
     }
     void Clear();
     // Room for `more` transitions, so a large batch is taken without copying the ones held.
-    void Reserve(size_t more) { ReserveFor(rows_, rows_.size() + more); }
+    void Reserve(size_t more)
+    {
+        if (!rowsAreTable_)
+            ReserveFor(rows_, rows_.size() + more);
+    }
     // Brings the coarser levels up to date with the transitions taken.
     void Update();
 
@@ -69,12 +84,17 @@ private:
     void Insert(uint32_t row, double time);
     // The first transition at or after `time`, or after it (`after`).
     size_t FindRow(double time, bool after) const;
-    // Appends the first, lowest, highest and last of `count` rows of level 0, in time order.
-    void SummarizeRows(const uint32_t* block, size_t count, std::vector<Point>& out) const;
+    // Appends the first, lowest, highest and last of level 0's `count` rows from `start`, in
+    // time order.
+    void SummarizeRows(size_t start, size_t count, std::vector<Point>& out) const;
 
     const DataSetTable* table_;
     TraceSource source_;
-    std::vector<uint32_t> rows_;  // level 0
+    const bool takesEveryRow_;
+    // Level 0 is the table's rows 0..tableRows_-1: every row taken so far came in time order.
+    bool rowsAreTable_;
+    size_t tableRows_ = 0;
+    std::vector<uint32_t> rows_;  // level 0 otherwise
     std::vector<Coarse> coarse_;  // levels 1, 2, ...
     double lastTime_ = 0;         // of level 0's last transition
     size_t changedFrom_ = 0;      // the first transition of level 0 taken or moved since the last Update

@@ -59,6 +59,24 @@ protected:
             table.Append(RowAt(i), 2);
     }
 
+    // A chart that followed the table holds and draws what one opened over it now does.
+    void ExpectSameAsOpened(const ChartWindow& following)
+    {
+        ChartWindow opened(table);
+        if (following.isVisible()) {  // drawn at the same width
+            opened.show();
+            opened.ReplotNow();
+        }
+        for (const char* name :
+             {"CounterValue0", "CounterValue1", "CounterValue2", "Outputs.0", "Outputs.9", "Alarms.31"}) {
+            SCOPED_TRACE(name);
+            const Trace& trace = *opened.TraceNamed(name);
+            EXPECT_EQ(trace.Transitions(), Expected(table, trace.Source()));
+            EXPECT_EQ(following.TraceNamed(name)->Transitions(), trace.Transitions());
+            EXPECT_EQ(Drawn(*following.TraceNamed(name)), Drawn(trace));
+        }
+    }
+
     DataSetTable table;
 };
 
@@ -71,15 +89,23 @@ TEST_F(ChartDetailTest, FollowingInBatchesEndsAsOpeningOverTheWholeDownload)
             following.ReplotNow();
     }
     following.ReplotNow();
-    ChartWindow opened(table);
+    ExpectSameAsOpened(following);
+}
 
-    for (const char* name : {"CounterValue0", "CounterValue1", "CounterValue2", "Outputs.0", "Outputs.9", "Alarms.31"}) {
-        SCOPED_TRACE(name);
-        const Trace& trace = *opened.TraceNamed(name);
-        EXPECT_EQ(trace.Transitions(), Expected(table, trace.Source()));
-        EXPECT_EQ(following.TraceNamed(name)->Transitions(), trace.Transitions());
-        EXPECT_EQ(Drawn(*following.TraceNamed(name)), Drawn(trace));
-    }
+TEST_F(ChartDetailTest, FollowingBehindAFastDownloadTakesSlicesAndCatchesUp)
+{
+    ChartWindow following(table);
+    following.show();
+    following.SetTurnIntakeMs(0);  // one slice a turn, however fast the machine
+    Fill(0, Rows);
+    following.FollowTurn();
+    EXPECT_EQ(following.RowsTaken(), DataSetTable::ChunkRows);
+    // Data sets still arriving between turns are taken too.
+    Fill(Rows, Rows + 10);
+    for (int turn = 0; turn < 100 && following.RowsTaken() < table.Size(); ++turn)
+        following.FollowTurn();
+    EXPECT_EQ(following.RowsTaken(), table.Size());
+    ExpectSameAsOpened(following);
 }
 
 TEST_F(ChartDetailTest, DrawsFewerPointsThanTransitionsButEveryExtremeAndZoomedInEveryTransition)
