@@ -51,7 +51,7 @@ void TraceLevels::Insert(uint32_t row, double time)
         rowsAreTable_ = false;
     }
     const size_t place = FindRow(time, true);
-    rows_.insert(rows_.begin() + static_cast<std::ptrdiff_t>(place), row);
+    rows_.insert(rows_.begin() + place, row);
     changedFrom_ = std::min(changedFrom_, place);
 }
 
@@ -80,7 +80,7 @@ size_t TraceLevels::FindRow(double time, bool after) const
     return low;
 }
 
-void TraceLevels::SummarizeRows(size_t start, size_t count, std::vector<Point>& out) const
+void TraceLevels::SummarizeRows(size_t start, size_t count, GrowingArray<Point>& out) const
 {
     const auto rowOf = [this, start](size_t i) { return RowAt(start + i); };
     std::array<size_t, 4> picks{};
@@ -158,7 +158,7 @@ QVector<QCPGraphData> TraceLevels::PointsToDraw(double from, double to, int pixe
         reachesEnd = end == Size();
         return out;
     }
-    const std::vector<Point>* points = nullptr;
+    const GrowingArray<Point>* points = nullptr;
     size_t begin = 0, end = 0;
     for (size_t k = 0;; ++k) {
         points = &coarse_[k].points;

@@ -16,13 +16,14 @@
 
 #include <qcustomplot.h>
 
+#include "chart/GrowingArray.h"
 #include "chart/TraceSource.h"
 
 // Room for `size` elements: exactly the first time, then at least twice what is held, so
 // that a chart following a download in batches copies each transition a few times, not
 // once per batch.
-template <class T>
-void ReserveFor(std::vector<T>& items, size_t size)
+template <class Items>
+void ReserveFor(Items& items, size_t size)
 {
     if (size > items.capacity())
         items.reserve(std::max(size, items.capacity() * 2));
@@ -77,8 +78,8 @@ private:
     // Drawn by copying a slice: kept in the graph's own point type.
     using Point = QCPGraphData;
     struct Coarse {
-        std::vector<Point> points;
-        std::vector<uint32_t> blockStart;  // where each block's points begin
+        GrowingArray<Point> points;
+        GrowingArray<uint32_t> blockStart;  // where each block's points begin
     };
 
     void Insert(uint32_t row, double time);
@@ -86,7 +87,7 @@ private:
     size_t FindRow(double time, bool after) const;
     // Appends the first, lowest, highest and last of level 0's `count` rows from `start`, in
     // time order.
-    void SummarizeRows(size_t start, size_t count, std::vector<Point>& out) const;
+    void SummarizeRows(size_t start, size_t count, GrowingArray<Point>& out) const;
 
     const DataSetTable* table_;
     TraceSource source_;
@@ -94,7 +95,7 @@ private:
     // Level 0 is the table's rows 0..tableRows_-1: every row taken so far came in time order.
     bool rowsAreTable_;
     size_t tableRows_ = 0;
-    std::vector<uint32_t> rows_;  // level 0 otherwise
+    GrowingArray<uint32_t> rows_;  // level 0 otherwise
     std::vector<Coarse> coarse_;  // levels 1, 2, ...
     double lastTime_ = 0;         // of level 0's last transition
     size_t changedFrom_ = 0;      // the first transition of level 0 taken or moved since the last Update
