@@ -31,7 +31,7 @@ struct DownloadRequest {
 class Archive {
 public:
     // The version this program writes. Older archives are brought up to it when opened.
-    static constexpr int SchemaVersion = 3;
+    static constexpr int SchemaVersion = 4;
     static constexpr int DefaultBusyTimeoutMs = 5000;
 
     // Opens the archive, creating the tables in an empty database and upgrading an older

@@ -30,6 +30,8 @@ void ArchiveRecorder::Begin(const DownloadRequest& request)
     added_ = 0;
     failed_ = false;
     pending_.clear();
+    // Growing the buffer on the way copied it and touched fresh memory again and again.
+    pending_.reserve(MaxPendingRows);
     sinceCommit_.start();
 }
 

@@ -16,6 +16,11 @@ QStringList DataSetInsertColumns()
     return QStringList{"device_id", "download_id"} + DataSetValueColumns();
 }
 
+QStringList DataSetIdentityColumns()
+{
+    return QStringList{"device_id"} + DataSetValueColumns().mid(2);
+}
+
 std::array<int64_t, 16> DataSetValues(const DataSetRecord& r)
 {
     return {r.MaxCount,        r.ProcessCount,    r.TimeSecs,        r.TimeMSecs,       r.Outputs,
@@ -33,7 +38,7 @@ QStringList ArchiveSchemaStep(int to, ArchiveDialect dialect)
         // A data set's identity is its values without MaxCount and ProcessCount, which only
         // number it within one download: a repeated record is one row, and two records that
         // share a time stamp but differ anywhere else are two.
-        QStringList identity = DataSetValueColumns().mid(2);
+        const QStringList identity = DataSetValueColumns().mid(2);
         QStringList valueColumns;
         for (const QString& column : DataSetValueColumns())
             valueColumns << column + QStringLiteral(" BIGINT NOT NULL");
@@ -62,6 +67,27 @@ QStringList ArchiveSchemaStep(int to, ArchiveDialect dialect)
             return {};
         return {QStringLiteral("ALTER TABLE data_sets DROP CONSTRAINT data_sets_device_id_fkey, "
                                "DROP CONSTRAINT data_sets_download_id_fkey")};
+    case 4: {
+        // SQLite kept the data sets in a table and again, nearly whole, in the unique index of
+        // their identity, and inserting into both took most of a download's time. A table
+        // without rowid is that index alone. An index by download would hold the identity a
+        // second time, so there is none: a download's data sets are found by its device and
+        // requested range. The foreign keys go as they went in PostgreSQL.
+        if (dialect == ArchiveDialect::Postgres)
+            return {};
+        const QStringList columns = DataSetInsertColumns();
+        QStringList definitions;
+        for (const QString& column : columns)
+            definitions << column + QStringLiteral(" BIGINT NOT NULL");
+        const QString list = columns.join(QStringLiteral(", "));
+        return {
+            QStringLiteral("CREATE TABLE data_sets_rebuilt (%1, PRIMARY KEY (%2)) WITHOUT ROWID")
+                .arg(definitions.join(QStringLiteral(", ")), DataSetIdentityColumns().join(QStringLiteral(", "))),
+            QStringLiteral("INSERT INTO data_sets_rebuilt (%1) SELECT %1 FROM data_sets").arg(list),
+            QStringLiteral("DROP TABLE data_sets"),
+            QStringLiteral("ALTER TABLE data_sets_rebuilt RENAME TO data_sets"),
+        };
+    }
     default:
         return {};
     }

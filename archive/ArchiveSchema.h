@@ -18,6 +18,9 @@ QStringList ArchiveSchemaStep(int to, ArchiveDialect dialect);
 const QStringList& DataSetValueColumns();
 // The columns an insert of data sets fills: device_id, download_id, the 16 values.
 QStringList DataSetInsertColumns();
+// The columns that tell one data set of a device from another: the device and the values
+// without MaxCount and ProcessCount.
+QStringList DataSetIdentityColumns();
 
 struct DataSetRecord;
 // A data set's 16 values in DataSetValueColumns' order.

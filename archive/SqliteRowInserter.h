@@ -1,8 +1,8 @@
 #pragma once
 // The insert of data sets into an SQLite archive through SQLite's own interface, on the
-// connection Qt's QSQLITE driver opened: one statement, prepared once and bound with plain
-// integers for each row. Qt's binding wraps every value in a QVariant and looks its
-// placeholder up by name, which took longer than SQLite's own work.
+// connection Qt's QSQLITE driver opened: statements prepared once and bound with plain
+// integers. Qt's binding wraps every value in a QVariant and looks its placeholder up by
+// name, which took longer than SQLite's own work.
 #include "archive/RowInserter.h"
 
 class QSqlDatabase;
@@ -11,7 +11,10 @@ struct sqlite3_stmt;
 
 class SqliteRowInserter : public RowInserter {
 public:
-    // Prepares the insert on `db`'s connection.
+    // Rows to a statement: running a statement costs about as much as inserting a row.
+    static constexpr size_t RowsPerStatement = 32;
+
+    // Prepares the inserts on `db`'s connection.
     explicit SqliteRowInserter(const QSqlDatabase& db);
     ~SqliteRowInserter() override;
     SqliteRowInserter(const SqliteRowInserter&) = delete;
@@ -21,8 +24,13 @@ public:
                 size_t& added) override;
 
 private:
+    sqlite3_stmt* PrepareInsert(size_t rows);
+    // Runs `statement` with `count` rows bound; false with error_ set on a failure.
+    bool Run(sqlite3_stmt* statement, int64_t deviceId, int64_t downloadId, const DataSetRecord* rows, size_t count,
+             size_t& added);
     QSqlError LastError(const char* what) const;
 
     sqlite3* connection_ = nullptr;
-    sqlite3_stmt* statement_ = nullptr;
+    sqlite3_stmt* many_ = nullptr;  // RowsPerStatement rows
+    sqlite3_stmt* one_ = nullptr;   // the rest, one by one
 };

@@ -2,7 +2,7 @@
 # The archive benchmark: builds in Release into build-release/ (or $BUILD_DIR), starts a
 # PostgreSQL server on a Unix socket in a temporary folder (as the archive's tests do),
 # runs kalvex_archive_bench and stops the server. Arguments go to kalvex_archive_bench
-# (e.g. --sets 100000 --devices 8).
+# (e.g. --sets 100000 --devices 8 --runs 5).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build-release}

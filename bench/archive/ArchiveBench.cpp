@@ -1,6 +1,7 @@
 // kalvex_archive_bench: what archiving adds to a headless download of N data sets, into an
 // SQLite file and into PostgreSQL, and how --devices with several loggers compares with
-// one. The client and the loggers run as child processes on 127.0.0.1. Not a test.
+// one. The client and the loggers run as child processes on 127.0.0.1. With --runs N each
+// figure is the median of N runs, taken in turns, into a fresh archive each. Not a test.
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -10,7 +11,9 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -21,6 +24,7 @@ namespace {
 struct Settings {
     quint32 sets = 100000;
     int devices = 8;
+    int runs = 1;
     QString postgresDir;  // a server's socket folder (its password in DIR/password); empty: SQLite only
 };
 
@@ -32,6 +36,8 @@ bool ReadSettings(const QStringList& arguments, Settings& settings)
             settings.sets = arguments[i + 1].toUInt(&ok);
         else if (arguments[i] == QLatin1String("--devices"))
             settings.devices = arguments[i + 1].toInt(&ok);
+        else if (arguments[i] == QLatin1String("--runs"))
+            settings.runs = arguments[i + 1].toInt(&ok);
         else if (arguments[i] == QLatin1String("--postgres-dir"))
             settings.postgresDir = arguments[i + 1];
         else
@@ -39,7 +45,8 @@ bool ReadSettings(const QStringList& arguments, Settings& settings)
         if (!ok)
             return false;
     }
-    return arguments.size() % 2 == 1 && settings.sets > 0 && settings.devices > 0;
+    return arguments.size() % 2 == 1 && settings.sets > 0 && settings.devices > 0 &&
+           settings.runs > 0;
 }
 
 const QStringList RangeArguments = {"--start", "1.1.2000 0:0:0", "--stop", "1.1.2037 0:0:0", "--utc-offset", "0"};
@@ -84,6 +91,28 @@ QString FreshDatabase(const Settings& settings, const QString& name)
     return QStringLiteral("postgresql://postgres@localhost:5432/%1?host=%2").arg(name, settings.postgresDir);
 }
 
+// The median of each configuration's wall times: `runs` rounds, each running every
+// configuration once, so that a slow spell of the machine weighs on all of them alike.
+// `run(configuration, round)` returns seconds, or a negative number to give up.
+bool Medians(int runs, int configurations, const std::function<double(int, int)>& run, std::vector<double>& medians)
+{
+    std::vector<std::vector<double>> walls(static_cast<size_t>(configurations));
+    for (int round = 0; round < runs; ++round)
+        for (int c = 0; c < configurations; ++c) {
+            const double wall = run(c, round);
+            if (wall < 0)
+                return false;
+            walls[static_cast<size_t>(c)].push_back(wall);
+        }
+    medians.clear();
+    for (auto& times : walls) {
+        std::sort(times.begin(), times.end());
+        const size_t n = times.size();
+        medians.push_back(n % 2 ? times[n / 2] : (times[n / 2 - 1] + times[n / 2]) / 2);
+    }
+    return true;
+}
+
 void PrintDownload(const char* backend, quint32 sets, double wall, double plain)
 {
     std::printf("bench: archive backend=%s sets=%u wall_s=%.3f sets_per_s=%.0f added_pct=%.0f\n", backend, sets, wall,
@@ -98,7 +127,8 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     Settings settings;
     if (!ReadSettings(QCoreApplication::arguments(), settings)) {
-        std::fprintf(stderr, "usage: kalvex_archive_bench [--sets 100000] [--devices 8] [--postgres-dir DIR]\n");
+        std::fprintf(stderr,
+                     "usage: kalvex_archive_bench [--sets 100000] [--devices 8] [--runs 1] [--postgres-dir DIR]\n");
         return 2;
     }
     if (!settings.postgresDir.isEmpty()) {
@@ -119,21 +149,27 @@ int main(int argc, char** argv)
     }
     const QStringList download = QStringList{"--headless", "--address", "127.0.0.1", "--port",
                                              QString::number(logger.Port())} + RangeArguments;
-    const double plain = RunClient(download);
-    if (plain < 0)
+    const bool postgres = !settings.postgresDir.isEmpty();
+    std::vector<double> walls;
+    const bool measured = Medians(settings.runs, postgres ? 3 : 2, [&](int backend, int round) {
+        QStringList arguments = download;
+        if (backend == 1)
+            arguments << "--archive" << dir.filePath(QStringLiteral("archive%1.db").arg(round));
+        if (backend == 2) {
+            const QString url = FreshDatabase(settings, QStringLiteral("bench_single"));
+            if (url.isEmpty())
+                return -1.0;
+            arguments << "--archive" << url;
+        }
+        return RunClient(arguments);
+    }, walls);
+    if (!measured)
         return 1;
-    PrintDownload("none", settings.sets, plain, 0);
-    const double sqlite = RunClient(QStringList(download) << "--archive" << dir.filePath("archive.db"));
-    if (sqlite < 0)
-        return 1;
-    PrintDownload("sqlite", settings.sets, sqlite, plain);
-    if (settings.postgresDir.isEmpty())
+    PrintDownload("none", settings.sets, walls[0], 0);
+    PrintDownload("sqlite", settings.sets, walls[1], walls[0]);
+    if (!postgres)
         return 0;
-    const QString single = FreshDatabase(settings, QStringLiteral("bench_single"));
-    const double postgres = single.isEmpty() ? -1 : RunClient(QStringList(download) << "--archive" << single);
-    if (postgres < 0)
-        return 1;
-    PrintDownload("postgresql", settings.sets, postgres, plain);
+    PrintDownload("postgresql", settings.sets, walls[2], walls[0]);
     logger.Stop();
 
     // --devices: one logger, then `devices` loggers at once, into PostgreSQL.
@@ -147,22 +183,22 @@ int main(int argc, char** argv)
         }
         lines += QStringLiteral("device%1 127.0.0.1 %2\n").arg(i + 1).arg(loggers.back()->Port());
     }
-    double walls[2] = {0, 0};
     const int counts[2] = {1, settings.devices};
     for (int run = 0; run < 2; ++run) {
-        const QString file = dir.filePath(QStringLiteral("devices%1.txt").arg(run));
-        QFile out(file);
+        QFile out(dir.filePath(QStringLiteral("devices%1.txt").arg(run)));
         if (!out.open(QIODevice::WriteOnly) ||
             out.write(lines.section(QLatin1Char('\n'), 0, counts[run] - 1).toUtf8() + "\n") < 0)
             return 1;
-        out.close();
-        const QString url = FreshDatabase(settings, QStringLiteral("bench_devices%1").arg(run));
-        walls[run] = url.isEmpty() ? -1
-                                   : RunClient(QStringList{"--devices", file, "--jobs", QString::number(counts[run]),
-                                                           "--archive", url} + RangeArguments);
-        if (walls[run] < 0)
-            return 1;
     }
+    const bool devicesMeasured = Medians(settings.runs, 2, [&](int run, int) {
+        const QString url = FreshDatabase(settings, QStringLiteral("bench_devices%1").arg(run));
+        if (url.isEmpty())
+            return -1.0;
+        return RunClient(QStringList{"--devices", dir.filePath(QStringLiteral("devices%1.txt").arg(run)), "--jobs",
+                                     QString::number(counts[run]), "--archive", url} + RangeArguments);
+    }, walls);
+    if (!devicesMeasured)
+        return 1;
     std::printf("bench: archive backend=postgresql devices=%d sets=%u wall_s=%.3f sets_per_s=%.0f "
                 "one_device_s=%.3f ratio=%.2f\n",
                 settings.devices, settings.sets, walls[1], settings.devices * double(settings.sets) / walls[1],

@@ -219,6 +219,51 @@ TEST_P(ArchiveTest, AnOlderArchiveIsUpgradedInPlaceAndANewerOneRefused)
     }
 }
 
+TEST_P(ArchiveTest, EveryOlderSchemaIsUpgradedKeepingItsDataSetsAndTheirIdentity)
+{
+    // Upgrades may rebuild the data sets' table: every row, the download that brought it,
+    // and what counts as a repeat must come through.
+    const DataSetRecord a = Record(1272675600, 1);
+    const DataSetRecord b = Record(1272675600, 2);  // a's time stamp, another input
+    const DataSetRecord c = Record(1272675660, 1);
+    const DataSetRecord d = Record(1272675720, 1);
+    const DataSetRecord e = Record(1272675780, 1);
+    const DataSetRecord f = Record(1272675780, 3);
+    DataSetRecord renumbered = a;
+    renumbered.ProcessCount = 40;
+    for (int version = 1; version < Archive::SchemaVersion; ++version) {
+        SCOPED_TRACE("from schema version " + std::to_string(version));
+        if (GetParam() == Backend::Sqlite)
+            UseFile(dir.filePath(QStringLiteral("version%1.db").arg(version)));
+        else
+            Execute("DROP TABLE IF EXISTS data_sets, downloads, devices, archive_meta");
+        {
+            Archive old(Target(), Archive::DefaultBusyTimeoutMs, version);
+            const int64_t device = old.DeviceId("plant-1");
+            old.Store(device, old.BeginDownload(device, {}), {a, b, c}, 3);
+            old.Store(device, old.BeginDownload(device, {}), {c, d}, 2);
+        }
+        Archive upgraded(Target());
+        EXPECT_EQ(upgraded.FoundSchemaVersion(), version);
+        const auto rows = Archived(upgraded, "plant-1");
+        ASSERT_EQ(rows.size(), 4u);
+        EXPECT_EQ(rows[0].first, a);
+        EXPECT_EQ(rows[1].first, b);
+        EXPECT_EQ(rows[2].first, c);
+        EXPECT_EQ(rows[3].first, d);
+        EXPECT_EQ(Column("SELECT d.download_id - (SELECT MIN(id) FROM downloads) FROM data_sets d "
+                         "ORDER BY d.time_secs, d.inputs"),
+                  (std::vector<std::string>{"0", "0", "0", "1"}));
+
+        const int64_t device = *upgraded.FindDevice("plant-1");
+        EXPECT_EQ(upgraded.Store(device, upgraded.BeginDownload(device, {}), {renumbered, b, e, f}, 4), 2u);
+        EXPECT_EQ(Count("SELECT COUNT(*) FROM data_sets"), 6);
+        EXPECT_EQ(upgraded.LastRecordSecs(device), e.TimeSecs);
+        EXPECT_EQ(Column("SELECT value FROM archive_meta WHERE name = 'schema_version'"),
+                  std::vector<std::string>{std::to_string(Archive::SchemaVersion)});
+    }
+}
+
 TEST_P(ArchiveTest, ADatabaseWithOtherTablesIsNotTakenForAnArchive)
 {
     Execute("CREATE TABLE invoices (id INTEGER PRIMARY KEY, total INTEGER)");
