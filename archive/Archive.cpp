@@ -11,7 +11,7 @@
 #include <QVariant>
 
 #include "archive/ArchiveSchema.h"
-#include "archive/PostgresRowInserter.h"
+#include "archive/PostgresPipeline.h"
 #include "archive/SqliteRowInserter.h"
 
 namespace {
@@ -61,6 +61,7 @@ Archive::Archive(const ArchiveTarget& target, int busyTimeoutMs, int schemaVersi
         PrepareSchema(schemaVersion);
     } catch (...) {
         insert_.reset();
+        pipeline_.reset();
         QSqlDatabase::removeDatabase(connectionName_);
         throw;
     }
@@ -69,6 +70,7 @@ Archive::Archive(const ArchiveTarget& target, int busyTimeoutMs, int schemaVersi
 Archive::~Archive()
 {
     insert_.reset();
+    pipeline_.reset();
     {
         QSqlDatabase db = Database();
         if (db.isOpen())
@@ -123,13 +125,18 @@ void Archive::OpenConnection(int busyTimeoutMs)
     }
 }
 
-void Archive::Fail(const std::string& what, const QSqlError& error)
+ArchiveError Archive::Failure(const std::string& what, const QSqlError& error) const
 {
     if (IsLocked(error))
-        throw ArchiveError("The archive " + target_.DisplayName() + " is locked by another process (waited " +
-                           std::to_string(busyTimeoutMs_) + " ms): " + ErrorText(error).toStdString() + ".");
-    throw ArchiveError("Cannot " + what + " the archive " + target_.DisplayName() + ": " +
-                       ErrorText(error).toStdString() + ".");
+        return ArchiveError("The archive " + target_.DisplayName() + " is locked by another process (waited " +
+                            std::to_string(busyTimeoutMs_) + " ms): " + ErrorText(error).toStdString() + ".");
+    return ArchiveError("Cannot " + what + " the archive " + target_.DisplayName() + ": " +
+                        ErrorText(error).toStdString() + ".");
+}
+
+void Archive::Fail(const std::string& what, const QSqlError& error)
+{
+    throw Failure(what, error);
 }
 
 bool Archive::IsLocked(const QSqlError& error) const
@@ -142,6 +149,7 @@ bool Archive::IsLocked(const QSqlError& error) const
 
 QSqlQuery Archive::Prepare(const QString& sql)
 {
+    Settle();
     QSqlQuery query(Database());
     query.setForwardOnly(true);
     if (!query.prepare(sql))
@@ -157,6 +165,7 @@ void Archive::Exec(QSqlQuery& query, const char* what)
 
 void Archive::Transaction()
 {
+    Settle();
     QSqlDatabase db = Database();
     if (target_.kind == ArchiveTarget::Kind::SqliteFile) {
         // Take the write lock at once, so that a busy archive waits here, not half-way.
@@ -316,11 +325,7 @@ int64_t Archive::BeginDownload(int64_t deviceId, const DownloadRequest& request)
 size_t Archive::InsertRows(int64_t deviceId, int64_t downloadId, const DataSetRecord* rows, size_t count)
 {
     if (!insert_) {
-        std::unique_ptr<RowInserter> insert;
-        if (target_.kind == ArchiveTarget::Kind::SqliteFile)
-            insert = std::make_unique<SqliteRowInserter>(Database());
-        else
-            insert = std::make_unique<PostgresRowInserter>(Database());
+        std::unique_ptr<RowInserter> insert = std::make_unique<SqliteRowInserter>(Database());
         if (insert->Error().isValid())
             Fail("use", insert->Error());
         insert_ = std::move(insert);
@@ -331,10 +336,71 @@ size_t Archive::InsertRows(int64_t deviceId, int64_t downloadId, const DataSetRe
     return added;
 }
 
+PostgresPipeline& Archive::Pipeline()
+{
+    if (!pipeline_) {
+        Settle();
+        auto pipeline = std::make_unique<PostgresPipeline>(Database());
+        if (pipeline->Error().isValid())
+            Fail("use", pipeline->Error());
+        pipeline_ = std::move(pipeline);
+    }
+    return *pipeline_;
+}
+
+void Archive::Settle()
+{
+    if (pipeline_)
+        pipeline_->Wait();
+}
+
+void Archive::Send(int64_t deviceId, int64_t downloadId, const DataSetRecord* rows, size_t count)
+{
+    PostgresPipeline& pipeline = Pipeline();
+    for (size_t first = 0; first < count; first += BatchRows)
+        if (!pipeline.Send(deviceId, downloadId, rows + first, std::min(BatchRows, count - first)))
+            Fail("write to", pipeline.Error());
+}
+
+void Archive::SendCommit(int64_t downloadId, int64_t received, Committed committed)
+{
+    PostgresPipeline& pipeline = Pipeline();
+    const bool sent = pipeline.Commit(downloadId, received, [this, committed](size_t added, const QSqlError& error) {
+        if (error.isValid()) {
+            const ArchiveError failure = Failure("write to", error);
+            committed(0, &failure);
+        } else {
+            committed(added, nullptr);
+        }
+    });
+    if (!sent)
+        Fail("write to", pipeline.Error());
+}
+
+void Archive::Wait()
+{
+    Settle();
+}
+
 size_t Archive::Store(int64_t deviceId, int64_t downloadId, const std::vector<DataSetRecord>& rows, int64_t received)
 {
-    // Many rows to a statement: one round trip to a server for each batch, not each row.
-    const size_t BatchRows = 1000;
+    if (Pipelined()) {
+        std::optional<size_t> added;
+        std::optional<ArchiveError> failure;
+        Send(deviceId, downloadId, rows.data(), rows.size());
+        SendCommit(downloadId, received, [&](size_t count, const ArchiveError* error) {
+            if (error)
+                failure = *error;
+            else
+                added = count;
+        });
+        Settle();
+        if (failure)
+            throw *failure;
+        if (!added)
+            throw ArchiveError("Cannot write to the archive " + target_.DisplayName() + ": no answer to a commit.");
+        return *added;
+    }
     size_t added = 0;
     InTransaction([&] {
         for (size_t first = 0; first < rows.size(); first += BatchRows)

@@ -20,6 +20,7 @@
 class QSqlDatabase;
 class QSqlError;
 class QSqlQuery;
+class PostgresPipeline;
 class RowInserter;
 
 // What a download asked for, as far as its fields could be read.
@@ -57,6 +58,21 @@ public:
     // Stores the rows in one transaction (a row the device already has is skipped) and sets
     // the download's count of data sets received to `received`. Returns the rows added.
     size_t Store(int64_t deviceId, int64_t downloadId, const std::vector<DataSetRecord>& rows, int64_t received);
+    // PostgreSQL's data sets go to the server without waiting for it (Send, SendCommit); every
+    // other call first waits until the server has answered all that was sent.
+    bool Pipelined() const { return target_.kind == ArchiveTarget::Kind::Postgres; }
+    // Answers a commit sent: the rows its transaction added, or why it was rolled back.
+    using Committed = std::function<void(size_t added, const ArchiveError* error)>;
+    // Sends the rows into the transaction being built (a row the device has is skipped).
+    // Throws ArchiveError when the connection cannot take them. Pipelined() only.
+    void Send(int64_t deviceId, int64_t downloadId, const DataSetRecord* rows, size_t count);
+    // Ends that transaction, setting the download's count of data sets received; `committed`
+    // runs on the event loop, or in Wait, when the server has answered. Throws ArchiveError
+    // when the commit cannot be sent. Pipelined() only.
+    void SendCommit(int64_t downloadId, int64_t received, Committed committed);
+    // Blocks until every commit sent has been answered.
+    void Wait();
+
     // How the download ended (the status line's last text, or a reason) and what it received.
     void FinishDownload(int64_t downloadId, const std::string& ending, int64_t received);
 
@@ -83,6 +99,10 @@ private:
     void Rollback();
     // Inserts the rows, skipping those the device has; returns how many were added.
     size_t InsertRows(int64_t deviceId, int64_t downloadId, const DataSetRecord* rows, size_t count);
+    PostgresPipeline& Pipeline();
+    // Gives the connection back to Qt's driver once the server has answered what was sent.
+    void Settle();
+    ArchiveError Failure(const std::string& what, const QSqlError& error) const;
     [[noreturn]] void Fail(const std::string& what, const QSqlError& error);
     bool IsLocked(const QSqlError& error) const;
 
@@ -92,4 +112,7 @@ private:
     int foundVersion_ = 0;
     // The insert of data sets, prepared at its first use and kept.
     std::unique_ptr<RowInserter> insert_;
+    std::unique_ptr<PostgresPipeline> pipeline_;
+    // Rows to a statement: one round trip to a server for each batch, not each row.
+    static constexpr size_t BatchRows = 1000;
 };

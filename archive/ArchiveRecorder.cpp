@@ -4,6 +4,12 @@ namespace {
 
 // Bounds the memory of one interval at a very fast logger.
 constexpr size_t MaxPendingRows = 50000;
+// Rows that may wait behind a PostgreSQL commit in flight before the download waits too
+// (about 14 MB). Waiting holds up every device of the event loop, so it is kept for a
+// server that falls far behind.
+constexpr size_t MaxWaitingRows = 4 * MaxPendingRows;
+// Rows that go to a server together while a transaction is being built.
+constexpr size_t SendRows = 1000;
 
 }  // namespace
 
@@ -21,7 +27,16 @@ ArchiveRecorder::ArchiveRecorder(Archive& archive, int64_t deviceId) : archive_(
     });
 }
 
-ArchiveRecorder::~ArchiveRecorder() = default;
+ArchiveRecorder::~ArchiveRecorder()
+{
+    // No answer may reach this object after it is gone.
+    if (inFlight_) {
+        try {
+            archive_.Wait();
+        } catch (const ArchiveError&) {
+        }
+    }
+}
 
 void ArchiveRecorder::Begin(const DownloadRequest& request)
 {
@@ -29,9 +44,11 @@ void ArchiveRecorder::Begin(const DownloadRequest& request)
     received_ = 0;
     added_ = 0;
     failed_ = false;
+    sent_ = 0;
+    commitDue_ = false;
     pending_.clear();
     // Growing the buffer on the way copied it and touched fresh memory again and again.
-    pending_.reserve(MaxPendingRows);
+    pending_.reserve(archive_.Pipelined() ? SendRows : MaxPendingRows);
     sinceCommit_.start();
 }
 
@@ -43,24 +60,137 @@ void ArchiveRecorder::Add(const DataSetRecord& record)
     pending_.push_back(record);
     if (!commitTimer_.isActive())
         commitTimer_.start();
-    if (sinceCommit_.elapsed() >= CommitIntervalMs || pending_.size() >= MaxPendingRows)
+    if (archive_.Pipelined() && !inFlight_ && pending_.size() >= SendRows)
+        SendPending();
+    if (sinceCommit_.elapsed() >= CommitIntervalMs || pending_.size() + sent_ >= MaxPendingRows)
         Commit();
+    // A server that falls far behind holds the download up rather than the memory growing.
+    if (inFlight_ && pending_.size() >= MaxWaitingRows)
+        archive_.Wait();  // a failure it finds has been reported through OnError
 }
 
-void ArchiveRecorder::Commit()
+void ArchiveRecorder::SendPending()
 {
-    commitTimer_.stop();
-    sinceCommit_.start();
-    if (!Open() || failed_ || pending_.empty())
+    if (pending_.empty())
         return;
     try {
-        added_ += static_cast<int64_t>(archive_.Store(deviceId_, downloadId_, pending_, received_));
-        pending_.clear();
+        archive_.Send(deviceId_, downloadId_, pending_.data(), pending_.size());
     } catch (const ArchiveError&) {
         failed_ = true;
         pending_.clear();
         throw;
     }
+    sent_ += pending_.size();
+    pending_.clear();
+}
+
+void ArchiveRecorder::Commit()
+{
+    commitTimer_.stop();
+    if (!Open() || failed_ || (pending_.empty() && sent_ == 0)) {
+        sinceCommit_.start();
+        commitDue_ = false;
+        return;
+    }
+    if (!archive_.Pipelined()) {
+        sinceCommit_.start();
+        try {
+            added_ += static_cast<int64_t>(archive_.Store(deviceId_, downloadId_, pending_, received_));
+            pending_.clear();
+        } catch (const ArchiveError&) {
+            failed_ = true;
+            pending_.clear();
+            throw;
+        }
+        return;
+    }
+    if (inFlight_) {
+        commitDue_ = true;  // sent as soon as the one before is answered
+        return;
+    }
+    sinceCommit_.start();
+    commitDue_ = false;
+    SendPending();
+    try {
+        archive_.SendCommit(downloadId_, received_,
+                            [this](size_t added, const ArchiveError* error) { Committed(added, error); });
+    } catch (const ArchiveError&) {
+        failed_ = true;
+        throw;
+    }
+    sent_ = 0;
+    inFlight_ = true;
+}
+
+void ArchiveRecorder::Committed(size_t added, const ArchiveError* error)
+{
+    inFlight_ = false;
+    if (error) {
+        pending_.clear();
+        Report(*error);
+        ContinueFinish();
+        return;
+    }
+    added_ += static_cast<int64_t>(added);
+    try {
+        if (commitDue_)
+            Commit();
+        else if (pending_.size() >= SendRows)
+            SendPending();
+    } catch (const ArchiveError& failure) {
+        Report(failure);
+    }
+    ContinueFinish();
+}
+
+void ArchiveRecorder::Report(const ArchiveError& error)
+{
+    failed_ = true;
+    if (OnError)
+        OnError(error);
+}
+
+void ArchiveRecorder::FinishLater(const std::string& ending, std::function<void()> done)
+{
+    if (!Open() || !archive_.Pipelined()) {
+        try {
+            Finish(ending);
+        } catch (const ArchiveError& error) {
+            Report(error);
+        }
+        done();
+        return;
+    }
+    finishing_ = true;
+    ending_ = ending;
+    finished_ = std::move(done);
+    ContinueFinish();
+}
+
+void ArchiveRecorder::ContinueFinish()
+{
+    if (!finishing_ || inFlight_)
+        return;
+    if (!failed_ && (commitDue_ || !pending_.empty() || sent_ != 0)) {
+        try {
+            Commit();
+        } catch (const ArchiveError& error) {
+            Report(error);
+        }
+        if (inFlight_)
+            return;  // Committed comes back here
+    }
+    finishing_ = false;
+    const int64_t id = downloadId_;
+    downloadId_ = 0;
+    try {
+        archive_.FinishDownload(id, failed_ ? "archive write failed" : ending_, received_);
+    } catch (const ArchiveError& error) {
+        Report(error);
+    }
+    const std::function<void()> done = std::move(finished_);
+    finished_ = nullptr;
+    done();
 }
 
 void ArchiveRecorder::Finish(const std::string& ending)
@@ -70,6 +200,12 @@ void ArchiveRecorder::Finish(const std::string& ending)
     const int64_t id = downloadId_;
     try {
         Commit();
+        // Answers may send what waited behind them; all of it is answered before the end.
+        while (inFlight_ || (!failed_ && (commitDue_ || !pending_.empty() || sent_ != 0))) {
+            archive_.Wait();
+            if (!inFlight_ && !failed_)
+                Commit();
+        }
     } catch (const ArchiveError&) {
         downloadId_ = 0;
         throw;

@@ -1,7 +1,10 @@
 #pragma once
-// Stores one device's downloads as the data sets arrive: rows wait in memory and are
-// committed together at least every CommitIntervalMs while data flows, and at the end, so a
-// cut download loses at most the last interval and the archive stays consistent.
+// Stores one device's downloads as the data sets arrive: rows are committed together at least
+// every CommitIntervalMs while data flows, and at the end, so a cut download loses at most
+// the last interval and the archive stays consistent. Into SQLite a commit is written at
+// once; into PostgreSQL rows go out in batches as they come and the server's answers are
+// taken on the event loop, so the download goes on while the server stores. One transaction
+// is answered before the next is sent: after a failure nothing later is committed.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -22,7 +25,8 @@ public:
     ArchiveRecorder(const ArchiveRecorder&) = delete;
     ArchiveRecorder& operator=(const ArchiveRecorder&) = delete;
 
-    // Called with a commit's failure that no caller could catch (the interval's timer).
+    // Called with a commit's failure that no caller could catch (the interval's timer, or
+    // the server's answer to a commit sent earlier).
     std::function<void(const ArchiveError& error)> OnError;
 
     // Starts a download (its row is written at once). Throws ArchiveError.
@@ -30,11 +34,16 @@ public:
     bool Open() const { return downloadId_ != 0; }
 
     // Keeps the data set for the next commit, committing when the interval has passed.
-    // Throws ArchiveError on the first failure; after it, nothing more is stored.
+    // Throws ArchiveError on the first failure found here; after it, nothing more is stored.
     void Add(const DataSetRecord& record);
 
-    // Commits what waits and records how the download ended. Throws ArchiveError.
+    // Commits what waits, waits for the server's answers, and records how the download
+    // ended. Throws ArchiveError.
     void Finish(const std::string& ending);
+    // As Finish, without holding up the event loop for the server: `done` runs once the
+    // download's end is recorded (at once, or later on the event loop). A failure goes to
+    // OnError and Failed().
+    void FinishLater(const std::string& ending, std::function<void()> done);
 
     int64_t DownloadId() const { return downloadId_; }
     int64_t Received() const { return received_; }
@@ -43,6 +52,12 @@ public:
 
 private:
     void Commit();
+    // PostgreSQL: sends the rows that wait into the transaction being built.
+    void SendPending();
+    void Committed(size_t added, const ArchiveError* error);
+    // FinishLater's next step: another commit, or the end once all is answered.
+    void ContinueFinish();
+    void Report(const ArchiveError& error);
 
     Archive& archive_;
     const int64_t deviceId_;
@@ -51,6 +66,12 @@ private:
     int64_t added_ = 0;
     bool failed_ = false;
     std::vector<DataSetRecord> pending_;
+    size_t sent_ = 0;          // rows sent into the transaction being built
+    bool inFlight_ = false;    // a commit sent and not yet answered
+    bool commitDue_ = false;   // the interval passed while a commit was in flight
+    bool finishing_ = false;   // FinishLater waits for the server
+    std::string ending_;
+    std::function<void()> finished_;
     QElapsedTimer sinceCommit_;
     QTimer commitTimer_;  // commits what waits when the data stops flowing
 };

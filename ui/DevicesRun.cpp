@@ -18,6 +18,9 @@
 struct DevicesRun::Device {
     DeviceEntry entry;
     std::unique_ptr<TForm1> form;
+    // PostgreSQL: the device's own connection while it downloads, so that the server
+    // stores for several devices at once.
+    std::unique_ptr<Archive> connection;
     std::unique_ptr<FormArchive> archive;
     HeadlessOutcome outcome;
     bool running = false;
@@ -62,7 +65,7 @@ std::vector<DeviceEntry> ReadDevicesFile(const QString& path)
 
 DevicesRun::DevicesRun(const ClientOptions& options, Archive& archive, const std::vector<DeviceEntry>& devices,
                        std::ostream& summary, std::ostream& status)
-    : summary_(summary), status_(status), jobs_(options.jobs)
+    : archive_(archive), busyTimeoutMs_(options.busyTimeoutMs), summary_(summary), status_(status), jobs_(options.jobs)
 {
     for (const DeviceEntry& entry : devices) {
         auto device = std::make_unique<Device>();
@@ -75,6 +78,7 @@ DevicesRun::DevicesRun(const ClientOptions& options, Archive& archive, const std
         fields.port = entry.port;
         PrefillForm(fields, form);
         device->archive = std::make_unique<FormArchive>(form, archive, entry.name);
+        RouteErrors(*device);
         if (options.sinceArchive)
             device->archive->StartAfterLatest();
         Device& ref = *device;
@@ -124,13 +128,37 @@ int DevicesRun::Run()
     return failed_ ? 1 : 0;
 }
 
+void DevicesRun::RouteErrors(Device& device)
+{
+    // An archive failure belongs to its device alone.
+    device.archive->SetOnError([this, &device](const ArchiveError& error) {
+        status_ << "error: " << device.entry.name << ": " << error.what() << std::endl;
+        device.outcome.errorReported = true;
+    });
+}
+
 void DevicesRun::StartNext()
 {
     while (running_ < jobs_ && next_ < devices_.size()) {
         Device& device = *devices_[next_++];
         device.running = true;
         ++running_;
-        Application().Deliver([&device] {
+        Application().Deliver([this, &device] {
+            if (archive_.Pipelined()) {
+                try {
+                    // The hooks of the one registered at the start go before the new ones come.
+                    device.archive.reset();
+                    device.connection = std::make_unique<Archive>(archive_.Target(), busyTimeoutMs_);
+                    device.archive = std::make_unique<FormArchive>(*device.form, *device.connection, device.entry.name);
+                    RouteErrors(device);
+                } catch (const ArchiveError& error) {
+                    // This device fails; the others go on with their own connections.
+                    status_ << "error: " << device.entry.name << ": " << error.what() << std::endl;
+                    device.outcome.errorReported = true;
+                    device.archive.reset();
+                    return;
+                }
+            }
             device.archive->Prepare();
             device.form->bt_connect->Click();
         });
@@ -161,22 +189,40 @@ void DevicesRun::Check(Device& device)
 void DevicesRun::Finish(Device& device)
 {
     device.running = false;
+    const int exitStatus = HeadlessExitStatus(device.outcome);
+    if (!device.archive) {
+        Finished(device, 1);
+        return;
+    }
+    // The other devices go on while the server answers this one's last commits. The end
+    // is taken up on the event loop, out of the archive's own call that reports it.
+    device.archive->FinishLater(HeadlessEnding(device.form->StatusBar1->SimpleText(), exitStatus),
+                                [this, &device, exitStatus] {
+                                    QTimer::singleShot(0, &device.context,
+                                                       [this, &device, exitStatus] { Finished(device, exitStatus); });
+                                });
+}
+
+void DevicesRun::Finished(Device& device, int exitStatus)
+{
     --running_;
     ++finished_;
-    const std::string statusText = device.form->StatusBar1->SimpleText();
-    int exitStatus = HeadlessExitStatus(device.outcome);
-    try {
-        device.archive->Finish(HeadlessEnding(statusText, exitStatus));
-    } catch (const std::exception& error) {
-        status_ << "error: " << error.what() << std::endl;
-        exitStatus = 1;
+    int64_t received = 0;
+    int64_t added = 0;
+    if (device.archive) {
+        const ArchiveRecorder& recorder = device.archive->Recorder();
+        if (recorder.Failed())
+            exitStatus = 1;
+        received = recorder.Received();
+        added = recorder.Added();
     }
-    if (device.archive->Recorder().Failed())
-        exitStatus = 1;
     if (exitStatus != 0)
         failed_ = true;
-    const ArchiveRecorder& recorder = device.archive->Recorder();
-    summary_ << device.entry.name << ": " << statusText << ", " << recorder.Received() << " data sets, "
-             << recorder.Added() << " new, exit " << exitStatus << std::endl;
+    summary_ << device.entry.name << ": " << device.form->StatusBar1->SimpleText() << ", " << received
+             << " data sets, " << added << " new, exit " << exitStatus << std::endl;
+    if (device.connection) {
+        device.archive.reset();
+        device.connection.reset();
+    }
     StartNext();
 }

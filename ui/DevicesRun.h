@@ -39,6 +39,7 @@ public:
     DevicesRun& operator=(const DevicesRun&) = delete;
 
     // Runs every download; 0 only if every device's download ended with status 0, else 1.
+    // Into PostgreSQL each device downloads on a connection of its own, opened when it starts.
     int Run();
 
 private:
@@ -46,9 +47,13 @@ private:
     void StartNext();
     void ScheduleCheck(Device& device);
     void Check(Device& device);
+    void RouteErrors(Device& device);
     void Finish(Device& device);
+    void Finished(Device& device, int exitStatus);
 
     std::vector<std::unique_ptr<Device>> devices_;
+    Archive& archive_;
+    const int busyTimeoutMs_;
     std::ostream& summary_;
     std::ostream& status_;
     const int jobs_;

@@ -50,6 +50,14 @@ void FormArchive::Finish(const std::string& ending)
     recorder_.Finish(ending);
 }
 
+void FormArchive::FinishLater(const std::string& ending, std::function<void()> done)
+{
+    endCheck_.stop();
+    prepared_ = false;
+    clicked_ = false;
+    recorder_.FinishLater(ending, std::move(done));
+}
+
 void FormArchive::ConnectClicked()
 {
     if (prepared_ && !clicked_) {

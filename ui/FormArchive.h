@@ -27,6 +27,8 @@ public:
     void Prepare();
     // Commits the rest and records the ending of the download that is open. Throws ArchiveError.
     void Finish(const std::string& ending);
+    // As Finish, with the server's answers taken on the event loop; `done` runs after.
+    void FinishLater(const std::string& ending, std::function<void()> done);
 
     // Sets the start fields to the second of the device's latest archived data set, in the
     // UTC offset field's time, so that the next download asks only for what came since
@@ -34,6 +36,9 @@ public:
     // fields as they are for a device without data sets. Throws ArchiveError, and
     // EConvertError for an offset field that is not a number.
     void StartAfterLatest();
+
+    // Where the archive's failures go that no call returns (the window's error box by default).
+    void SetOnError(std::function<void(const ArchiveError& error)> onError) { recorder_.OnError = std::move(onError); }
 
     const ArchiveRecorder& Recorder() const { return recorder_; }
     int64_t DeviceId() const { return deviceId_; }

@@ -169,6 +169,58 @@ TEST_P(ArchiveTest, AFailedInsertIsReportedAndTheArchiveGoesOn)
               std::vector<std::string>{"done|2|1"});
 }
 
+TEST_P(ArchiveTest, AFailedCommitIsReportedAndNothingAfterItIsStored)
+{
+    // Into PostgreSQL a commit's failure comes back while the download goes on, or only when
+    // its end waits for the server, or when an end that does not wait hears from it; each
+    // way it must reach the user, and the download must not be recorded as a success.
+    enum class Found { During, AtTheEnd, AtAnEndThatDoesNotWait };
+    for (const Found found : {Found::During, Found::AtTheEnd, Found::AtAnEndThatDoesNotWait}) {
+        const bool atTheEnd = found != Found::During;
+        SCOPED_TRACE("case " + std::to_string(static_cast<int>(found)));
+        if (GetParam() == Backend::Sqlite)
+            UseFile(dir.filePath(QStringLiteral("case%1.db").arg(static_cast<int>(found))));
+        else
+            Execute("DROP TABLE IF EXISTS data_sets, data_sets_elsewhere, downloads, devices, archive_meta");
+        Archive archive(Target());
+        ArchiveRecorder recorder(archive, archive.DeviceId("plant-1"));
+        std::vector<std::string> reported;
+        recorder.OnError = [&](const ArchiveError& error) { reported.push_back(error.what()); };
+        recorder.Begin({});
+        recorder.Add(Record(1272675600, 1));
+        ASSERT_TRUE(WaitUntil([&] { return Count("SELECT COUNT(*) FROM data_sets") == 1; })) << "first commit";
+
+        Execute("ALTER TABLE data_sets RENAME TO data_sets_elsewhere");
+        Execute("CREATE TABLE data_sets (device_id BIGINT NOT NULL)");  // no column for the values
+        recorder.Add(Record(1272675660, 1));
+        if (!atTheEnd) {
+            ASSERT_TRUE(WaitUntil([&] { return recorder.Failed(); })) << "the failure was not found";
+            recorder.Add(Record(1272675720, 1));  // after the failure: not stored
+        }
+        if (found == Found::AtAnEndThatDoesNotWait) {
+            bool done = false;
+            recorder.FinishLater("done", [&] { done = true; });
+            ASSERT_TRUE(WaitUntil([&] { return done; })) << "the end was not recorded";
+        } else {
+            try {
+                recorder.Finish("done");
+            } catch (const ArchiveError& error) {
+                reported.push_back(error.what());
+            }
+        }
+        EXPECT_TRUE(recorder.Failed());
+        ASSERT_EQ(reported.size(), 1u);
+        EXPECT_NE(reported[0].find("Cannot write to the archive"), std::string::npos) << reported[0];
+        EXPECT_EQ(Count("SELECT COUNT(*) FROM data_sets_elsewhere"), 1);
+        EXPECT_EQ(Count("SELECT COUNT(*) FROM data_sets"), 0);
+        const auto downloads = Column("SELECT ending || '|' || data_sets_added FROM downloads");
+        ASSERT_EQ(downloads.size(), 1u);
+        EXPECT_EQ(downloads[0].substr(downloads[0].find('|')), "|1");
+        EXPECT_EQ(downloads[0].find("done"), std::string::npos) << downloads[0];
+        CloseInspect();
+    }
+}
+
 TEST_P(ArchiveTest, ACutConnectionKeepsEveryDataSetThatCame)
 {
     // The logger resets the connection in the middle of the 31st data set, with the data

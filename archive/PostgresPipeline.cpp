@@ -1,0 +1,331 @@
+#include "archive/PostgresPipeline.h"
+
+#include <libpq-fe.h>
+
+#include <QSocketNotifier>
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QStringList>
+#include <QVariant>
+#include <QtEndian>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "archive/ArchiveSchema.h"
+
+namespace {
+
+constexpr const char* InsertName = "kalvex_pipeline_insert";
+constexpr const char* ReceivedName = "kalvex_pipeline_received";
+constexpr int Columns = 18;  // device, download, the data set's 16 values
+constexpr Oid Int8ArrayType = 1016;
+constexpr Oid Int8Type = 20;
+
+using Result = std::unique_ptr<PGresult, decltype(&PQclear)>;
+
+// PostgreSQL's binary form of a one-dimensional BIGINT array without nulls.
+class BinaryArray {
+public:
+    explicit BinaryArray(size_t count)
+    {
+        bytes_.reserve(20 + count * 12);
+        for (uint32_t word : {1u, 0u, static_cast<uint32_t>(Int8Type), static_cast<uint32_t>(count), 1u})
+            Put(word);
+    }
+    void Add(int64_t value)
+    {
+        Put(uint32_t{8});
+        Put(static_cast<uint64_t>(value));
+    }
+    const char* Data() const { return bytes_.data(); }
+    int Size() const { return static_cast<int>(bytes_.size()); }
+
+private:
+    template <typename T>
+    void Put(T value)
+    {
+        const T big = qToBigEndian(value);
+        bytes_.append(reinterpret_cast<const char*>(&big), sizeof big);
+    }
+    std::string bytes_;
+};
+
+std::string Int8(int64_t value)
+{
+    const uint64_t big = qToBigEndian(static_cast<uint64_t>(value));
+    return std::string(reinterpret_cast<const char*>(&big), sizeof big);
+}
+
+QSqlError ResultError(const PGresult* result, pg_conn* connection)
+{
+    const char* code = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
+    const char* message = result ? PQresultErrorMessage(result) : PQerrorMessage(connection);
+    return QSqlError(QStringLiteral("insert"), QString::fromUtf8(message).trimmed(), QSqlError::StatementError,
+                     QString::fromLatin1(code ? code : ""));
+}
+
+}  // namespace
+
+PostgresPipeline::PostgresPipeline(const QSqlDatabase& db)
+{
+    // Qt's driver hands its connection out as libpq's PGconn*, named by the struct's own name.
+    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+    const char* type = handle.isValid() ? handle.typeName() : "";
+    if ((qstrcmp(type, "PGconn*") != 0 && qstrcmp(type, "pg_conn*") != 0) ||
+        !(connection_ = *static_cast<pg_conn* const*>(handle.constData()))) {
+        error_ = QSqlError(QStringLiteral("The PostgreSQL driver gave no connection"), QString(),
+                           QSqlError::ConnectionError);
+        return;
+    }
+    // A batch adds its rows and counts them in its download's row, in the same statement, so
+    // that what a transaction committed and the count agree without a round trip.
+    // unnest() in the select list takes the arrays in step, row by row; in FROM it first
+    // copied every row into a store of its own, which took the server about a third longer.
+    const QStringList columns = DataSetInsertColumns();
+    QStringList arrays;
+    for (int i = 1; i <= Columns; ++i)
+        arrays << QStringLiteral("unnest($%1)").arg(i);
+    const QByteArray insert =
+        QStringLiteral("WITH added AS (INSERT INTO data_sets (%1) SELECT %2 ON CONFLICT DO NOTHING "
+                       "RETURNING 1) UPDATE downloads SET data_sets_added = data_sets_added + "
+                       "(SELECT COUNT(*) FROM added) WHERE id = $%3 RETURNING (SELECT COUNT(*) FROM added)")
+            .arg(columns.join(QStringLiteral(", ")), arrays.join(QStringLiteral(", ")))
+            .arg(Columns + 1)
+            .toUtf8();
+    std::vector<Oid> types(Columns, Int8ArrayType);
+    types.push_back(Int8Type);
+    const Oid receivedTypes[] = {Int8Type, Int8Type};
+    const Result prepared(PQprepare(connection_, InsertName, insert.constData(), Columns + 1, types.data()),
+                          &PQclear);
+    if (PQresultStatus(prepared.get()) != PGRES_COMMAND_OK) {
+        error_ = ResultError(prepared.get(), connection_);
+        return;
+    }
+    const Result received(PQprepare(connection_, ReceivedName,
+                                    "UPDATE downloads SET data_sets_received = $1 WHERE id = $2", 2, receivedTypes),
+                          &PQclear);
+    if (PQresultStatus(received.get()) != PGRES_COMMAND_OK)
+        error_ = ResultError(received.get(), connection_);
+}
+
+PostgresPipeline::~PostgresPipeline()
+{
+    // Answers still owed are waited for: the connection goes back to Qt's driver as it came.
+    if (connection_ && Busy())
+        Wait();
+}
+
+bool PostgresPipeline::SetError(const char* what)
+{
+    error_ = QSqlError(QString::fromLatin1(what), QString::fromUtf8(PQerrorMessage(connection_)).trimmed(),
+                       QSqlError::ConnectionError);
+    return false;
+}
+
+bool PostgresPipeline::Enter()
+{
+    if (PQpipelineStatus(connection_) != PQ_PIPELINE_OFF)
+        return true;
+    if (!PQenterPipelineMode(connection_) || PQsetnonblocking(connection_, 1) != 0)
+        return SetError("pipeline");
+    const int socket = PQsocket(connection_);
+    readable_ = std::make_unique<QSocketNotifier>(socket, QSocketNotifier::Read);
+    writable_ = std::make_unique<QSocketNotifier>(socket, QSocketNotifier::Write);
+    writable_->setEnabled(false);
+    QObject::connect(readable_.get(), &QSocketNotifier::activated, [this] {
+        if (!PQconsumeInput(connection_)) {
+            Broken();
+            return;
+        }
+        Take(false);
+        Flush();
+    });
+    QObject::connect(writable_.get(), &QSocketNotifier::activated, [this] { Flush(); });
+    return true;
+}
+
+bool PostgresPipeline::Flush()
+{
+    const int flushed = PQflush(connection_);
+    if (flushed < 0) {
+        Broken();
+        return false;
+    }
+    if (writable_)
+        writable_->setEnabled(flushed == 1);
+    return true;
+}
+
+bool PostgresPipeline::Send(int64_t deviceId, int64_t downloadId, const DataSetRecord* rows, size_t count)
+{
+    if (count == 0)
+        return true;
+    if (!Enter())
+        return false;
+    std::vector<BinaryArray> arrays(Columns, BinaryArray(count));
+    for (size_t i = 0; i < count; ++i) {
+        arrays[0].Add(deviceId);
+        arrays[1].Add(downloadId);
+        size_t at = 2;
+        for (int64_t value : DataSetValues(rows[i]))
+            arrays[at++].Add(value);
+    }
+    const std::string download = Int8(downloadId);
+    const char* values[Columns + 1];
+    int lengths[Columns + 1];
+    int formats[Columns + 1];
+    for (int c = 0; c < Columns; ++c) {
+        values[c] = arrays[static_cast<size_t>(c)].Data();
+        lengths[c] = arrays[static_cast<size_t>(c)].Size();
+        formats[c] = 1;
+    }
+    values[Columns] = download.data();
+    lengths[Columns] = static_cast<int>(download.size());
+    formats[Columns] = 1;
+    if (!PQsendQueryPrepared(connection_, InsertName, Columns + 1, values, lengths, formats, 0))
+        return SetError("insert");
+    expected_.push_back({Answer::Statement, {}});
+    open_ = true;
+    return Flush() || SetError("insert");
+}
+
+bool PostgresPipeline::Commit(int64_t downloadId, int64_t received, Done done)
+{
+    if (!Enter())
+        return false;
+    const std::string values[] = {Int8(received), Int8(downloadId)};
+    const char* data[] = {values[0].data(), values[1].data()};
+    const int lengths[] = {8, 8};
+    const int formats[] = {1, 1};
+    if (!PQsendQueryPrepared(connection_, ReceivedName, 2, data, lengths, formats, 0))
+        return SetError("commit");
+    expected_.push_back({Answer::Statement, {}});
+    if (!PQpipelineSync(connection_))
+        return SetError("commit");
+    expected_.push_back({Answer::Sync, std::move(done)});
+    open_ = false;
+    return Flush() || SetError("commit");
+}
+
+void PostgresPipeline::Take(bool block)
+{
+    // A `done` may send the next transaction; it runs after this pass, never inside it.
+    std::vector<std::pair<Done, std::pair<size_t, QSqlError>>> answered;
+    int nulls = 0;
+    while (!expected_.empty() && PQstatus(connection_) == CONNECTION_OK) {
+        if (!block && PQisBusy(connection_))
+            break;
+        Result result(PQgetResult(connection_), &PQclear);
+        Expected& next = expected_.front();
+        if (next.answer == Answer::Sync) {
+            if (!result) {
+                if (++nulls > 1)
+                    break;  // nothing more will come for it
+                continue;
+            }
+            nulls = 0;
+            if (PQresultStatus(result.get()) != PGRES_PIPELINE_SYNC && !failure_.isValid())
+                failure_ = ResultError(result.get(), connection_);
+            // A sync without an answer to give (Wait's) hands its count and error to the next.
+            if (next.done) {
+                answered.push_back({std::move(next.done), {failure_.isValid() ? 0 : added_, failure_}});
+                added_ = 0;
+                failure_ = QSqlError();
+            }
+            expected_.pop_front();
+            ++taken_;
+            continue;
+        }
+        nulls = 0;
+        if (!result) {
+            expected_.pop_front();  // the statement's results are complete
+            ++taken_;
+            continue;
+        }
+        switch (PQresultStatus(result.get())) {
+        case PGRES_TUPLES_OK:
+            if (PQntuples(result.get()) == 1)
+                added_ += std::strtoull(PQgetvalue(result.get(), 0, 0), nullptr, 10);
+            break;
+        case PGRES_COMMAND_OK:
+            break;
+        case PGRES_PIPELINE_ABORTED:
+            // Skipped after an earlier error of the same transaction, which tells the reason.
+            if (!failure_.isValid())
+                failure_ = ResultError(result.get(), connection_);
+            break;
+        default:
+            if (!failure_.isValid())
+                failure_ = ResultError(result.get(), connection_);
+            break;
+        }
+    }
+    if (PQstatus(connection_) != CONNECTION_OK)
+        Broken();
+    for (auto& [done, answer] : answered)
+        if (done)
+            done(answer.first, answer.second);
+}
+
+void PostgresPipeline::Broken()
+{
+    // The connection is gone: every transaction not yet answered was rolled back by the server.
+    const QSqlError lost(QStringLiteral("connection"), QString::fromUtf8(PQerrorMessage(connection_)).trimmed(),
+                         QSqlError::ConnectionError);
+    std::vector<Done> owed;
+    for (Expected& expected : expected_)
+        if (expected.answer == Answer::Sync)
+            owed.push_back(std::move(expected.done));
+    expected_.clear();
+    open_ = false;
+    added_ = 0;
+    failure_ = QSqlError();
+    Unwatch();
+    for (Done& done : owed)
+        if (done)
+            done(0, lost);
+}
+
+void PostgresPipeline::Unwatch()
+{
+    // Possibly called from one of the notifiers' own signals.
+    for (auto* notifier : {&readable_, &writable_})
+        if (*notifier) {
+            (*notifier)->setEnabled(false);
+            notifier->release()->deleteLater();
+        }
+}
+
+void PostgresPipeline::Wait()
+{
+    if (PQpipelineStatus(connection_) == PQ_PIPELINE_OFF)
+        return;
+    // PQgetResult sends what the socket has not taken yet, waiting as it must.
+    while (Busy() && PQstatus(connection_) == CONNECTION_OK) {
+        // The server answers at a sync: rows sent without a commit (here, or by an answer's
+        // `done` below) are committed now and counted with the next commit.
+        if (open_) {
+            if (!PQpipelineSync(connection_)) {
+                Broken();
+                break;
+            }
+            expected_.push_back({Answer::Sync, {}});
+            open_ = false;
+        }
+        const uint64_t before = taken_;
+        Take(true);
+        if (taken_ == before && Busy()) {
+            Broken();  // no answer where one was owed
+            break;
+        }
+    }
+    if (Busy())
+        Broken();
+    Unwatch();
+    if (PQpipelineStatus(connection_) != PQ_PIPELINE_OFF)
+        PQexitPipelineMode(connection_);
+    // Qt's driver waits for each answer; all was sent, so this need not flush.
+    PQsetnonblocking(connection_, 0);
+}

@@ -1,0 +1,71 @@
+#pragma once
+// Data sets into a PostgreSQL archive without waiting for the server: libpq's pipeline mode
+// on the connection Qt's QPSQL driver opened, its socket watched on the event loop. Rows go
+// out as they are sent, one statement of binary BIGINT arrays per batch, and a commit is a
+// sync point: the server commits what came since the last one as one transaction, or rolls
+// all of it back. While a pipeline is open the connection is not Qt's: Wait() gives it back.
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+
+#include <QSqlError>
+
+#include "records/DataSetTable.h"
+
+class QSocketNotifier;
+class QSqlDatabase;
+struct pg_conn;
+
+class PostgresPipeline {
+public:
+    // A commit's answer: the rows its transaction added, or the error that rolled it back.
+    using Done = std::function<void(size_t added, const QSqlError& error)>;
+
+    // Prepares the statements on `db`'s connection; Error() tells a failure.
+    explicit PostgresPipeline(const QSqlDatabase& db);
+    ~PostgresPipeline();
+    PostgresPipeline(const PostgresPipeline&) = delete;
+    PostgresPipeline& operator=(const PostgresPipeline&) = delete;
+
+    const QSqlError& Error() const { return error_; }
+
+    // Sends the rows into the transaction being built (a row the device has is skipped).
+    // False with Error() set when the connection cannot take them.
+    bool Send(int64_t deviceId, int64_t downloadId, const DataSetRecord* rows, size_t count);
+    // Ends the transaction with the download's count of data sets received; `done` runs on
+    // the event loop (or in Wait) once the server has committed or rolled it back.
+    bool Commit(int64_t downloadId, int64_t received, Done done);
+    // Transactions sent and not yet answered, or rows sent without a commit.
+    bool Busy() const { return !expected_.empty(); }
+    // Blocks until every commit sent has been answered (their `done` have run) and leaves
+    // pipeline mode, so that Qt's driver can use the connection again. Rows sent without a
+    // commit are committed first.
+    void Wait();
+
+private:
+    enum class Answer { Statement, Sync };
+    struct Expected {
+        Answer answer;
+        Done done;  // Sync
+    };
+
+    bool Enter();
+    bool Flush();
+    // Takes the answers that have arrived; `block` waits for all of them.
+    void Take(bool block);
+    void Broken();
+    void Unwatch();
+    bool SetError(const char* what);
+
+    pg_conn* connection_ = nullptr;
+    QSqlError error_;
+    std::deque<Expected> expected_;
+    uint64_t taken_ = 0;  // answers taken, to tell a wait that gets none
+    bool open_ = false;  // statements sent since the last sync
+    // The transaction being answered: rows added so far, its first error.
+    size_t added_ = 0;
+    QSqlError failure_;
+    std::unique_ptr<QSocketNotifier> readable_, writable_;
+};
