@@ -35,6 +35,8 @@ QString ErrorText(const QSqlError& error)
     QString text = error.databaseText().trimmed();
     if (text.isEmpty())
         text = error.driverText().trimmed();
+    if (text.isEmpty())
+        text = QStringLiteral("the database gave no reason");
     return text;
 }
 

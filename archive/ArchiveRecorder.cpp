@@ -29,7 +29,8 @@ ArchiveRecorder::ArchiveRecorder(Archive& archive, int64_t deviceId) : archive_(
 
 ArchiveRecorder::~ArchiveRecorder()
 {
-    // No answer may reach this object after it is gone.
+    // No answer may reach this object after it is gone, nor anyone be told of it now.
+    OnError = nullptr;
     if (inFlight_) {
         try {
             archive_.Wait();
@@ -146,6 +147,11 @@ void ArchiveRecorder::Committed(size_t added, const ArchiveError* error)
 void ArchiveRecorder::Report(const ArchiveError& error)
 {
     failed_ = true;
+    if (caught_) {
+        if (!*caught_)
+            *caught_ = error;
+        return;
+    }
     if (OnError)
         OnError(error);
 }
@@ -198,6 +204,8 @@ void ArchiveRecorder::Finish(const std::string& ending)
     if (!Open())
         return;
     const int64_t id = downloadId_;
+    std::optional<ArchiveError> caught;
+    caught_ = &caught;
     try {
         Commit();
         // Answers may send what waited behind them; all of it is answered before the end.
@@ -207,9 +215,20 @@ void ArchiveRecorder::Finish(const std::string& ending)
                 Commit();
         }
     } catch (const ArchiveError&) {
+        caught_ = nullptr;
         downloadId_ = 0;
         throw;
     }
+    caught_ = nullptr;
     downloadId_ = 0;
-    archive_.FinishDownload(id, failed_ ? "archive write failed" : ending, received_);
+    if (!caught) {
+        archive_.FinishDownload(id, failed_ ? "archive write failed" : ending, received_);
+        return;
+    }
+    try {
+        archive_.FinishDownload(id, "archive write failed", received_);
+    } catch (const ArchiveError&) {
+        // The first failure tells the cause; a connection that broke fails this too.
+    }
+    throw *caught;
 }

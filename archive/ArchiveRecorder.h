@@ -7,6 +7,7 @@
 // is answered before the next is sent: after a failure nothing later is committed.
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,8 @@ private:
     bool finishing_ = false;   // FinishLater waits for the server
     std::string ending_;
     std::function<void()> finished_;
+    // While Finish waits: the first failure, thrown to its caller instead of going to OnError.
+    std::optional<ArchiveError>* caught_ = nullptr;
     QElapsedTimer sinceCommit_;
     QTimer commitTimer_;  // commits what waits when the data stops flowing
 };

@@ -61,9 +61,13 @@ std::string Int8(int64_t value)
 QSqlError ResultError(const PGresult* result, pg_conn* connection)
 {
     const char* code = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
-    const char* message = result ? PQresultErrorMessage(result) : PQerrorMessage(connection);
-    return QSqlError(QStringLiteral("insert"), QString::fromUtf8(message).trimmed(), QSqlError::StatementError,
-                     QString::fromLatin1(code ? code : ""));
+    QString message = QString::fromUtf8(result ? PQresultErrorMessage(result) : "").trimmed();
+    // A statement skipped after an error, or a lost connection, has no message of its own.
+    if (message.isEmpty())
+        message = QString::fromUtf8(PQerrorMessage(connection)).trimmed();
+    if (message.isEmpty())
+        message = QStringLiteral("the server did not store the data sets");
+    return QSqlError(QStringLiteral("insert"), message, QSqlError::StatementError, QString::fromLatin1(code ? code : ""));
 }
 
 }  // namespace
@@ -272,8 +276,10 @@ void PostgresPipeline::Take(bool block)
 void PostgresPipeline::Broken()
 {
     // The connection is gone: every transaction not yet answered was rolled back by the server.
-    const QSqlError lost(QStringLiteral("connection"), QString::fromUtf8(PQerrorMessage(connection_)).trimmed(),
-                         QSqlError::ConnectionError);
+    QString message = QString::fromUtf8(PQerrorMessage(connection_)).trimmed();
+    if (message.isEmpty())
+        message = QStringLiteral("the connection to the server was lost");
+    const QSqlError lost(QStringLiteral("connection"), message, QSqlError::ConnectionError);
     std::vector<Done> owed;
     for (Expected& expected : expected_)
         if (expected.answer == Answer::Sync)

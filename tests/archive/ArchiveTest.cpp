@@ -173,7 +173,9 @@ TEST_P(ArchiveTest, AFailedCommitIsReportedAndNothingAfterItIsStored)
 {
     // Into PostgreSQL a commit's failure comes back while the download goes on, or only when
     // its end waits for the server, or when an end that does not wait hears from it; each
-    // way it must reach the user, and the download must not be recorded as a success.
+    // way it must reach the user once, and the download must not be recorded as a success.
+    // An end that waits throws it: its callers report it themselves, and OnError may be a
+    // window's error box, which nobody answers after a headless download.
     enum class Found { During, AtTheEnd, AtAnEndThatDoesNotWait };
     for (const Found found : {Found::During, Found::AtTheEnd, Found::AtAnEndThatDoesNotWait}) {
         const bool atTheEnd = found != Found::During;
@@ -184,7 +186,7 @@ TEST_P(ArchiveTest, AFailedCommitIsReportedAndNothingAfterItIsStored)
             Execute("DROP TABLE IF EXISTS data_sets, data_sets_elsewhere, downloads, devices, archive_meta");
         Archive archive(Target());
         ArchiveRecorder recorder(archive, archive.DeviceId("plant-1"));
-        std::vector<std::string> reported;
+        std::vector<std::string> reported, thrown;
         recorder.OnError = [&](const ArchiveError& error) { reported.push_back(error.what()); };
         recorder.Begin({});
         recorder.Add(Record(1272675600, 1));
@@ -205,12 +207,14 @@ TEST_P(ArchiveTest, AFailedCommitIsReportedAndNothingAfterItIsStored)
             try {
                 recorder.Finish("done");
             } catch (const ArchiveError& error) {
-                reported.push_back(error.what());
+                thrown.push_back(error.what());
             }
         }
         EXPECT_TRUE(recorder.Failed());
-        ASSERT_EQ(reported.size(), 1u);
-        EXPECT_NE(reported[0].find("Cannot write to the archive"), std::string::npos) << reported[0];
+        const auto& messages = found == Found::AtTheEnd ? thrown : reported;
+        EXPECT_TRUE((found == Found::AtTheEnd ? reported : thrown).empty()) << "reported twice, or the wrong way";
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_NE(messages[0].find("Cannot write to the archive"), std::string::npos) << messages[0];
         EXPECT_EQ(Count("SELECT COUNT(*) FROM data_sets_elsewhere"), 1);
         EXPECT_EQ(Count("SELECT COUNT(*) FROM data_sets"), 0);
         const auto downloads = Column("SELECT ending || '|' || data_sets_added FROM downloads");
