@@ -286,16 +286,15 @@ void ForEachChangedBit(const std::array<uint32_t, 3>& changed, Bit bit)
 
 void ChartWindow::AddRows(size_t from, size_t to)
 {
-    // A large batch (opening over a whole download): room for each trace's transitions at
-    // once, counted first, rather than growing by copying. Counters are counted as changing
-    // every row.
+    // A large batch (opening over a whole download): room for each bit trace's transitions at
+    // once, counted first, rather than growing step by step. Counter traces read the table.
     if (to - from > DataSetTable::ChunkRows) {
         std::vector<size_t> bitChanges(traces_.size(), 0);
         for (size_t i = from; i < to; ++i)
             ForEachChangedBit(ChangedBits(table_.Row(i), i > 0 ? &table_.Row(i - 1) : nullptr),
                               [&bitChanges](size_t trace) { ++bitChanges[trace]; });
-        for (size_t k = 0; k < traces_.size(); ++k)
-            traces_[k].Reserve(k < CounterTraces ? to - from : bitChanges[k]);
+        for (size_t k = CounterTraces; k < traces_.size(); ++k)
+            traces_[k].Reserve(bitChanges[k]);
     }
     for (size_t i = from; i < to; ++i) {
         const DataSetRecord& row = table_.Row(i);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <numeric>
 
 namespace {
 
@@ -46,8 +47,7 @@ void TraceLevels::Insert(uint32_t row, double time)
     if (rowsAreTable_) {
         // From now on level 0 needs its own order.
         rows_.resize(tableRows_);
-        for (size_t i = 0; i < tableRows_; ++i)
-            rows_[i] = static_cast<uint32_t>(i);
+        std::iota(rows_.begin(), rows_.end(), uint32_t{0});
         rowsAreTable_ = false;
     }
     const size_t place = FindRow(time, true);

@@ -3,9 +3,9 @@
 // points as the plot has pixels, not a million. Level 0 holds every transition as the row of
 // the table it came from (4 bytes; the table holds its time and value), or, for a trace that
 // takes every row, nothing at all while the rows come in time order: level 0 is then the
-// table itself. Each coarser level
-// keeps, of every 16 points of the level below, the first, the lowest, the highest and the
-// last, in time order, with their times and values, so drawing it reads no scattered rows.
+// table itself. Each coarser level keeps, of every 16 points of the level below, the first,
+// the lowest, the highest and the last, in time order, with their times and values, so
+// drawing it reads no scattered rows.
 // A coarser level is drawn only where its blocks are narrower than a pixel, so the picture is
 // the one of every transition.
 #include <algorithm>
@@ -20,8 +20,8 @@
 #include "chart/TraceSource.h"
 
 // Room for `size` elements: exactly the first time, then at least twice what is held, so
-// that a chart following a download in batches copies each transition a few times, not
-// once per batch.
+// that a chart following a download in batches grows each array a few times, not once per
+// batch.
 template <class Items>
 void ReserveFor(Items& items, size_t size)
 {
