@@ -51,6 +51,24 @@ for program in "$bin"/*; do
   fi
 done
 
+# Every font file the client loads by path (the window's designed face) comes from a package
+# the package depends on: without it the window's captions collide with its frames.
+depends=$(dpkg-deb --field "$deb" Depends | tr ',|' '\n\n' | sed 's/(.*//; s/:.*//; s/[[:space:]]//g')
+fonts=$(strings -a "$bin/kalvex_logger_client" | grep -E '^/usr/share/[^ ]+\.(ttf|otf|pfb|pcf|fon)$' | sort -u)
+[ -n "$fonts" ] || { echo "package: found no font file named in the client" >&2; exit 1; }
+for font in $fonts; do
+  owner=$(dpkg-query -S "$font" 2>/dev/null | cut -d: -f1 | head -n 1 || true)
+  if [ -z "$owner" ]; then
+    echo "package: the client loads $font, which no installed package provides" >&2
+    exit 1
+  fi
+  if ! grep -qx "$owner" <<<"$depends"; then
+    echo "package: the client loads $font from $owner, which the package does not depend on" >&2
+    exit 1
+  fi
+  echo "font: $font from $owner, a dependency"
+done
+
 version=$(dpkg-deb --field "$deb" Version)
 version=${version%-*}
 for program in kalvex_logger_client kalvex_logger_sim; do

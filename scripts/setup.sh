@@ -6,8 +6,8 @@ packages=(
   cmake g++ make ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libgtest-dev googletest
-  # The designed face "MS Sans Serif" in the metrics it was designed with (Wine's outline
-  # version), and Arial's metrics as the next best.
+  # The designed face "MS Sans Serif" in the metrics it was designed with (Wine's bitmaps
+  # of it, and its outline stand-in Tahoma for scaled displays), and Arial's metrics as the next best.
   fonts-wine fonts-liberation
 )
 # The sanitizer build and the fuzzers (clang, its runtimes, lld, llvm-symbolizer for

@@ -142,7 +142,7 @@ TEST_F(WindowTest, CaptionsFitTheirLabels)
 
 TEST_F(WindowTest, TheDesignedFaceGivesTheDesignedLabelSizes)
 {
-    // The setup installs Wine's outline "MS Sans Serif" (fonts-wine), which keeps the
+    // The setup installs Wine's "MS Sans Serif" bitmaps (fonts-wine), which keep the
     // designed face's metrics: each label sized to its caption has its designed size.
     EXPECT_EQ(QFontInfo(form->Widget()->font()).family().toStdString(), "MS Sans Serif");
     TForm1& f = *form;
