@@ -14,6 +14,7 @@
 #include "platform/components/Application.h"
 #include "records/AtomicSave.h"
 #include "records/DataSetCsvExport.h"
+#include "ui/MenuShortcutsFirst.h"
 #include "ui/Unit1.h"
 
 namespace {
@@ -55,6 +56,8 @@ LogMenu::LogMenu(TForm1& form)
     chart_ = AddEntry(QStringLiteral("Chart..."), "chart", QKeySequence(QStringLiteral("Ctrl+T")), &LogMenu::OpenChart);
     stopDownload_ = AddEntry(QStringLiteral("Stop Download"), "stop-download", QKeySequence(Qt::Key_Escape),
                              &LogMenu::StopDownload);
+    shortcutsFirst_ = new MenuShortcutsFirst({saveLog_, exportDataSets_, chart_, stopDownload_}, this);
+    shortcutsFirst_->AddWindow(window);
     // The Connect button is disabled exactly while a download runs: its changes tell.
     form_.bt_connect->Widget()->installEventFilter(this);
     UpdateStopDownload();
@@ -90,8 +93,12 @@ void LogMenu::UpdateStopDownload()
 
 void LogMenu::OpenChart()
 {
-    if (!chartWindow_)
+    if (!chartWindow_) {
         chartWindow_ = std::make_unique<ChartWindow>(form_.DataSets);
+        // The entries answer their shortcuts in the chart window too.
+        chartWindow_->addActions({saveLog_, exportDataSets_, chart_, stopDownload_});
+        shortcutsFirst_->AddWindow(chartWindow_.get());
+    }
     chartWindow_->show();
     chartWindow_->raise();
     chartWindow_->activateWindow();

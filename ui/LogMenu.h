@@ -11,6 +11,7 @@
 #include <optional>
 
 class ChartWindow;
+class MenuShortcutsFirst;
 class QAction;
 class TForm1;
 
@@ -64,6 +65,7 @@ private:
     QAction* exportDataSets_ = nullptr;
     QAction* chart_ = nullptr;
     QAction* stopDownload_ = nullptr;
+    MenuShortcutsFirst* shortcutsFirst_ = nullptr;
     std::unique_ptr<ChartWindow> chartWindow_;
     QString folder_;  // where the last file was saved, offered again
 };
