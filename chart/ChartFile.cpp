@@ -24,10 +24,12 @@ std::optional<QSize> ReadChartSize(const std::string& text)
     return QSize(width, height);
 }
 
-void WriteChartFile(const DataSetTable& table, const QString& path, QSize size)
+void WriteChartFile(const DataSetTable& table, const QString& path, QSize size, bool allBits)
 {
     ChartWindow chart(table);
     chart.resize(size);
+    if (allBits)
+        chart.SetFoldConstantBits(false);
     chart.FitAll();
     chart.Export(path, size.width(), size.height());
 }

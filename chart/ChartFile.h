@@ -14,6 +14,7 @@ bool IsChartFileName(const QString& path);
 // "1200x800" as a size of 16..10000 pixels each way; nothing when it does not read so.
 std::optional<QSize> ReadChartSize(const std::string& text);
 
-// Writes the chart of every row of `table`, fitted, as the suffix says. Throws
-// std::runtime_error naming the file and the cause.
-void WriteChartFile(const DataSetTable& table, const QString& path, QSize size);
+// Writes the chart of every row of `table`, fitted, as the suffix says: the bits that never
+// changed folded away, or, with `allBits`, a lane for every bit. Throws std::runtime_error
+// naming the file and the cause.
+void WriteChartFile(const DataSetTable& table, const QString& path, QSize size, bool allBits = false);

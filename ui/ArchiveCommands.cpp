@@ -61,7 +61,7 @@ int ExportArchive(const ClientOptions& options, std::ostream& status)
         status << "status: " << table.Size() << " data sets exported\n";
         if (options.chartPath) {
             WriteChartFile(table, QString::fromStdString(*options.chartPath),
-                           QSize(options.chartWidth, options.chartHeight));
+                           QSize(options.chartWidth, options.chartHeight), options.chartAllBits);
             status << "status: chart written\n";
         }
         return 0;

@@ -172,9 +172,10 @@ std::string ReadArchiveOptions(const QCommandLineParser& parser, const std::vect
     return {};
 }
 
-// --chart FILE and --chart-size WxH; an error text when refused.
+// --chart FILE, --chart-size WxH and --chart-all-bits; an error text when refused.
 std::string ReadChartOptions(const QCommandLineParser& parser, const QCommandLineOption& chart,
-                             const QCommandLineOption& chartSize, ClientOptions& options)
+                             const QCommandLineOption& chartSize, const QCommandLineOption& chartAllBits,
+                             ClientOptions& options)
 {
     options.chartPath = ValueOf(parser, chart);
     if (options.chartPath && !options.headless && !options.exportPath)
@@ -191,6 +192,9 @@ std::string ReadChartOptions(const QCommandLineParser& parser, const QCommandLin
         options.chartWidth = size->width();
         options.chartHeight = size->height();
     }
+    options.chartAllBits = parser.isSet(chartAllBits);
+    if (options.chartAllBits && !options.chartPath)
+        return "--chart-all-bits needs --chart.";
     return {};
 }
 
@@ -247,9 +251,11 @@ CommandLine ParseCommandLine(const QStringList& arguments)
                                    ".svg or .pdf) when it ends; with --export, the chart of the archived "
                                    "selection.", "file");
     const QCommandLineOption chartSize("chart-size", "The chart's size in pixels (default 1200x800).", "WxH");
+    const QCommandLineOption chartAllBits("chart-all-bits", "A lane for every bit in the chart, also for the bits "
+                                          "that never changed (folded away by default).");
     for (const auto* option : {&help, &version, &address, &port, &start, &stop, &utcOffset, &csv, &headless, &archive,
                                &device, &sinceArchive, &exportTo, &devices, &jobs, &busyTimeout, &chart, &chartSize,
-                               &quiet})
+                               &chartAllBits, &quiet})
         parser.addOption(*option);
 
     CommandLine result;
@@ -283,7 +289,7 @@ CommandLine ParseCommandLine(const QStringList& arguments)
                                       options);
     if (!result.error.empty())
         return result;
-    result.error = ReadChartOptions(parser, chart, chartSize, options);
+    result.error = ReadChartOptions(parser, chart, chartSize, chartAllBits, options);
     if (!result.error.empty())
         return result;
     options.quiet = parser.isSet(quiet);

@@ -27,6 +27,7 @@ struct ClientOptions {
     std::optional<std::string> chartPath;
     int chartWidth = 1200;
     int chartHeight = 800;
+    bool chartAllBits = false;  // a lane for every bit, not only the ones that changed
     // The archive (see ui/ArchiveCommands.h): its target, the device's name, reading out,
     // several devices at once.
     std::optional<std::string> archive;

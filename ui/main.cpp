@@ -101,7 +101,8 @@ int RunHeadless(TForm1& form, const ClientOptions& options, DataSetCsvWriter* cs
 bool WriteChart(const ClientOptions& options, const DataSetTable& table)
 {
     try {
-        WriteChartFile(table, QString::fromStdString(*options.chartPath), QSize(options.chartWidth, options.chartHeight));
+        WriteChartFile(table, QString::fromStdString(*options.chartPath), QSize(options.chartWidth, options.chartHeight),
+                       options.chartAllBits);
         return true;
     } catch (const std::exception& error) {
         std::cerr << "error: " << error.what() << "\n";

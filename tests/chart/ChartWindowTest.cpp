@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <qcustomplot.h>
 
+#include "chart/ChartCursor.h"
 #include "chart/ChartFile.h"
 #include "chart/ChartWindow.h"
 #include "support/FileText.h"
@@ -67,6 +68,7 @@ protected:
 TEST_F(ChartWindowTest, TracesHoldTheTablesValuesAtTheirTransitions)
 {
     ChartWindow chart(table);
+    chart.SetFoldConstantBits(false);  // every lane drawn
     const struct {
         const char* name;
         Points points;
@@ -108,9 +110,15 @@ TEST_F(ChartWindowTest, FoldingHidesTheBitsThatNeverChangedAndClosesTheirLanes)
             visible += trace.Source().IsBit() && trace.Graph()->visible();
         return visible;
     };
-    EXPECT_EQ(lanes(), 64);
-    chart.SetFoldConstantBits(true);
+    // Folded from the start: 64 lanes with their names cannot be read.
+    QAction* fold = chart.findChild<QAction*>("fold-constant-bits");
+    ASSERT_NE(fold, nullptr);
+    EXPECT_TRUE(fold->isChecked());
     EXPECT_EQ(lanes(), 3);  // Outputs.0, Outputs.1, Alarms.31
+    fold->trigger();
+    EXPECT_EQ(lanes(), 64);
+    fold->trigger();
+    EXPECT_EQ(lanes(), 3);
     EXPECT_FALSE(chart.TraceNamed("Inputs.15")->Graph()->visible());
     // The folded lanes close: the three traces lie on the three lowest lanes, first on top,
     // and still read as the same bits.
@@ -241,6 +249,32 @@ TEST_F(ChartFromWindowTest, EveryTraceGivesEachDataSetsValue)
     }
     // Transitions only: Outputs.7 of the simulator changes every 128 data sets.
     EXPECT_EQ(chart->TraceNamed("Outputs.7")->Transitions().size(), 3u);
+}
+
+TEST_F(ChartFromWindowTest, ConnectTakesAwayTheCursorOfTheDownloadBefore)
+{
+    StartSimulator(Logger(300, 0));
+    Download();
+    form->LogMenu1->OpenChart();
+    ChartWindow& chart = *form->LogMenu1->Chart();
+    const DataSetTable& table = form->DataSets;
+    const double last = ChartTime(table.Row(299), table.UtcOffset(299));
+    ASSERT_TRUE(chart.SetCursorTime(last + 1).startsWith("Data set 300:")) << chart.CursorText().toStdString();
+
+    // A new download of two data sets: the cursor is gone as soon as Connect clears the table.
+    StartSimulator(Logger(2, 0));
+    form->bt_connect->Click();
+    EXPECT_FALSE(chart.Cursor().Time());
+    EXPECT_FALSE(chart.Cursor().Row());
+    EXPECT_FALSE(chart.CursorText().contains("Data set")) << chart.CursorText().toStdString();
+    ASSERT_TRUE(WaitUntil([this] { return DownloadEnded(); }));
+    chart.ReplotNow();
+    EXPECT_FALSE(chart.CursorText().contains("Data set")) << chart.CursorText().toStdString();
+    for (QCPAbstractItem* item : {chart.Plot()->item(0), chart.Plot()->item(1)})
+        EXPECT_FALSE(item->visible());
+    // Placed again, it names a data set of this download.
+    EXPECT_TRUE(chart.SetCursorTime(last + 1).startsWith("Data set 2:")) << chart.CursorText().toStdString();
+    EXPECT_EQ(chart.Cursor().Row(), 1u);
 }
 
 }  // namespace

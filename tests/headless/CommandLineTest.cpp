@@ -89,6 +89,7 @@ TEST(ParseCommandLineTest, RefusesWhatItCannotRead)
         {{"--headless", "extra"}, "'extra'"},
         {{"--start", "1.5.2010"}, "--start '1.5.2010'"},
         {{"--stop", "20.5.2010 14:5"}, "--stop '20.5.2010 14:5'"},
+        {{"--headless", "--address", "127.0.0.1", "--chart-all-bits"}, "--chart-all-bits needs --chart"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments.join(' ').toStdString());

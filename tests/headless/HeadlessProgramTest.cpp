@@ -8,13 +8,17 @@
 
 #include <csignal>
 #include <cstring>
+#include <algorithm>
 #include <functional>
 #include <optional>
+#include <regex>
+#include <set>
 
 #include <unistd.h>
 
 #include "download/DataSetCsv.h"
 #include "protocol/LoggerTime.h"
+#include "support/FileText.h"
 #include "support/FormFixture.h"
 
 namespace {
@@ -157,6 +161,27 @@ TEST_F(HeadlessProgramTest, ChartFilesOfTheWholeDownloadOpenAsTheirType)
     QFile file(pdf);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.read(5) == "%PDF-");
+
+    // The bits that never changed are folded away unless --chart-all-bits asks for every lane:
+    // the lanes' names are the SVG's texts.
+    const auto laneNames = [](const QString& svg) {
+        std::set<std::string> names;
+        static const std::regex lane(">((Outputs|Inputs|Alarms)\\.[0-9]+)<");
+        const std::string text = ReadFileText(svg);
+        for (auto match = std::sregex_iterator(text.begin(), text.end(), lane); match != std::sregex_iterator(); ++match)
+            names.insert((*match)[1]);
+        return names;
+    };
+    const QString folded = dir.filePath("folded.svg"), all = dir.filePath("all.svg");
+    outcome = RunProgram(FieldArguments() << "--headless" << "--chart" << folded);
+    EXPECT_EQ(outcome.exitStatus, 0) << outcome.err;
+    outcome = RunProgram(FieldArguments() << "--headless" << "--chart" << all << "--chart-all-bits");
+    EXPECT_EQ(outcome.exitStatus, 0) << outcome.err;
+    const std::set<std::string> foldedLanes = laneNames(folded), allLanes = laneNames(all);
+    EXPECT_EQ(allLanes.size(), 64u);
+    EXPECT_FALSE(foldedLanes.empty());
+    EXPECT_LT(foldedLanes.size(), allLanes.size());
+    EXPECT_TRUE(std::includes(allLanes.begin(), allLanes.end(), foldedLanes.begin(), foldedLanes.end()));
 
     // A chart that cannot be written fails the run with its cause; a wrong type is refused
     // before any connection.

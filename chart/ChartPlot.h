@@ -1,0 +1,37 @@
+#pragma once
+// The chart's plot as it is laid out: a row for the legend, the counter plot (counters on the
+// left axis, error counters on the right) and the timing diagram of the bits, one time axis.
+#include <vector>
+
+#include "chart/ChartTraces.h"
+
+class QCPAxisRect;
+class QCPGraph;
+class QCPLegend;
+class QCustomPlot;
+class QWidget;
+
+struct ChartPlot {
+    QCustomPlot* plot = nullptr;
+    QCPAxisRect* counters = nullptr;
+    QCPAxisRect* bits = nullptr;
+    QCPLegend* legend = nullptr;
+};
+
+// The plot and its parts, without traces, in `parent`'s font.
+ChartPlot BuildChartPlot(QWidget* parent);
+
+// A graph for the trace of `source`, in its colour, on its plot and axis; counters and error
+// counters get a legend entry.
+QCPGraph* AddTraceGraph(const ChartPlot& chart, const TraceSource& source);
+
+// As many legend entries to a row as `width` pixels hold, so the legend never sets the width.
+void WrapLegend(QCPLegend& legend, int width);
+
+// Gives each bit trace that is shown a lane, the first at the top, and the bits' axis their
+// names; a bit that never changed is left out when `fold`, one the user hid always.
+void LayOutBitLanes(std::vector<Trace>& traces, QCPAxisRect& bits, bool fold);
+
+// Whether the user hid the trace (in the Series menu).
+bool UserHidden(const Trace& trace);
+void SetUserHidden(const Trace& trace, bool hidden);
