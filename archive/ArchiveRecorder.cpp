@@ -44,6 +44,7 @@ void ArchiveRecorder::Begin(const DownloadRequest& request)
     received_ = 0;
     added_ = 0;
     failed_ = false;
+    told_ = false;
     sent_ = 0;
     commitDue_ = false;
     pending_.clear();
@@ -146,18 +147,19 @@ void ArchiveRecorder::Committed(size_t added, const ArchiveError* error)
 
 void ArchiveRecorder::Report(const ArchiveError& error)
 {
-    const bool first = !failed_;
-    failed_ = true;
-    if (first)
+    if (!failed_)
         failure_ = error.Why();
+    failed_ = true;
     if (caught_) {
         if (!*caught_)
             *caught_ = error;
         return;
     }
     // The first failure tells the cause; what fails after it follows from it.
-    if (first && OnError)
+    if (!told_ && OnError) {
+        told_ = true;
         OnError(error);
+    }
 }
 
 std::string ArchiveRecorder::FailedEnding() const
@@ -171,7 +173,9 @@ void ArchiveRecorder::FinishLater(const std::string& ending, std::function<void(
         try {
             Finish(ending);
         } catch (const ArchiveError& error) {
-            Report(error);
+            // Thrown only when not told before: told here instead.
+            if (OnError)
+                OnError(error);
         }
         done();
         return;
@@ -214,7 +218,7 @@ void ArchiveRecorder::Finish(const std::string& ending)
         return;
     const int64_t id = downloadId_;
     // A failure told already is not told again, nor what follows from it.
-    const bool failedBefore = failed_;
+    const bool toldBefore = told_;
     std::optional<ArchiveError> caught;
     caught_ = &caught;
     try {
@@ -238,6 +242,8 @@ void ArchiveRecorder::Finish(const std::string& ending)
         if (!caught)
             caught = error;
     }
-    if (caught && !failedBefore)
+    if (caught && !toldBefore) {
+        told_ = true;
         throw *caught;
+    }
 }

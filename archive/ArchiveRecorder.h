@@ -70,6 +70,7 @@ private:
     int64_t received_ = 0;
     int64_t added_ = 0;
     bool failed_ = false;
+    bool told_ = false;  // a failure went to OnError or was thrown
     ArchiveError::Kind failure_ = ArchiveError::Kind::Failed;
     std::vector<DataSetRecord> pending_;
     size_t sent_ = 0;          // rows sent into the transaction being built
