@@ -212,7 +212,7 @@ PostgresPipeline& Archive::Pipeline()
     if (!pipeline_) {
         Settle();
         std::unique_ptr<PostgresPipeline> pipeline;
-        Waiting("an answer", [&] {
+        Waiting("the insert of data sets to be prepared", [&] {
             pipeline = std::make_unique<PostgresPipeline>(PostgresHandle(Database()), LimitMs());
             return !pipeline->Error().isValid();
         });
