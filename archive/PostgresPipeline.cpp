@@ -72,7 +72,7 @@ QSqlError ResultError(const PGresult* result, pg_conn* connection)
 PostgresPipeline::PostgresPipeline(pg_conn* connection, int limitMs) : connection_(connection), limitMs_(limitMs)
 {
     answerLimit_.setSingleShot(true);
-    QObject::connect(&answerLimit_, &QTimer::timeout, [this] { WatchAnswers(); });
+    QObject::connect(&answerLimit_, &QTimer::timeout, [this] { CheckAnswers(); });
     if (!connection_) {
         error_ = QSqlError(QStringLiteral("The PostgreSQL driver gave no connection"), QString(),
                            QSqlError::ConnectionError);
@@ -273,17 +273,24 @@ void PostgresPipeline::Take(bool block)
 void PostgresPipeline::WatchAnswers()
 {
     answerLimit_.stop();
-    for (const Expected& expected : expected_) {
-        if (expected.answer != Answer::Sync)
-            continue;
-        const WaitCut cut = WaitCutNow(expected.sent, limitMs_);
-        if (cut != WaitCut::None) {
-            GiveUp(cut);
+    for (const Expected& expected : expected_)
+        if (expected.answer == Answer::Sync) {
+            answerLimit_.start(static_cast<int>(std::max<int64_t>(WaitRemainingMs(expected.sent, limitMs_), 1)));
             return;
         }
-        answerLimit_.start(static_cast<int>(std::max<int64_t>(WaitRemainingMs(expected.sent, limitMs_), 1)));
-        return;
-    }
+}
+
+void PostgresPipeline::CheckAnswers()
+{
+    for (const Expected& expected : expected_)
+        if (expected.answer == Answer::Sync) {
+            const WaitCut cut = WaitCutNow(expected.sent, limitMs_);
+            if (cut != WaitCut::None)
+                GiveUp(cut);
+            else
+                WatchAnswers();
+            return;
+        }
 }
 
 void PostgresPipeline::GiveUp(WaitCut cut)

@@ -68,6 +68,8 @@ private:
     bool SetError(const char* what);
     // Runs the timer for the oldest commit not yet answered.
     void WatchAnswers();
+    // The timer ran out: gives the connection up when that commit is still unanswered.
+    void CheckAnswers();
     // Gives the connection up: its socket is shut, and every answer owed fails.
     void GiveUp(WaitCut cut);
 

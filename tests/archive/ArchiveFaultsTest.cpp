@@ -147,16 +147,21 @@ TEST_P(ArchiveFaultsTest, AStalledArchiveEndsTheRunPastItsTimeout)
         Backend backend;
         Hold hold;
         std::string message;
-        std::vector<std::string> downloads;
+        std::string download;  // how the download's row begins; none when no logger was asked
     } cases[] = {
-        {"a lock on the archive", Backend::Sqlite, Hold::TablesLocked,
-         "The archive " + shown + " is locked by another process (waited 1000 ms)", {}},
-        {"a lock on the downloads", Backend::Postgres, Hold::TablesLocked,
-         "No answer from the archive " + shown + " within 1 s: waited for an answer.", {}},
-        {"a lock on the data sets", Backend::Postgres, Hold::DataSetsLocked,
-         "error: No answer from the archive " + shown + " within 1 s: waited for ", {"archive timed out|20|0"}},
+        {"a lock on the archive before the start", Backend::Sqlite, Hold::TablesLocked,
+         "The archive " + shown + " is locked by another process (waited 1000 ms)", ""},
+        {"a lock on the downloads before the start", Backend::Postgres, Hold::TablesLocked,
+         "No answer from the archive " + shown + " within 1 s: waited for an answer.", ""},
+        // Taken once data sets were committed: a commit of the pipeline goes unanswered.
+        {"a lock on the data sets during the download", Backend::Postgres, Hold::DataSetsLocked,
+         "error: No answer from the archive " + shown + " within 1 s: waited for the commit of data sets.",
+         "archive timed out|20|"},
+        // Stopped before the first data sets: the insert is never prepared.
         {"a stopped server process", Backend::Postgres, Hold::ServerStopped,
-         "error: No answer from the archive " + shown + " within 1 s: waited for ", {"archive timed out|20|0"}},
+         "error: No answer from the archive " + shown + " within 1 s: waited for the insert of data sets to be "
+         "prepared.",
+         "archive timed out|20|0"},
     };
     for (const auto& c : cases) {
         if (c.backend != GetParam())
@@ -168,18 +173,23 @@ TEST_P(ArchiveFaultsTest, AStalledArchiveEndsTheRunPastItsTimeout)
             Execute(GetParam() == Backend::Sqlite ? "BEGIN IMMEDIATE" : "BEGIN");
             if (GetParam() == Backend::Postgres)
                 Execute("LOCK TABLE downloads IN ACCESS EXCLUSIVE MODE");
-        } else if (c.hold == Hold::DataSetsLocked) {
-            Execute("BEGIN");
-            Execute("LOCK TABLE data_sets IN SHARE MODE");
         }
         const size_t sessionsBefore = static_cast<size_t>(simulator->sessions().size());
         const Outcome outcome = RunActing(
             limited,
-            [&] { return c.hold != Hold::ServerStopped || Count("SELECT COUNT(*) FROM downloads") == 1; },
+            [&] {
+                if (c.hold == Hold::DataSetsLocked)
+                    return Count("SELECT COUNT(*) FROM data_sets") > 0;
+                return c.hold != Hold::ServerStopped || Count("SELECT COUNT(*) FROM downloads") == 1;
+            },
             [&](QProcess&) {
-                // The program's connection waits idle for the first data sets.
-                if (c.hold == Hold::ServerStopped)
+                if (c.hold == Hold::DataSetsLocked) {
+                    Execute("BEGIN");
+                    Execute("LOCK TABLE data_sets IN SHARE MODE");
+                } else if (c.hold == Hold::ServerStopped) {
+                    // The program's connection waits idle for the first data sets.
                     stopped.Stop(ProgramBackend());
+                }
             });
         if (c.hold != Hold::ServerStopped)
             Execute("ROLLBACK");
@@ -187,10 +197,13 @@ TEST_P(ArchiveFaultsTest, AStalledArchiveEndsTheRunPastItsTimeout)
         const auto errors = ErrorLines(outcome.err);
         ASSERT_EQ(errors.size(), 1u) << outcome.err;
         EXPECT_NE(errors[0].find(c.message), std::string::npos) << errors[0];
-        if (c.downloads.empty())
+        if (c.download.empty()) {
             EXPECT_EQ(static_cast<size_t>(simulator->sessions().size()), sessionsBefore) << "a logger was asked";
-        else
-            EXPECT_EQ(Downloads(), c.downloads);
+        } else {
+            const auto downloads = Downloads();
+            ASSERT_EQ(downloads.size(), 1u);
+            EXPECT_EQ(downloads[0].substr(0, c.download.size()), c.download) << downloads[0];
+        }
     }
 }
 
