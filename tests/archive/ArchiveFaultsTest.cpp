@@ -266,12 +266,13 @@ TEST_P(ArchiveFaultsTest, AStopSignalEndsAWaitForTheArchive)
         << "a partial CSV row";
 }
 
+// Faults of a server alone: a file has no connection to lose.
+class ArchiveServerFaultsTest : public ArchiveFaultsTest {};
+
 // A lost connection is one error line, without the database driver's warnings, and the end
 // of the download is recorded on a new one.
-TEST_P(ArchiveFaultsTest, ALostConnectionIsOneErrorAndTheDownloadIsStillRecorded)
+TEST_P(ArchiveServerFaultsTest, ALostConnectionIsOneErrorAndTheDownloadIsStillRecorded)
 {
-    if (GetParam() != Backend::Postgres)
-        GTEST_SKIP() << "a file has no connection to lose";
     SimulatorOptions options = Logger(20, 1);
     options.paceMs = 40;
     StartSimulator(options);
@@ -401,5 +402,6 @@ TEST_P(ArchiveFaultsTest, ReadingOutChangesNothingAndMakesNoArchive)
 
 INSTANTIATE_TEST_SUITE_P(Backends, ArchiveFaultsTest, ::testing::Values(Backend::Sqlite, Backend::Postgres),
                          BackendName);
+INSTANTIATE_TEST_SUITE_P(Server, ArchiveServerFaultsTest, ::testing::Values(Backend::Postgres), BackendName);
 
 }  // namespace
