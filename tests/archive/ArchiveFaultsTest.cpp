@@ -82,6 +82,8 @@ struct StoppedBackend {
     int pid = 0;
     void Stop(int backend)
     {
+        // Never 0 or less: kill() would stop this very process group.
+        ASSERT_GT(backend, 0) << "no server process of the program";
         pid = backend;
         ASSERT_EQ(kill(pid, SIGSTOP), 0);
     }
@@ -230,7 +232,7 @@ TEST_P(ArchiveFaultsTest, AStopSignalEndsAWaitForTheArchive)
     } else {
         // Stopped before the data sets come: the first of them to be stored waits for it.
         ready = [&] {
-            if (!stopped.pid && Count("SELECT COUNT(*) FROM downloads") == 1)
+            if (!stopped.pid && Count("SELECT COUNT(*) FROM downloads") == 1 && ProgramBackend() > 0)
                 stopped.Stop(ProgramBackend());
             if (running)
                 err += running->readAllStandardError().toStdString();
@@ -245,6 +247,9 @@ TEST_P(ArchiveFaultsTest, AStopSignalEndsAWaitForTheArchive)
     running = &program;
     Start(program, waiting);
     ASSERT_TRUE(WaitUntil([&] { return ready() || program.state() == QProcess::NotRunning; }, 60000));
+    // A program that has ended has no id: kill(0) would end this very process group.
+    ASSERT_EQ(program.state(), QProcess::Running) << program.readAllStandardError().toStdString();
+    ASSERT_GT(program.processId(), 0);
     QElapsedTimer signalled;
     signalled.start();
     kill(static_cast<pid_t>(program.processId()), SIGTERM);
