@@ -268,7 +268,9 @@ void DevicesRun::Finished(Device& device, int exitStatus)
     }
     if (exitStatus != 0)
         failed_ = true;
-    summary_ << device.entry.name << ": " << device.form->StatusBar1->SimpleText() << ", " << received
+    // A device that never connected has no status of its own.
+    const std::string status = device.form->StatusBar1->SimpleText();
+    summary_ << device.entry.name << ": " << (status.empty() ? "not started" : status) << ", " << received
              << " data sets, " << added << " new, exit " << exitStatus << std::endl;
     if (device.connection) {
         device.archive.reset();
