@@ -2,7 +2,6 @@
 
 #include <array>
 
-#include <QAtomicInt>
 #include <QDateTime>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -11,34 +10,14 @@
 #include <QVariant>
 
 #include "archive/ArchiveSchema.h"
+#include "archive/DriverHandles.h"
 #include "archive/PostgresPipeline.h"
 #include "archive/SqliteRowInserter.h"
 
 namespace {
 
-QAtomicInt connectionCount;
-
-// SQLite's primary result codes (the low byte of an extended code).
-constexpr int SqliteBusy = 5;
-constexpr int SqliteLocked = 6;
-constexpr int SqliteNotADatabase = 26;
-
-int SqlitePrimaryCode(const QSqlError& error)
-{
-    bool ok = false;
-    const int code = error.nativeErrorCode().toInt(&ok);
-    return ok ? (code & 0xFF) : -1;
-}
-
-QString ErrorText(const QSqlError& error)
-{
-    QString text = error.databaseText().trimmed();
-    if (text.isEmpty())
-        text = error.driverText().trimmed();
-    if (text.isEmpty())
-        text = QStringLiteral("the database gave no reason");
-    return text;
-}
+// The key of PostgreSQL's advisory lock under which the schema is built or upgraded.
+constexpr qlonglong SchemaLockKey = 0x4B616C7665784172;  // "KalvexAr"
 
 template <typename T>
 QVariant Optional(const std::optional<T>& value)
@@ -53,161 +32,20 @@ uint32_t U32(const QVariant& value)
 
 }  // namespace
 
-Archive::Archive(const ArchiveTarget& target, int busyTimeoutMs, int schemaVersion)
-    : target_(target),
-      connectionName_(QStringLiteral("kalvex-archive-%1").arg(connectionCount.fetchAndAddRelaxed(1))),
-      busyTimeoutMs_(busyTimeoutMs)
-{
-    try {
-        OpenConnection(busyTimeoutMs);
-        PrepareSchema(schemaVersion);
-    } catch (...) {
-        insert_.reset();
-        pipeline_.reset();
-        QSqlDatabase::removeDatabase(connectionName_);
-        throw;
-    }
-}
-
-Archive::~Archive()
-{
-    insert_.reset();
-    pipeline_.reset();
-    {
-        QSqlDatabase db = Database();
-        if (db.isOpen())
-            db.close();
-    }
-    QSqlDatabase::removeDatabase(connectionName_);
-}
-
-QSqlDatabase Archive::Database() const
-{
-    return QSqlDatabase::database(connectionName_, false);
-}
-
-void Archive::OpenConnection(int busyTimeoutMs)
-{
-    const bool sqlite = target_.kind == ArchiveTarget::Kind::SqliteFile;
-    const QString driver = sqlite ? QStringLiteral("QSQLITE") : QStringLiteral("QPSQL");
-    if (!QSqlDatabase::isDriverAvailable(driver))
-        throw ArchiveError("The archive needs Qt's " + driver.toStdString() +
-                           " database driver, which is not installed.");
-    QSqlDatabase db = QSqlDatabase::addDatabase(driver, connectionName_);
-    if (sqlite) {
-        db.setDatabaseName(target_.path);
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeoutMs));
-    } else {
-        // The password comes from PGPASSWORD or ~/.pgpass, which libpq reads itself.
-        db.setHostName(target_.host);
-        db.setPort(target_.port);
-        db.setUserName(target_.user);
-        db.setDatabaseName(target_.database);
-        db.setConnectOptions(QStringLiteral("connect_timeout=%1").arg(std::max(1, busyTimeoutMs / 1000)));
-    }
-    if (!db.open())
-        throw ArchiveError(std::string(sqlite ? "Cannot open the archive " : "Cannot connect to the archive ") +
-                           target_.DisplayName() + ": " + ErrorText(db.lastError()).toStdString());
-    if (sqlite) {
-        // WAL lets readers (a dashboard, an export) go on while a download writes.
-        QSqlQuery wal(db);
-        if (!wal.exec(QStringLiteral("PRAGMA journal_mode=WAL"))) {
-            if (SqlitePrimaryCode(wal.lastError()) == SqliteNotADatabase)
-                throw ArchiveError(target_.DisplayName() + " is not an archive of this program (" +
-                                   ErrorText(wal.lastError()).toStdString() + ").");
-            Fail("open", wal.lastError());
-        }
-        // In WAL mode NORMAL keeps the archive consistent through a crash of the program or
-        // the system; only a power cut may lose the last commits.
-        for (const char* pragma : {"PRAGMA foreign_keys=ON", "PRAGMA synchronous=NORMAL"}) {
-            QSqlQuery setting(db);
-            if (!setting.exec(QString::fromLatin1(pragma)))
-                Fail("open", setting.lastError());
-        }
-    }
-}
-
-ArchiveError Archive::Failure(const std::string& what, const QSqlError& error) const
-{
-    if (IsLocked(error))
-        return ArchiveError("The archive " + target_.DisplayName() + " is locked by another process (waited " +
-                            std::to_string(busyTimeoutMs_) + " ms): " + ErrorText(error).toStdString() + ".");
-    return ArchiveError("Cannot " + what + " the archive " + target_.DisplayName() + ": " +
-                        ErrorText(error).toStdString() + ".");
-}
-
-void Archive::Fail(const std::string& what, const QSqlError& error)
-{
-    throw Failure(what, error);
-}
-
-bool Archive::IsLocked(const QSqlError& error) const
-{
-    if (target_.kind != ArchiveTarget::Kind::SqliteFile)
-        return false;
-    const int code = SqlitePrimaryCode(error);
-    return code == SqliteBusy || code == SqliteLocked;
-}
-
 QSqlQuery Archive::Prepare(const QString& sql)
 {
     Settle();
     QSqlQuery query(Database());
     query.setForwardOnly(true);
-    if (!query.prepare(sql))
+    if (!Waiting("an answer", [&] { return query.prepare(sql); }))
         Fail("use", query.lastError());
     return query;
 }
 
 void Archive::Exec(QSqlQuery& query, const char* what)
 {
-    if (!query.exec())
+    if (!Waiting("an answer", [&] { return query.exec(); }))
         Fail(what, query.lastError());
-}
-
-void Archive::Transaction()
-{
-    Settle();
-    QSqlDatabase db = Database();
-    if (target_.kind == ArchiveTarget::Kind::SqliteFile) {
-        // Take the write lock at once, so that a busy archive waits here, not half-way.
-        QSqlQuery begin(db);
-        if (!begin.exec(QStringLiteral("BEGIN IMMEDIATE")))
-            Fail("write to", begin.lastError());
-        return;
-    }
-    if (!db.transaction())
-        Fail("write to", db.lastError());
-}
-
-void Archive::Commit()
-{
-    QSqlDatabase db = Database();
-    if (target_.kind == ArchiveTarget::Kind::SqliteFile) {
-        QSqlQuery commit(db);
-        if (!commit.exec(QStringLiteral("COMMIT"))) {
-            const QSqlError error = commit.lastError();
-            Rollback();
-            Fail("write to", error);
-        }
-        return;
-    }
-    if (!db.commit()) {
-        const QSqlError error = db.lastError();
-        Rollback();
-        Fail("write to", error);
-    }
-}
-
-void Archive::Rollback()
-{
-    QSqlDatabase db = Database();
-    if (target_.kind == ArchiveTarget::Kind::SqliteFile) {
-        QSqlQuery rollback(db);
-        rollback.exec(QStringLiteral("ROLLBACK"));
-    } else {
-        db.rollback();
-    }
 }
 
 void Archive::InTransaction(const std::function<void()>& work)
@@ -233,14 +71,40 @@ QSqlQuery Archive::Run(const QString& sql, const QList<QVariant>& values, const 
 
 void Archive::PrepareSchema(int schemaVersion)
 {
-    QSqlDatabase db = Database();
-    // Reading the table list also tells a foreign SQLite file by its error.
-    const QStringList tables = db.tables(QSql::Tables);
-    if (tables.isEmpty()) {
-        InTransaction([&] { Migrate(0, schemaVersion); });
-        foundVersion_ = 0;
+    std::optional<int> version = ReadSchemaVersion();
+    if (opening_.readOnly) {
+        if (!version)
+            throw ArchiveError("There is no archive at " + target_.DisplayName() + ".");
+        foundVersion_ = *version;
         return;
     }
+    if (version && *version >= schemaVersion) {
+        foundVersion_ = *version;
+        return;
+    }
+    // Several programs may open a fresh or older archive at once: it is built or upgraded
+    // once, under a lock, with the version read again inside it (SQLite's write lock is
+    // taken at the transaction's start).
+    InTransaction([&] {
+        if (!Sqlite())
+            Run(QStringLiteral("SELECT pg_advisory_xact_lock(?)"), {SchemaLockKey}, "lock");
+        version = ReadSchemaVersion();
+        foundVersion_ = version.value_or(0);
+        if (foundVersion_ < schemaVersion)
+            Migrate(foundVersion_, schemaVersion);
+    });
+}
+
+std::optional<int> Archive::ReadSchemaVersion()
+{
+    QSqlDatabase db = Database();
+    QStringList tables;
+    Waiting("the list of tables", [&] {
+        tables = db.tables(QSql::Tables);
+        return true;
+    });
+    if (tables.isEmpty())
+        return std::nullopt;
     const auto foreign = [this] {
         return ArchiveError(target_.DisplayName() + " is not an archive of this program: it holds other tables.");
     };
@@ -257,13 +121,11 @@ void Archive::PrepareSchema(int schemaVersion)
     }
     if (application != QLatin1String(ArchiveApplicationName) || version < 1)
         throw foreign();
-    foundVersion_ = version;
     if (version > Archive::SchemaVersion)
         throw ArchiveError("The archive " + target_.DisplayName() + " has schema version " + std::to_string(version) +
                            ", newer than this program's " + std::to_string(Archive::SchemaVersion) +
                            ": use a newer Kalvex Digital Logger Client.");
-    if (version < schemaVersion)
-        InTransaction([&] { Migrate(version, schemaVersion); });
+    return version;
 }
 
 void Archive::Migrate(int from, int to)
@@ -274,7 +136,7 @@ void Archive::Migrate(int from, int to)
         // Fixed text without values; PostgreSQL cannot prepare table definitions.
         for (const QString& statement : ArchiveSchemaStep(version, dialect)) {
             QSqlQuery step(Database());
-            if (!step.exec(statement))
+            if (!Waiting("an answer", [&] { return step.exec(statement); }))
                 Fail("upgrade", step.lastError());
         }
     }
@@ -286,6 +148,7 @@ void Archive::Migrate(int from, int to)
 
 std::optional<int64_t> Archive::FindDevice(const std::string& name)
 {
+    Ready();
     QSqlQuery find = Run(QStringLiteral("SELECT id FROM devices WHERE name = ?"), {QString::fromStdString(name)}, "read");
     if (!find.next())
         return std::nullopt;
@@ -294,6 +157,11 @@ std::optional<int64_t> Archive::FindDevice(const std::string& name)
 
 int64_t Archive::DeviceId(const std::string& name)
 {
+    // The same rule on both back ends: SQLite would store any bytes and any length.
+    const std::string problem = DeviceNameProblem(name);
+    if (!problem.empty())
+        throw ArchiveError("Cannot store the device in the archive " + target_.DisplayName() + ": " + problem + ".");
+    Ready();
     std::optional<int64_t> id;
     InTransaction([&] {
         Run(QStringLiteral("INSERT INTO devices (name) VALUES (?) ON CONFLICT DO NOTHING"),
@@ -307,6 +175,7 @@ int64_t Archive::DeviceId(const std::string& name)
 
 int64_t Archive::BeginDownload(int64_t deviceId, const DownloadRequest& request)
 {
+    Ready();
     std::optional<int64_t> id;
     InTransaction([&] {
         QSqlQuery insert = Run(
@@ -327,7 +196,7 @@ int64_t Archive::BeginDownload(int64_t deviceId, const DownloadRequest& request)
 size_t Archive::InsertRows(int64_t deviceId, int64_t downloadId, const DataSetRecord* rows, size_t count)
 {
     if (!insert_) {
-        std::unique_ptr<RowInserter> insert = std::make_unique<SqliteRowInserter>(Database());
+        std::unique_ptr<RowInserter> insert = std::make_unique<SqliteRowInserter>(SqliteHandle(Database()));
         if (insert->Error().isValid())
             Fail("use", insert->Error());
         insert_ = std::move(insert);
@@ -342,7 +211,11 @@ PostgresPipeline& Archive::Pipeline()
 {
     if (!pipeline_) {
         Settle();
-        auto pipeline = std::make_unique<PostgresPipeline>(Database());
+        std::unique_ptr<PostgresPipeline> pipeline;
+        Waiting("the insert of data sets to be prepared", [&] {
+            pipeline = std::make_unique<PostgresPipeline>(PostgresHandle(Database()), LimitMs());
+            return !pipeline->Error().isValid();
+        });
         if (pipeline->Error().isValid())
             Fail("use", pipeline->Error());
         pipeline_ = std::move(pipeline);
@@ -352,12 +225,20 @@ PostgresPipeline& Archive::Pipeline()
 
 void Archive::Settle()
 {
-    if (pipeline_)
-        pipeline_->Wait();
+    if (!pipeline_)
+        return;
+    pipeline_->Wait();
+    const WaitCut cut = pipeline_->Cut();
+    if (cut != WaitCut::None) {
+        lost_ = true;
+        stopped_ = cut == WaitCut::Stopped;
+        throw CutError(cut, "the commit of data sets");
+    }
 }
 
 void Archive::Send(int64_t deviceId, int64_t downloadId, const DataSetRecord* rows, size_t count)
 {
+    Ready();
     PostgresPipeline& pipeline = Pipeline();
     for (size_t first = 0; first < count; first += BatchRows)
         if (!pipeline.Send(deviceId, downloadId, rows + first, std::min(BatchRows, count - first)))
@@ -366,10 +247,18 @@ void Archive::Send(int64_t deviceId, int64_t downloadId, const DataSetRecord* ro
 
 void Archive::SendCommit(int64_t downloadId, int64_t received, Committed committed)
 {
+    Ready();
     PostgresPipeline& pipeline = Pipeline();
     const bool sent = pipeline.Commit(downloadId, received, [this, committed](size_t added, const QSqlError& error) {
         if (error.isValid()) {
-            const ArchiveError failure = Failure("write to", error);
+            // The answer came from this connection's pipeline, which is the current one.
+            const WaitCut cut = pipeline_ ? pipeline_->Cut() : WaitCut::None;
+            if (cut != WaitCut::None) {
+                lost_ = true;
+                stopped_ = cut == WaitCut::Stopped;
+            }
+            const ArchiveError failure =
+                cut != WaitCut::None ? CutError(cut, "the commit of data sets") : Failure("write to", error);
             committed(0, &failure);
         } else {
             committed(added, nullptr);
@@ -381,11 +270,13 @@ void Archive::SendCommit(int64_t downloadId, int64_t received, Committed committ
 
 void Archive::Wait()
 {
+    Ready();
     Settle();
 }
 
 size_t Archive::Store(int64_t deviceId, int64_t downloadId, const std::vector<DataSetRecord>& rows, int64_t received)
 {
+    Ready();
     if (Pipelined()) {
         std::optional<size_t> added;
         std::optional<ArchiveError> failure;
@@ -417,6 +308,7 @@ size_t Archive::Store(int64_t deviceId, int64_t downloadId, const std::vector<Da
 
 void Archive::FinishDownload(int64_t downloadId, const std::string& ending, int64_t received)
 {
+    Ready();
     InTransaction([&] {
         Run(QStringLiteral("UPDATE downloads SET ending = ?, data_sets_received = ? WHERE id = ?"),
             {QString::fromStdString(ending).left(256), static_cast<qlonglong>(received),
@@ -425,18 +317,35 @@ void Archive::FinishDownload(int64_t downloadId, const std::string& ending, int6
     });
 }
 
-std::optional<uint32_t> Archive::LastRecordSecs(int64_t deviceId)
+std::optional<uint32_t> Archive::LastRecordSecs(int64_t deviceId, std::optional<uint32_t> upTo)
 {
-    QSqlQuery last = Run(QStringLiteral("SELECT MAX(time_secs) FROM data_sets WHERE device_id = ?"),
-                         {static_cast<qlonglong>(deviceId)}, "read");
+    Ready();
+    QSqlQuery last = Run(QStringLiteral("SELECT MAX(time_secs) FROM data_sets WHERE device_id = ? AND time_secs <= ?"),
+                         {static_cast<qlonglong>(deviceId), static_cast<qlonglong>(upTo.value_or(0xFFFFFFFFu))},
+                         "read");
     if (!last.next() || last.value(0).isNull())
         return std::nullopt;
     return U32(last.value(0));
 }
 
+LaterDataSets Archive::DataSetsAfter(int64_t deviceId, uint32_t secs)
+{
+    Ready();
+    QSqlQuery later = Run(QStringLiteral("SELECT COUNT(*), MAX(time_secs) FROM data_sets WHERE device_id = ? AND "
+                                         "time_secs > ?"),
+                          {static_cast<qlonglong>(deviceId), static_cast<qlonglong>(secs)}, "read");
+    LaterDataSets result;
+    if (later.next() && !later.value(1).isNull()) {
+        result.count = later.value(0).toLongLong();
+        result.newestSecs = U32(later.value(1));
+    }
+    return result;
+}
+
 void Archive::ForEachDataSet(int64_t deviceId, uint32_t from, uint32_t to,
                              const std::function<void(const DataSetRecord& record, int32_t utcOffset)>& visit)
 {
+    Ready();
     QStringList columns;
     for (const QString& column : DataSetValueColumns())
         columns << QStringLiteral("d.") + column;
@@ -448,7 +357,16 @@ void Archive::ForEachDataSet(int64_t deviceId, uint32_t from, uint32_t to,
     for (qlonglong value : {static_cast<qlonglong>(deviceId), static_cast<qlonglong>(from), static_cast<qlonglong>(to)})
         select.addBindValue(value);
     Exec(select, "read");
-    while (select.next()) {
+    // Rows come as they are read; each may wait for the server.
+    const auto next = [&] {
+        bool more = false;
+        Waiting("an answer", [&] {
+            more = select.next();
+            return true;
+        });
+        return more;
+    };
+    while (next()) {
         DataSetRecord r;
         int at = 0;
         uint32_t* const fields[] = {&r.MaxCount, &r.ProcessCount, &r.TimeSecs, &r.TimeMSecs};

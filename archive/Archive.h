@@ -11,10 +11,12 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include "archive/ArchiveError.h"
 #include "archive/ArchiveTarget.h"
+#include "archive/ArchiveWaits.h"
 #include "records/DataSetTable.h"
 
 class QSqlDatabase;
@@ -23,21 +25,53 @@ class QSqlQuery;
 class PostgresPipeline;
 class RowInserter;
 
+// The database's reason for a failure, as users may read it.
+QString ArchiveErrorText(const QSqlError& error);
+
 // What a download asked for, as far as its fields could be read.
 struct DownloadRequest {
     std::optional<uint32_t> rangeStart, rangeStop;  // logger seconds (UTC)
     std::optional<int32_t> utcOffset;               // hours
 };
 
+// How an archive is opened.
+struct ArchiveOpening {
+    static constexpr int DefaultBusyTimeoutMs = 5000;
+    static constexpr int DefaultTimeoutMs = 30000;
+    // SQLite: how long to wait for another process's lock. PostgreSQL: the time to connect,
+    // in whole seconds, at least 2 (libpq's least), and never more than timeoutMs allows.
+    int busyTimeoutMs = DefaultBusyTimeoutMs;
+    // Every wait for the archive: connecting, each answer of the server, each commit.
+    int timeoutMs = DefaultTimeoutMs;
+    // Reading out: the archive must exist and is neither upgraded nor written.
+    bool readOnly = false;
+    // The schema to build or upgrade to; lower than Archive::SchemaVersion for upgrade tests.
+    int schemaVersion = 0;
+};
+
+// Why a device's name cannot be stored ("" when it can): not UTF-8, or too long.
+std::string DeviceNameProblem(const std::string& name);
+
+// What lies in the archive after a moment: how many data sets, and the newest's time.
+struct LaterDataSets {
+    int64_t count = 0;
+    uint32_t newestSecs = 0;
+};
+
 class Archive {
 public:
     // The version this program writes. Older archives are brought up to it when opened.
-    static constexpr int SchemaVersion = 4;
-    static constexpr int DefaultBusyTimeoutMs = 5000;
+    static constexpr int SchemaVersion = 5;
+    static constexpr int DefaultBusyTimeoutMs = ArchiveOpening::DefaultBusyTimeoutMs;
+    // The longest device name, in characters, on every back end.
+    static constexpr int MaxDeviceNameLength = 256;
 
     // Opens the archive, creating the tables in an empty database and upgrading an older
-    // schema in place. Throws ArchiveError: unreachable or refused, not an archive, newer
-    // than this program, locked past the busy timeout (SQLite), not writable.
+    // schema in place (once, under a lock, whoever else opens it at the same time). Throws
+    // ArchiveError: unreachable or refused, not an archive, newer than this program, locked
+    // past the busy timeout (SQLite), not writable, no answer within the time limit; read-only,
+    // also a missing archive.
+    Archive(const ArchiveTarget& target, const ArchiveOpening& opening);
     // `schemaVersion` lower than SchemaVersion builds an old archive (for upgrade tests).
     explicit Archive(const ArchiveTarget& target, int busyTimeoutMs = DefaultBusyTimeoutMs,
                      int schemaVersion = SchemaVersion);
@@ -46,9 +80,11 @@ public:
     Archive& operator=(const Archive&) = delete;
 
     const ArchiveTarget& Target() const { return target_; }
+    const ArchiveOpening& Opening() const { return opening_; }
     int FoundSchemaVersion() const { return foundVersion_; }
 
-    // The device's id, registering the name when it is new.
+    // The device's id, registering the name when it is new. Throws ArchiveError for a
+    // name that DeviceNameProblem refuses.
     int64_t DeviceId(const std::string& name);
     // The device's id when the name is known, without writing.
     std::optional<int64_t> FindDevice(const std::string& name);
@@ -67,17 +103,21 @@ public:
     // Throws ArchiveError when the connection cannot take them. Pipelined() only.
     void Send(int64_t deviceId, int64_t downloadId, const DataSetRecord* rows, size_t count);
     // Ends that transaction, setting the download's count of data sets received; `committed`
-    // runs on the event loop, or in Wait, when the server has answered. Throws ArchiveError
-    // when the commit cannot be sent. Pipelined() only.
+    // runs on the event loop, or in Wait, when the server has answered, or with a time-out
+    // error when it has not within the limit. Throws ArchiveError when the commit cannot be
+    // sent. Pipelined() only.
     void SendCommit(int64_t downloadId, int64_t received, Committed committed);
-    // Blocks until every commit sent has been answered.
+    // Blocks until every commit sent has been answered, at most for the time limit.
     void Wait();
 
     // How the download ended (the status line's last text, or a reason) and what it received.
+    // After a connection was lost or given up, a new one records it.
     void FinishDownload(int64_t downloadId, const std::string& ending, int64_t received);
 
-    // The time of the device's latest archived data set.
-    std::optional<uint32_t> LastRecordSecs(int64_t deviceId);
+    // The time of the device's latest archived data set (not later than `upTo` when given).
+    std::optional<uint32_t> LastRecordSecs(int64_t deviceId, std::optional<uint32_t> upTo = std::nullopt);
+    // The device's archived data sets later than `secs`.
+    LaterDataSets DataSetsAfter(int64_t deviceId, uint32_t secs);
     // The device's data sets with from <= TimeSecs <= to, in time order, each with the UTC
     // offset of the download that first brought it.
     void ForEachDataSet(int64_t deviceId, uint32_t from, uint32_t to,
@@ -85,8 +125,28 @@ public:
 
 private:
     QSqlDatabase Database() const;
-    void OpenConnection(int busyTimeoutMs);
+    bool Sqlite() const { return target_.kind == ArchiveTarget::Kind::SqliteFile; }
+    // archive/ArchiveConnection.cpp: opening, waiting, errors, a new connection after a lost one.
+    void Open();
+    void Close();
+    void OpenConnection();
+    void OpenSqlite(QSqlDatabase& db);
+    // Makes sure there is a connection to use: a new one after one was lost or given up.
+    void Ready();
+    // Runs a call that waits for the server, within the time limit; throws when cut short.
+    bool Waiting(const char* what, const std::function<bool()>& call);
+    ArchiveError CutError(WaitCut cut, const std::string& what) const;
+    // The longest a wait for a lock or an answer may take.
+    int LimitMs() const;
+    void NoteLost();
+    ArchiveError Failure(const std::string& what, const QSqlError& error);
+    [[noreturn]] void Fail(const std::string& what, const QSqlError& error);
+    bool IsLocked(const QSqlError& error) const;
+
+    // archive/Archive.cpp: the schema and the statements.
     void PrepareSchema(int schemaVersion);
+    // The schema version found (nothing: an empty database). Throws for a foreign or newer one.
+    std::optional<int> ReadSchemaVersion();
     void Migrate(int from, int to);
     QSqlQuery Prepare(const QString& sql);
     // Prepares, binds the values in order and runs a statement.
@@ -102,17 +162,23 @@ private:
     PostgresPipeline& Pipeline();
     // Gives the connection back to Qt's driver once the server has answered what was sent.
     void Settle();
-    ArchiveError Failure(const std::string& what, const QSqlError& error) const;
-    [[noreturn]] void Fail(const std::string& what, const QSqlError& error);
-    bool IsLocked(const QSqlError& error) const;
 
     ArchiveTarget target_;
+    ArchiveOpening opening_;
     QString connectionName_;
-    int busyTimeoutMs_ = DefaultBusyTimeoutMs;
     int foundVersion_ = 0;
+    // The connection was lost, or given up in a wait that took too long: the next call
+    // opens a new one (after a stop, none).
+    bool lost_ = false;
+    bool stopped_ = false;
+    int backend_ = 0;  // PostgreSQL: the server process of the connection
+    std::unique_ptr<SqliteWaitState> sqliteWaits_;
     // The insert of data sets, prepared at its first use and kept.
     std::unique_ptr<RowInserter> insert_;
     std::unique_ptr<PostgresPipeline> pipeline_;
+    // Connections lost or given up, and their pipelines, closed with the archive.
+    std::vector<std::unique_ptr<PostgresPipeline>> retiredPipelines_;
+    QStringList retiredConnections_;
     // Rows to a statement: one round trip to a server for each batch, not each row.
     static constexpr size_t BatchRows = 1000;
 };

@@ -1,9 +1,19 @@
 #pragma once
-// Every failure of the archive: opening, a foreign or newer file, a lost connection, a write.
+// Every failure of the archive: opening, a foreign or newer file, a lost connection, a write,
+// a server that did not answer in time, a wait given up for a stop signal.
 #include <stdexcept>
 #include <string>
 
 class ArchiveError : public std::runtime_error {
 public:
-    explicit ArchiveError(const std::string& message) : std::runtime_error(message) {}
+    enum class Kind { Failed, TimedOut, Stopped };
+
+    explicit ArchiveError(const std::string& message, Kind kind = Kind::Failed)
+        : std::runtime_error(message), kind_(kind)
+    {
+    }
+    Kind Why() const { return kind_; }
+
+private:
+    Kind kind_;
 };

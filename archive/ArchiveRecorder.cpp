@@ -21,8 +21,7 @@ ArchiveRecorder::ArchiveRecorder(Archive& archive, int64_t deviceId) : archive_(
         try {
             Commit();
         } catch (const ArchiveError& error) {
-            if (OnError)
-                OnError(error);
+            Report(error);
         }
     });
 }
@@ -45,6 +44,7 @@ void ArchiveRecorder::Begin(const DownloadRequest& request)
     received_ = 0;
     added_ = 0;
     failed_ = false;
+    told_ = false;
     sent_ = 0;
     commitDue_ = false;
     pending_.clear();
@@ -55,19 +55,27 @@ void ArchiveRecorder::Begin(const DownloadRequest& request)
 
 void ArchiveRecorder::Add(const DataSetRecord& record)
 {
-    if (!Open() || failed_)
+    if (!Open())
         return;
+    // Counted after a failure too: the download's row tells what came and what was kept.
     ++received_;
+    if (failed_)
+        return;
     pending_.push_back(record);
     if (!commitTimer_.isActive())
         commitTimer_.start();
-    if (archive_.Pipelined() && !inFlight_ && pending_.size() >= SendRows)
-        SendPending();
-    if (sinceCommit_.elapsed() >= CommitIntervalMs || pending_.size() + sent_ >= MaxPendingRows)
-        Commit();
-    // A server that falls far behind holds the download up rather than the memory growing.
-    if (inFlight_ && pending_.size() >= MaxWaitingRows)
-        archive_.Wait();  // a failure it finds has been reported through OnError
+    try {
+        if (archive_.Pipelined() && !inFlight_ && pending_.size() >= SendRows)
+            SendPending();
+        if (sinceCommit_.elapsed() >= CommitIntervalMs || pending_.size() + sent_ >= MaxPendingRows)
+            Commit();
+        // A server that falls far behind holds the download up rather than the memory growing.
+        if (inFlight_ && pending_.size() >= MaxWaitingRows)
+            archive_.Wait();
+    } catch (const ArchiveError& error) {
+        pending_.clear();
+        Report(error);
+    }
 }
 
 void ArchiveRecorder::SendPending()
@@ -77,7 +85,6 @@ void ArchiveRecorder::SendPending()
     try {
         archive_.Send(deviceId_, downloadId_, pending_.data(), pending_.size());
     } catch (const ArchiveError&) {
-        failed_ = true;
         pending_.clear();
         throw;
     }
@@ -99,7 +106,6 @@ void ArchiveRecorder::Commit()
             added_ += static_cast<int64_t>(archive_.Store(deviceId_, downloadId_, pending_, received_));
             pending_.clear();
         } catch (const ArchiveError&) {
-            failed_ = true;
             pending_.clear();
             throw;
         }
@@ -112,13 +118,8 @@ void ArchiveRecorder::Commit()
     sinceCommit_.start();
     commitDue_ = false;
     SendPending();
-    try {
-        archive_.SendCommit(downloadId_, received_,
-                            [this](size_t added, const ArchiveError* error) { Committed(added, error); });
-    } catch (const ArchiveError&) {
-        failed_ = true;
-        throw;
-    }
+    archive_.SendCommit(downloadId_, received_,
+                        [this](size_t added, const ArchiveError* error) { Committed(added, error); });
     sent_ = 0;
     inFlight_ = true;
 }
@@ -146,14 +147,24 @@ void ArchiveRecorder::Committed(size_t added, const ArchiveError* error)
 
 void ArchiveRecorder::Report(const ArchiveError& error)
 {
+    if (!failed_)
+        failure_ = error.Why();
     failed_ = true;
     if (caught_) {
         if (!*caught_)
             *caught_ = error;
         return;
     }
-    if (OnError)
+    // The first failure tells the cause; what fails after it follows from it.
+    if (!told_ && OnError) {
+        told_ = true;
         OnError(error);
+    }
+}
+
+std::string ArchiveRecorder::FailedEnding() const
+{
+    return failure_ == ArchiveError::Kind::TimedOut ? "archive timed out" : "archive write failed";
 }
 
 void ArchiveRecorder::FinishLater(const std::string& ending, std::function<void()> done)
@@ -162,7 +173,9 @@ void ArchiveRecorder::FinishLater(const std::string& ending, std::function<void(
         try {
             Finish(ending);
         } catch (const ArchiveError& error) {
-            Report(error);
+            // Thrown only when not told before: told here instead.
+            if (OnError)
+                OnError(error);
         }
         done();
         return;
@@ -190,7 +203,7 @@ void ArchiveRecorder::ContinueFinish()
     const int64_t id = downloadId_;
     downloadId_ = 0;
     try {
-        archive_.FinishDownload(id, failed_ ? "archive write failed" : ending_, received_);
+        archive_.FinishDownload(id, failed_ ? FailedEnding() : ending_, received_);
     } catch (const ArchiveError& error) {
         Report(error);
     }
@@ -204,6 +217,8 @@ void ArchiveRecorder::Finish(const std::string& ending)
     if (!Open())
         return;
     const int64_t id = downloadId_;
+    // A failure told already is not told again, nor what follows from it.
+    const bool toldBefore = told_;
     std::optional<ArchiveError> caught;
     caught_ = &caught;
     try {
@@ -214,21 +229,21 @@ void ArchiveRecorder::Finish(const std::string& ending)
             if (!inFlight_ && !failed_)
                 Commit();
         }
-    } catch (const ArchiveError&) {
-        caught_ = nullptr;
-        downloadId_ = 0;
-        throw;
+    } catch (const ArchiveError& error) {
+        Report(error);
     }
     caught_ = nullptr;
     downloadId_ = 0;
-    if (!caught) {
-        archive_.FinishDownload(id, failed_ ? "archive write failed" : ending, received_);
-        return;
-    }
+    // Recorded even after a failure, on a new connection where the old one was lost or given
+    // up, as far as the archive still answers. The first failure tells the cause.
     try {
-        archive_.FinishDownload(id, "archive write failed", received_);
-    } catch (const ArchiveError&) {
-        // The first failure tells the cause; a connection that broke fails this too.
+        archive_.FinishDownload(id, failed_ ? FailedEnding() : ending, received_);
+    } catch (const ArchiveError& error) {
+        if (!caught)
+            caught = error;
     }
-    throw *caught;
+    if (caught && !toldBefore) {
+        told_ = true;
+        throw *caught;
+    }
 }

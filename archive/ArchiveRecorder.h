@@ -34,8 +34,8 @@ public:
     void Begin(const DownloadRequest& request);
     bool Open() const { return downloadId_ != 0; }
 
-    // Keeps the data set for the next commit, committing when the interval has passed.
-    // Throws ArchiveError on the first failure found here; after it, nothing more is stored.
+    // Keeps the data set for the next commit, committing when the interval has passed. A
+    // failure goes to OnError; after it, nothing more is stored, and data sets are counted.
     void Add(const DataSetRecord& record);
 
     // Commits what waits, waits for the server's answers, and records how the download
@@ -58,7 +58,11 @@ private:
     void Committed(size_t added, const ArchiveError* error);
     // FinishLater's next step: another commit, or the end once all is answered.
     void ContinueFinish();
+    // Marks the recording failed; the first failure goes to the caller waiting in Finish,
+    // or else to OnError.
     void Report(const ArchiveError& error);
+    // How a failed download is recorded.
+    std::string FailedEnding() const;
 
     Archive& archive_;
     const int64_t deviceId_;
@@ -66,6 +70,8 @@ private:
     int64_t received_ = 0;
     int64_t added_ = 0;
     bool failed_ = false;
+    bool told_ = false;  // a failure went to OnError or was thrown
+    ArchiveError::Kind failure_ = ArchiveError::Kind::Failed;
     std::vector<DataSetRecord> pending_;
     size_t sent_ = 0;          // rows sent into the transaction being built
     bool inFlight_ = false;    // a commit sent and not yet answered

@@ -29,6 +29,27 @@ std::array<int64_t, 16> DataSetValues(const DataSetRecord& r)
             r.ErrorCounter[2]};
 }
 
+namespace {
+
+// SQLite: data_sets again as a table without rowid with `columns` in this order and `key`
+// as its primary key, every row kept.
+QStringList RebuildDataSets(const QStringList& columns, const QStringList& key)
+{
+    QStringList definitions;
+    for (const QString& column : columns)
+        definitions << column + QStringLiteral(" BIGINT NOT NULL");
+    const QString list = columns.join(QStringLiteral(", "));
+    return {
+        QStringLiteral("CREATE TABLE data_sets_rebuilt (%1, PRIMARY KEY (%2)) WITHOUT ROWID")
+            .arg(definitions.join(QStringLiteral(", ")), key.join(QStringLiteral(", "))),
+        QStringLiteral("INSERT INTO data_sets_rebuilt (%1) SELECT %1 FROM data_sets").arg(list),
+        QStringLiteral("DROP TABLE data_sets"),
+        QStringLiteral("ALTER TABLE data_sets_rebuilt RENAME TO data_sets"),
+    };
+}
+
+}  // namespace
+
 QStringList ArchiveSchemaStep(int to, ArchiveDialect dialect)
 {
     const QString id = dialect == ArchiveDialect::Sqlite ? QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT")
@@ -75,18 +96,19 @@ QStringList ArchiveSchemaStep(int to, ArchiveDialect dialect)
         // requested range. The foreign keys go as they went in PostgreSQL.
         if (dialect == ArchiveDialect::Postgres)
             return {};
-        const QStringList columns = DataSetInsertColumns();
-        QStringList definitions;
-        for (const QString& column : columns)
-            definitions << column + QStringLiteral(" BIGINT NOT NULL");
-        const QString list = columns.join(QStringLiteral(", "));
-        return {
-            QStringLiteral("CREATE TABLE data_sets_rebuilt (%1, PRIMARY KEY (%2)) WITHOUT ROWID")
-                .arg(definitions.join(QStringLiteral(", ")), DataSetIdentityColumns().join(QStringLiteral(", "))),
-            QStringLiteral("INSERT INTO data_sets_rebuilt (%1) SELECT %1 FROM data_sets").arg(list),
-            QStringLiteral("DROP TABLE data_sets"),
-            QStringLiteral("ALTER TABLE data_sets_rebuilt RENAME TO data_sets"),
-        };
+        return RebuildDataSets(DataSetInsertColumns(), DataSetIdentityColumns());
+    }
+    case 5: {
+        // SQLite 3.40's integrity check reports a NULL in every row of a table without rowid
+        // whose key columns are not declared first, and stops at 100 such reports, so real
+        // damage went unseen. The same table with the key's columns first.
+        if (dialect == ArchiveDialect::Postgres)
+            return {};
+        QStringList columns = DataSetIdentityColumns();
+        for (const QString& column : DataSetInsertColumns())
+            if (!columns.contains(column))
+                columns << column;
+        return RebuildDataSets(columns, DataSetIdentityColumns());
     }
     default:
         return {};

@@ -3,10 +3,7 @@
 #include <libpq-fe.h>
 
 #include <QSocketNotifier>
-#include <QSqlDatabase>
-#include <QSqlDriver>
 #include <QStringList>
-#include <QVariant>
 #include <QtEndian>
 
 #include <cstdlib>
@@ -72,13 +69,11 @@ QSqlError ResultError(const PGresult* result, pg_conn* connection)
 
 }  // namespace
 
-PostgresPipeline::PostgresPipeline(const QSqlDatabase& db)
+PostgresPipeline::PostgresPipeline(pg_conn* connection, int limitMs) : connection_(connection), limitMs_(limitMs)
 {
-    // Qt's driver hands its connection out as libpq's PGconn*, named by the struct's own name.
-    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
-    const char* type = handle.isValid() ? handle.typeName() : "";
-    if ((qstrcmp(type, "PGconn*") != 0 && qstrcmp(type, "pg_conn*") != 0) ||
-        !(connection_ = *static_cast<pg_conn* const*>(handle.constData()))) {
+    answerLimit_.setSingleShot(true);
+    QObject::connect(&answerLimit_, &QTimer::timeout, [this] { CheckAnswers(); });
+    if (!connection_) {
         error_ = QSqlError(QStringLiteral("The PostgreSQL driver gave no connection"), QString(),
                            QSqlError::ConnectionError);
         return;
@@ -190,7 +185,7 @@ bool PostgresPipeline::Send(int64_t deviceId, int64_t downloadId, const DataSetR
     formats[Columns] = 1;
     if (!PQsendQueryPrepared(connection_, InsertName, Columns + 1, values, lengths, formats, 0))
         return SetError("insert");
-    expected_.push_back({Answer::Statement, {}});
+    expected_.push_back({Answer::Statement, {}, {}});
     open_ = true;
     return Flush() || SetError("insert");
 }
@@ -205,11 +200,12 @@ bool PostgresPipeline::Commit(int64_t downloadId, int64_t received, Done done)
     const int formats[] = {1, 1};
     if (!PQsendQueryPrepared(connection_, ReceivedName, 2, data, lengths, formats, 0))
         return SetError("commit");
-    expected_.push_back({Answer::Statement, {}});
+    expected_.push_back({Answer::Statement, {}, {}});
     if (!PQpipelineSync(connection_))
         return SetError("commit");
-    expected_.push_back({Answer::Sync, std::move(done)});
+    expected_.push_back({Answer::Sync, std::move(done), std::chrono::steady_clock::now()});
     open_ = false;
+    WatchAnswers();
     return Flush() || SetError("commit");
 }
 
@@ -240,6 +236,7 @@ void PostgresPipeline::Take(bool block)
             }
             expected_.pop_front();
             ++taken_;
+            WatchAnswers();
             continue;
         }
         nulls = 0;
@@ -273,10 +270,50 @@ void PostgresPipeline::Take(bool block)
             done(answer.first, answer.second);
 }
 
+void PostgresPipeline::WatchAnswers()
+{
+    answerLimit_.stop();
+    for (const Expected& expected : expected_)
+        if (expected.answer == Answer::Sync) {
+            answerLimit_.start(static_cast<int>(std::max<int64_t>(WaitRemainingMs(expected.sent, limitMs_), 1)));
+            return;
+        }
+}
+
+void PostgresPipeline::CheckAnswers()
+{
+    for (const Expected& expected : expected_)
+        if (expected.answer == Answer::Sync) {
+            const WaitCut cut = WaitCutNow(expected.sent, limitMs_);
+            if (cut != WaitCut::None)
+                GiveUp(cut);
+            else
+                WatchAnswers();
+            return;
+        }
+}
+
+void PostgresPipeline::GiveUp(WaitCut cut)
+{
+    if (cut_ == WaitCut::None)
+        cut_ = cut;
+    // What was sent can no longer be taken back; the server rolls back a transaction whose
+    // connection is gone.
+    ShutDownSocket(PQsocket(connection_));
+    Broken();
+}
+
 void PostgresPipeline::Broken()
 {
     // The connection is gone: every transaction not yet answered was rolled back by the server.
+    answerLimit_.stop();
+    if (waitLimit_ && cut_ == WaitCut::None)
+        cut_ = waitLimit_->Cut();
     QString message = QString::fromUtf8(PQerrorMessage(connection_)).trimmed();
+    if (cut_ == WaitCut::TimedOut)
+        message = QStringLiteral("no answer in time");
+    else if (cut_ == WaitCut::Stopped)
+        message = QStringLiteral("stopped by a signal");
     if (message.isEmpty())
         message = QStringLiteral("the connection to the server was lost");
     const QSqlError lost(QStringLiteral("connection"), message, QSqlError::ConnectionError);
@@ -308,28 +345,39 @@ void PostgresPipeline::Wait()
 {
     if (PQpipelineStatus(connection_) == PQ_PIPELINE_OFF)
         return;
-    // PQgetResult sends what the socket has not taken yet, waiting as it must.
-    while (Busy() && PQstatus(connection_) == CONNECTION_OK) {
-        // The server answers at a sync: rows sent without a commit (here, or by an answer's
-        // `done` below) are committed now and counted with the next commit.
-        if (open_) {
-            if (!PQpipelineSync(connection_)) {
-                Broken();
+    {
+        // PQgetResult sends what the socket has not taken yet, waiting as it must; a server
+        // that does not answer in time has the socket shut under it.
+        const SocketWaitLimit limit(PQsocket(connection_), limitMs_);
+        waitLimit_ = &limit;
+        while (Busy() && PQstatus(connection_) == CONNECTION_OK) {
+            // The server answers at a sync: rows sent without a commit (here, or by an answer's
+            // `done` below) are committed now and counted with the next commit.
+            if (open_) {
+                if (!PQpipelineSync(connection_)) {
+                    Broken();
+                    break;
+                }
+                expected_.push_back({Answer::Sync, {}, std::chrono::steady_clock::now()});
+                open_ = false;
+            }
+            const uint64_t before = taken_;
+            Take(true);
+            if (limit.Cut() != WaitCut::None && cut_ == WaitCut::None)
+                cut_ = limit.Cut();
+            if (taken_ == before && Busy()) {
+                Broken();  // no answer where one was owed
                 break;
             }
-            expected_.push_back({Answer::Sync, {}});
-            open_ = false;
         }
-        const uint64_t before = taken_;
-        Take(true);
-        if (taken_ == before && Busy()) {
-            Broken();  // no answer where one was owed
-            break;
-        }
+        if (limit.Cut() != WaitCut::None && cut_ == WaitCut::None)
+            cut_ = limit.Cut();
+        waitLimit_ = nullptr;
     }
     if (Busy())
         Broken();
     Unwatch();
+    answerLimit_.stop();
     if (PQpipelineStatus(connection_) != PQ_PIPELINE_OFF)
         PQexitPipelineMode(connection_);
     // Qt's driver waits for each answer; all was sent, so this need not flush.

@@ -10,12 +10,15 @@
 #include <functional>
 #include <memory>
 
-#include <QSqlError>
+#include <chrono>
 
+#include <QSqlError>
+#include <QTimer>
+
+#include "archive/ArchiveWaits.h"
 #include "records/DataSetTable.h"
 
 class QSocketNotifier;
-class QSqlDatabase;
 struct pg_conn;
 
 class PostgresPipeline {
@@ -23,8 +26,10 @@ public:
     // A commit's answer: the rows its transaction added, or the error that rolled it back.
     using Done = std::function<void(size_t added, const QSqlError& error)>;
 
-    // Prepares the statements on `db`'s connection; Error() tells a failure.
-    explicit PostgresPipeline(const QSqlDatabase& db);
+    // Prepares the statements on the connection of Qt's driver (see DriverHandles.h); Error()
+    // tells a failure. A commit not answered within `limitMs` (or soon after a stop) ends the
+    // connection, failing every transaction not yet answered, and Cut() tells why.
+    PostgresPipeline(pg_conn* connection, int limitMs);
     ~PostgresPipeline();
     PostgresPipeline(const PostgresPipeline&) = delete;
     PostgresPipeline& operator=(const PostgresPipeline&) = delete;
@@ -43,12 +48,15 @@ public:
     // pipeline mode, so that Qt's driver can use the connection again. Rows sent without a
     // commit are committed first.
     void Wait();
+    // Why the connection was given up: no answer in time, or a stop; None while it is used.
+    WaitCut Cut() const { return cut_; }
 
 private:
     enum class Answer { Statement, Sync };
     struct Expected {
         Answer answer;
         Done done;  // Sync
+        std::chrono::steady_clock::time_point sent;  // Sync
     };
 
     bool Enter();
@@ -58,6 +66,12 @@ private:
     void Broken();
     void Unwatch();
     bool SetError(const char* what);
+    // Runs the timer for the oldest commit not yet answered.
+    void WatchAnswers();
+    // The timer ran out: gives the connection up when that commit is still unanswered.
+    void CheckAnswers();
+    // Gives the connection up: its socket is shut, and every answer owed fails.
+    void GiveUp(WaitCut cut);
 
     pg_conn* connection_ = nullptr;
     QSqlError error_;
@@ -68,4 +82,8 @@ private:
     size_t added_ = 0;
     QSqlError failure_;
     std::unique_ptr<QSocketNotifier> readable_, writable_;
+    const int limitMs_;
+    WaitCut cut_ = WaitCut::None;
+    QTimer answerLimit_;
+    const SocketWaitLimit* waitLimit_ = nullptr;  // while Wait blocks
 };

@@ -4,18 +4,11 @@
 
 #include <sqlite3.h>
 
-#include <QSqlDatabase>
-#include <QSqlDriver>
 #include <QStringList>
-#include <QVariant>
 
-SqliteRowInserter::SqliteRowInserter(const QSqlDatabase& db)
+SqliteRowInserter::SqliteRowInserter(sqlite3* connection) : connection_(connection)
 {
-    // Qt's driver hands its connection out as "sqlite3*"; Debian's driver uses the system's
-    // SQLite library, the one this program links.
-    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0 ||
-        !(connection_ = *static_cast<sqlite3* const*>(handle.constData()))) {
+    if (!connection_) {
         error_ = QSqlError(QStringLiteral("The SQLite driver gave no connection"), QString(),
                            QSqlError::ConnectionError);
         return;

@@ -5,7 +5,6 @@
 // name, which took longer than SQLite's own work.
 #include "archive/RowInserter.h"
 
-class QSqlDatabase;
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -14,8 +13,8 @@ public:
     // Rows to a statement: running a statement costs about as much as inserting a row.
     static constexpr size_t RowsPerStatement = 32;
 
-    // Prepares the inserts on `db`'s connection.
-    explicit SqliteRowInserter(const QSqlDatabase& db);
+    // Prepares the inserts on the connection of Qt's driver (see DriverHandles.h).
+    explicit SqliteRowInserter(sqlite3* connection);
     ~SqliteRowInserter() override;
     SqliteRowInserter(const SqliteRowInserter&) = delete;
     SqliteRowInserter& operator=(const SqliteRowInserter&) = delete;

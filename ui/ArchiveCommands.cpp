@@ -9,13 +9,23 @@
 #include "records/AtomicSave.h"
 #include "records/DataSetCsvExport.h"
 #include "platform/runtime/IntegerReader.h"
+#include "platform/runtime/StopRequest.h"
 #include "protocol/LoggerTime.h"
 #include "ui/DevicesRun.h"
 #include "ui/Unit1.h"
 
-std::unique_ptr<Archive> OpenArchive(const ClientOptions& options)
+ArchiveOpening ArchiveOpeningOf(const ClientOptions& options, bool readOnly)
 {
-    return std::make_unique<Archive>(ParseArchiveTarget(*options.archive), options.busyTimeoutMs);
+    ArchiveOpening opening;
+    opening.busyTimeoutMs = options.busyTimeoutMs;
+    opening.timeoutMs = options.archiveTimeoutMs;
+    opening.readOnly = readOnly;
+    return opening;
+}
+
+std::unique_ptr<Archive> OpenArchive(const ClientOptions& options, bool readOnly)
+{
+    return std::make_unique<Archive>(ParseArchiveTarget(*options.archive), ArchiveOpeningOf(options, readOnly));
 }
 
 std::string DeviceName(const ClientOptions& options, const TForm1& form)
@@ -45,7 +55,8 @@ int ExportArchive(const ClientOptions& options, std::ostream& status)
         if (options.stop)
             to = RequestSecs(StopDateTimeText(form), offset);
 
-        const auto archive = OpenArchive(options);
+        // Reading out changes nothing: no upgrade, no switch to WAL, and no archive made.
+        const auto archive = OpenArchive(options, true);
         const auto deviceId = archive->FindDevice(device);
         if (!deviceId) {
             status << "error: The archive " << archive->Target().DisplayName() << " has no device '" << device
@@ -56,8 +67,11 @@ int ExportArchive(const ClientOptions& options, std::ostream& status)
         DataSetTable table;
         archive->ForEachDataSet(*deviceId, from, to,
                                 [&](const DataSetRecord& record, int32_t utcOffset) { table.Append(record, utcOffset); });
-        SaveAtomically(QString::fromStdString(*options.exportPath),
-                       [&](QIODevice& file) { return WriteDataSetsCsv(table, file); });
+        const auto write = [&](QIODevice& file) { return WriteDataSetsCsv(table, file); };
+        if (*options.exportPath == StandardOutputPath)
+            WriteStandardOutput(write);
+        else
+            SaveAtomically(QString::fromStdString(*options.exportPath), write);
         status << "status: " << table.Size() << " data sets exported\n";
         if (options.chartPath) {
             WriteChartFile(table, QString::fromStdString(*options.chartPath),
@@ -71,14 +85,21 @@ int ExportArchive(const ClientOptions& options, std::ostream& status)
     }
 }
 
-int RunDevices(const ClientOptions& options, std::ostream& summary, std::ostream& status)
+int RunDevices(const ClientOptions& options, std::ostream& summary, std::ostream& status,
+               std::function<void(int exitStatus)>& onStop)
 {
     try {
         const auto devices = ReadDevicesFile(QString::fromStdString(*options.devicesFile));
         const auto archive = OpenArchive(options);
         DevicesRun run(options, *archive, devices, summary, status);
-        return run.Run();
+        onStop = [&run](int exitStatus) { run.Stop(exitStatus); };
+        const int exitStatus = run.Run();
+        onStop = nullptr;
+        return exitStatus;
     } catch (const std::exception& error) {
+        onStop = nullptr;
+        if (RequestedStop() != 0)
+            return RequestedStop();
         status << "error: " << error.what() << "\n";
         return 1;
     }

@@ -1,6 +1,7 @@
 #pragma once
 // The command line's archive: opening it before any connection, the device's name, the
 // ending a download is recorded with, and reading archived data sets out to a CSV file.
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -9,8 +10,11 @@
 
 struct HeadlessOutcome;
 
-// Opens the archive of --archive. Throws ArchiveError.
-std::unique_ptr<Archive> OpenArchive(const ClientOptions& options);
+// How --archive-busy-timeout and --archive-timeout open the archive.
+ArchiveOpening ArchiveOpeningOf(const ClientOptions& options, bool readOnly = false);
+
+// Opens the archive of --archive (to read out only: `readOnly`). Throws ArchiveError.
+std::unique_ptr<Archive> OpenArchive(const ClientOptions& options, bool readOnly = false);
 
 // --device, or "address:port" as the window's fields hold them.
 std::string DeviceName(const ClientOptions& options, const TForm1& form);
@@ -24,5 +28,7 @@ std::string HeadlessEnding(const std::string& statusText, int exitStatus);
 int ExportArchive(const ClientOptions& options, std::ostream& status);
 
 // --devices: reads the file, opens the archive and runs every device's download. Returns
-// the exit status; the summary lines go to `summary`, messages to `status`.
-int RunDevices(const ClientOptions& options, std::ostream& summary, std::ostream& status);
+// the exit status; the summary lines go to `summary`, messages to `status`. While it runs,
+// `onStop` ends it for a stop signal.
+int RunDevices(const ClientOptions& options, std::ostream& summary, std::ostream& status,
+               std::function<void(int exitStatus)>& onStop);

@@ -62,7 +62,8 @@ constexpr const char* HeadlessNotes =
     "  line, # for comments) into the archive, at most --jobs N at once, and prints one\n"
     "  summary line per device; exit status 0 only if every device ended with 0.\n"
     "  An archive that cannot be used ends the program with status 1 before any\n"
-    "  connection to a logger.\n";
+    "  connection to a logger. Every wait for the archive ends after --archive-timeout\n"
+    "  seconds (default 30) with status 1; SIGINT and SIGTERM end a wait at once.\n";
 
 std::vector<std::string> SplitOn(const std::string& text, char separator)
 {
@@ -161,6 +162,13 @@ std::string ReadArchiveOptions(const QCommandLineParser& parser, const std::vect
             return "--archive-busy-timeout '" + parser.value(*list[6]).toStdString() + "' is not a positive number.";
         options.busyTimeoutMs = *ms;
     }
+    if (parser.isSet(*list[7])) {
+        const auto seconds = PositiveNumber(parser.value(*list[7]));
+        if (!seconds || *seconds > 86400)
+            return "--archive-timeout '" + parser.value(*list[7]).toStdString() +
+                   "' is not a number of seconds from 1 to 86400.";
+        options.archiveTimeoutMs = *seconds * 1000;
+    }
     if (options.exportPath && (options.headless || options.csvPath || options.sinceArchive || options.devicesFile))
         return "--export reads the archive without connecting: it cannot go with --headless, --csv, "
                "--since-archive or --devices.";
@@ -246,7 +254,12 @@ CommandLine ParseCommandLine(const QStringList& arguments)
     const QCommandLineOption jobs("jobs", "With --devices: at most <n> downloads at once (default 4).", "n");
     const QCommandLineOption busyTimeout("archive-busy-timeout",
                                          "Wait at most <ms> for an SQLite archive that another process is "
-                                         "writing (default 5000).", "ms");
+                                         "writing (default 5000); for PostgreSQL, the time to connect, "
+                                         "in whole seconds (at least 2).", "ms");
+    const QCommandLineOption archiveTimeout("archive-timeout",
+                                            "Wait at most <seconds> for the archive at every step: connecting, "
+                                            "each answer and commit of the server (default 30); past it the "
+                                            "program ends with status 1.", "seconds");
     const QCommandLineOption chart("chart", "Headless: write the chart of the whole download to <file> (.png, "
                                    ".svg or .pdf) when it ends; with --export, the chart of the archived "
                                    "selection.", "file");
@@ -254,8 +267,8 @@ CommandLine ParseCommandLine(const QStringList& arguments)
     const QCommandLineOption chartAllBits("chart-all-bits", "A lane for every bit in the chart, also for the bits "
                                           "that never changed (folded away by default).");
     for (const auto* option : {&help, &version, &address, &port, &start, &stop, &utcOffset, &csv, &headless, &archive,
-                               &device, &sinceArchive, &exportTo, &devices, &jobs, &busyTimeout, &chart, &chartSize,
-                               &chartAllBits, &quiet})
+                               &device, &sinceArchive, &exportTo, &devices, &jobs, &busyTimeout, &archiveTimeout, &chart,
+                               &chartSize, &chartAllBits, &quiet})
         parser.addOption(*option);
 
     CommandLine result;
@@ -285,7 +298,8 @@ CommandLine ParseCommandLine(const QStringList& arguments)
     options.port = ValueOf(parser, port);
     options.utcOffset = ValueOf(parser, utcOffset);
     options.csvPath = ValueOf(parser, csv);
-    result.error = ReadArchiveOptions(parser, {&archive, &device, &sinceArchive, &exportTo, &devices, &jobs, &busyTimeout},
+    result.error = ReadArchiveOptions(parser, {&archive, &device, &sinceArchive, &exportTo, &devices, &jobs, &busyTimeout,
+                                                        &archiveTimeout},
                                       options);
     if (!result.error.empty())
         return result;

@@ -37,6 +37,7 @@ struct ClientOptions {
     std::optional<std::string> devicesFile;
     int jobs = 4;
     int busyTimeoutMs = 5000;
+    int archiveTimeoutMs = 30000;
 };
 
 // EX_USAGE of the BSD exit statuses: unknown options, missing or malformed values.

@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "archive/Archive.h"
+#include "archive/ArchiveWaits.h"
 #include "platform/components/Application.h"
 #include "platform/components/ClientSocket.h"
 #include "ui/ArchiveCommands.h"
@@ -24,6 +25,7 @@ struct DevicesRun::Device {
     std::unique_ptr<FormArchive> archive;
     HeadlessOutcome outcome;
     bool running = false;
+    bool refused = false;  // not started: its range is empty
     bool checkQueued = false;
     QObject context;  // owns the queued checks
 };
@@ -39,19 +41,27 @@ std::vector<DeviceEntry> ReadDevicesFile(const QString& path)
     int lineNumber = 0;
     while (!file.atEnd()) {
         ++lineNumber;
-        const QString line = QString::fromUtf8(file.readLine()).trimmed();
-        if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
+        // Bytes, not text: a name that is not UTF-8 is refused, never made another name.
+        const QByteArray line = file.readLine().trimmed();
+        if (line.isEmpty() || line.startsWith('#'))
             continue;
         const std::string where = path.toStdString() + ":" + std::to_string(lineNumber) + ": ";
-        const QStringList words = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        std::vector<std::string> words;
+        for (const QByteArray& word : line.split(' '))
+            if (!word.isEmpty())
+                words.push_back(word.toStdString());
         if (words.size() != 3)
-            throw std::runtime_error(where + "expected \"name address port\", found '" + line.toStdString() + "'.");
-        DeviceEntry device{words[0].toStdString(), words[1].toStdString(), words[2].toStdString()};
+            throw std::runtime_error(where + "expected \"name address port\", found '" +
+                                     QString::fromUtf8(line).toStdString() + "'.");
+        DeviceEntry device{words[0], words[1], words[2]};
+        const std::string nameProblem = DeviceNameProblem(device.name);
+        if (!nameProblem.empty())
+            throw std::runtime_error(where + nameProblem + ".");
         uint32_t address = 0;
         if (!ParseIPv4Address(device.address, address))
             throw std::runtime_error(where + "'" + device.address + "' is not an IPv4 address.");
         bool ok = false;
-        const int port = words[2].toInt(&ok);
+        const int port = QString::fromStdString(device.port).toInt(&ok);
         if (!ok || port < 1 || port > 65535)
             throw std::runtime_error(where + "'" + device.port + "' is not a port (1 to 65535).");
         if (!names.insert(device.name).second)
@@ -65,8 +75,9 @@ std::vector<DeviceEntry> ReadDevicesFile(const QString& path)
 
 DevicesRun::DevicesRun(const ClientOptions& options, Archive& archive, const std::vector<DeviceEntry>& devices,
                        std::ostream& summary, std::ostream& status)
-    : archive_(archive), busyTimeoutMs_(options.busyTimeoutMs), summary_(summary), status_(status), jobs_(options.jobs)
+    : archive_(archive), summary_(summary), status_(status), jobs_(options.jobs)
 {
+    const uint32_t now = NowLoggerSecs();
     for (const DeviceEntry& entry : devices) {
         auto device = std::make_unique<Device>();
         device->entry = entry;
@@ -79,8 +90,18 @@ DevicesRun::DevicesRun(const ClientOptions& options, Archive& archive, const std
         PrefillForm(fields, form);
         device->archive = std::make_unique<FormArchive>(form, archive, entry.name);
         RouteErrors(*device);
-        if (options.sinceArchive)
-            device->archive->StartAfterLatest();
+        if (options.sinceArchive) {
+            const std::string warning = device->archive->StartAfterLatest(now);
+            if (!warning.empty())
+                status_ << warning << std::endl;
+            // A computed range that starts after its stop asks the logger for nothing.
+            const std::string problem = SinceArchiveRangeProblem(form);
+            if (!problem.empty()) {
+                status_ << "error: " << entry.name << ": " << problem << std::endl;
+                device->refused = true;
+                device->outcome.errorReported = true;
+            }
+        }
         Device& ref = *device;
         // Watched only up to the data request: every later line would have to be written out.
         form.mm_receive->OnLinesAdded = [&ref](const std::string& lines) {
@@ -125,6 +146,8 @@ int DevicesRun::Run()
     loop.exec();
     loop_ = nullptr;
     summary_.flush();
+    if (stopStatus_ != 0)
+        return stopStatus_;
     return failed_ ? 1 : 0;
 }
 
@@ -132,9 +155,33 @@ void DevicesRun::RouteErrors(Device& device)
 {
     // An archive failure belongs to its device alone.
     device.archive->SetOnError([this, &device](const ArchiveError& error) {
-        status_ << "error: " << device.entry.name << ": " << error.what() << std::endl;
+        if (error.Why() != ArchiveError::Kind::Stopped)
+            status_ << "error: " << device.entry.name << ": " << error.what() << std::endl;
         device.outcome.errorReported = true;
     });
+}
+
+void DevicesRun::Stop(int exitStatus)
+{
+    if (stopStatus_ == 0)
+        stopStatus_ = exitStatus;
+    // No device starts any more; the running ones end now and record how.
+    next_ = devices_.size();
+    for (auto& device : devices_) {
+        if (!device->running)
+            continue;
+        device->form->ClientSocket1->SetActive(false);
+        ScheduleCheck(*device);
+    }
+    if (running_ == 0 && loop_)
+        loop_->quit();
+    // Answers still owed by a server are not waited for past the grace a stop leaves; what
+    // is left is ended as the devices are released.
+    if (loop_)
+        QTimer::singleShot(StopGraceMs, loop_, [this] {
+            if (loop_)
+                loop_->quit();
+        });
 }
 
 void DevicesRun::StartNext()
@@ -144,27 +191,30 @@ void DevicesRun::StartNext()
         device.running = true;
         ++running_;
         Application().Deliver([this, &device] {
-            if (archive_.Pipelined()) {
-                try {
+            if (device.refused)
+                return;
+            try {
+                if (archive_.Pipelined()) {
                     // The hooks of the one registered at the start go before the new ones come.
                     device.archive.reset();
-                    device.connection = std::make_unique<Archive>(archive_.Target(), busyTimeoutMs_);
+                    device.connection = std::make_unique<Archive>(archive_.Target(), archive_.Opening());
                     device.archive = std::make_unique<FormArchive>(*device.form, *device.connection, device.entry.name);
                     RouteErrors(device);
-                } catch (const ArchiveError& error) {
-                    // This device fails; the others go on with their own connections.
-                    status_ << "error: " << device.entry.name << ": " << error.what() << std::endl;
-                    device.outcome.errorReported = true;
-                    device.archive.reset();
-                    return;
                 }
+                device.archive->Prepare();
+            } catch (const ArchiveError& error) {
+                // This device fails; the others go on.
+                if (error.Why() != ArchiveError::Kind::Stopped)
+                    status_ << "error: " << device.entry.name << ": " << error.what() << std::endl;
+                device.outcome.errorReported = true;
+                device.archive.reset();
+                return;
             }
-            device.archive->Prepare();
             device.form->bt_connect->Click();
         });
         ScheduleCheck(device);
     }
-    if (running_ == 0 && finished_ == static_cast<int>(devices_.size()) && loop_)
+    if (running_ == 0 && next_ >= devices_.size() && loop_)
         loop_->quit();
 }
 
@@ -218,7 +268,9 @@ void DevicesRun::Finished(Device& device, int exitStatus)
     }
     if (exitStatus != 0)
         failed_ = true;
-    summary_ << device.entry.name << ": " << device.form->StatusBar1->SimpleText() << ", " << received
+    // A device that never connected has no status of its own.
+    const std::string status = device.form->StatusBar1->SimpleText();
+    summary_ << device.entry.name << ": " << (status.empty() ? "not started" : status) << ", " << received
              << " data sets, " << added << " new, exit " << exitStatus << std::endl;
     if (device.connection) {
         device.archive.reset();

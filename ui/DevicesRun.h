@@ -23,8 +23,8 @@ struct DeviceEntry {
 
 // The devices of a file: one "name address port" a line; blank lines and lines starting
 // with '#' are skipped. Throws std::runtime_error naming the file and line of the first
-// fault (a line of other than three words, an address that is not IPv4, a port that is not
-// 1..65535, a name twice, no device at all).
+// fault (a line of other than three words, a name that is not UTF-8 or too long, an address
+// that is not IPv4, a port that is not 1..65535, a name twice, no device at all).
 std::vector<DeviceEntry> ReadDevicesFile(const QString& path);
 
 class DevicesRun {
@@ -41,6 +41,9 @@ public:
     // Runs every download; 0 only if every device's download ended with status 0, else 1.
     // Into PostgreSQL each device downloads on a connection of its own, opened when it starts.
     int Run();
+    // Ends the run for a stop signal: no device starts any more, the running ones end and
+    // record how, and Run() returns `exitStatus`.
+    void Stop(int exitStatus);
 
 private:
     struct Device;
@@ -53,7 +56,6 @@ private:
 
     std::vector<std::unique_ptr<Device>> devices_;
     Archive& archive_;
-    const int busyTimeoutMs_;
     std::ostream& summary_;
     std::ostream& status_;
     const int jobs_;
@@ -61,5 +63,6 @@ private:
     int running_ = 0;
     int finished_ = 0;
     bool failed_ = false;
+    int stopStatus_ = 0;
     class QEventLoop* loop_ = nullptr;
 };

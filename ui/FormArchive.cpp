@@ -1,6 +1,7 @@
 #include "ui/FormArchive.h"
 
 #include "download/RequestRange.h"
+#include "records/DataSetCsvFormat.h"
 
 #include <QDateTime>
 
@@ -10,7 +11,7 @@
 #include "ui/Unit1.h"
 
 FormArchive::FormArchive(TForm1& form, Archive& archive, const std::string& device)
-    : form_(form), archive_(archive), deviceId_(archive.DeviceId(device)), recorder_(archive, deviceId_)
+    : form_(form), archive_(archive), device_(device), deviceId_(archive.DeviceId(device)), recorder_(archive, deviceId_)
 {
     recorder_.OnError = [](const ArchiveError& error) { Application().ShowException(error); };
     listenerKey_ = form_.DataSets.Subscribe([](size_t) {}, [this] { ConnectClicked(); });
@@ -106,11 +107,20 @@ DownloadRequest FormArchive::RequestFromFields() const
     return request;
 }
 
-void FormArchive::StartAfterLatest()
+std::string FormArchive::StartAfterLatest(uint32_t nowSecs)
 {
-    const auto latest = archive_.LastRecordSecs(deviceId_);
+    // A logger whose clock once jumped ahead may have sent data sets dated in the future;
+    // starting after them would download nothing, night after night.
+    const auto latest = archive_.LastRecordSecs(deviceId_, nowSecs);
+    const LaterDataSets later = archive_.DataSetsAfter(deviceId_, nowSecs);
+    std::string warning;
+    if (later.count > 0)
+        warning = "warning: " + device_ + ": " + std::to_string(later.count) +
+                  (later.count == 1 ? " archived data set lies" : " archived data sets lie") + " after now (" +
+                  IsoDateTimeText(later.newestSecs) + "Z); --since-archive starts at the latest one up to now" +
+                  (latest ? " (" + IsoDateTimeText(*latest) + "Z)." : ", of which there is none.");
     if (!latest)
-        return;
+        return warning;
     const int32_t offset = StrToInt(form_.ed_utcoffset->Text());
     const uint32_t local = *latest + static_cast<uint32_t>(offset) * 3600u;
     const QDateTime time = QDateTime::fromSecsSinceEpoch(local, Qt::UTC);
@@ -121,4 +131,24 @@ void FormArchive::StartAfterLatest()
     form_.ed_hour0->SetText(number(time.time().hour()));
     form_.ed_minute0->SetText(number(time.time().minute()));
     form_.ed_second0->SetText(number(time.time().second()));
+    return warning;
+}
+
+std::string SinceArchiveRangeProblem(const TForm1& form)
+{
+    RequestRange range;
+    try {
+        range = ReadRequestRange(form);
+    } catch (const std::exception&) {
+        return {};  // reported with the window's own words before connecting
+    }
+    if (range.startSecs <= range.stopSecs)
+        return {};
+    return "--since-archive starts at the latest archived data set, " + IsoDateTimeText(range.startSecs) +
+           "Z, after the stop " + IsoDateTimeText(range.stopSecs) + "Z: there is nothing to download.";
+}
+
+uint32_t NowLoggerSecs()
+{
+    return static_cast<uint32_t>(QDateTime::currentSecsSinceEpoch());
 }

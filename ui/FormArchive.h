@@ -14,6 +14,13 @@
 
 class TForm1;
 
+// The message refusing a range whose start, set by --since-archive, lies after its stop;
+// "" when the range is in order (or a field does not convert, which is reported elsewhere).
+std::string SinceArchiveRangeProblem(const TForm1& form);
+
+// Logger seconds of the moment now (seconds since 1 January 1970 UTC).
+uint32_t NowLoggerSecs();
+
 class FormArchive {
 public:
     // Registers the device. Throws ArchiveError.
@@ -30,12 +37,13 @@ public:
     // As Finish, with the server's answers taken on the event loop; `done` runs after.
     void FinishLater(const std::string& ending, std::function<void()> done);
 
-    // Sets the start fields to the second of the device's latest archived data set, in the
-    // UTC offset field's time, so that the next download asks only for what came since
-    // (the data sets of that very second again, which are not stored twice). Leaves the
-    // fields as they are for a device without data sets. Throws ArchiveError, and
-    // EConvertError for an offset field that is not a number.
-    void StartAfterLatest();
+    // Sets the start fields to the second of the device's latest archived data set not later
+    // than `nowSecs` (logger seconds), in the UTC offset field's time, so that the next
+    // download asks only for what came since (the data sets of that very second again,
+    // which are not stored twice). Leaves the fields as they are for a device without data
+    // sets. Returns a warning line when archived data sets lie after now, else "". Throws
+    // ArchiveError, and EConvertError for an offset field that is not a number.
+    std::string StartAfterLatest(uint32_t nowSecs);
 
     // Where the archive's failures go that no call returns (the window's error box by default).
     void SetOnError(std::function<void(const ArchiveError& error)> onError) { recorder_.OnError = std::move(onError); }
@@ -50,6 +58,7 @@ private:
 
     TForm1& form_;
     Archive& archive_;
+    const std::string device_;
     const int64_t deviceId_;
     ArchiveRecorder recorder_;
     bool prepared_ = false;  // a row was written before the first Connect

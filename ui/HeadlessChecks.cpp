@@ -1,7 +1,9 @@
 #include "ui/HeadlessChecks.h"
 
 #include <exception>
+#include <optional>
 
+#include "archive/Archive.h"
 #include "download/RequestRange.h"
 #include "platform/components/ClientSocket.h"
 #include "ui/Unit1.h"
@@ -26,6 +28,26 @@ std::string RangeProblem(const TForm1& form)
         ReadRequestRange(form);
     } catch (const std::exception& error) {
         return error.what();
+    }
+    return {};
+}
+
+std::string DeviceArgumentProblem(int argc, char* argv[])
+{
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (argument == "--")
+            break;
+        std::optional<std::string> name;
+        if ((argument == "--device" || argument == "-device") && i + 1 < argc)
+            name = argv[++i];
+        else if (argument.rfind("--device=", 0) == 0 || argument.rfind("-device=", 0) == 0)
+            name = argument.substr(argument.find('=') + 1);
+        if (!name)
+            continue;
+        const std::string problem = DeviceNameProblem(*name);
+        if (!problem.empty())
+            return "--device: " + problem + ".";
     }
     return {};
 }

@@ -12,3 +12,7 @@ std::string AddressProblem(const std::string& address);
 // The message the download would report for the start, stop or UTC offset fields once
 // connected (the conversion's own words); empty when they all convert.
 std::string RangeProblem(const TForm1& form);
+
+// The reason a --device name among the program's arguments, as bytes, cannot name a device
+// (not UTF-8, too long); empty when every one can.
+std::string DeviceArgumentProblem(int argc, char* argv[]);

@@ -91,7 +91,9 @@ int HeadlessRun::Run()
 {
     QEventLoop loop;
     loop_ = &loop;
-    form_.bt_connect->Click();
+    // A stop that came before the run (while the archive was opened) asks no logger.
+    if (stopStatus_ < 0)
+        form_.bt_connect->Click();
     clicked_ = true;
     // A click that fails at once (a port that is not a number) has already ended it.
     if (!RunEnded())
@@ -151,6 +153,11 @@ void HeadlessRun::StatusSet(const std::string& text)
         status_ << std::endl;
     }
     ScheduleRefresh();
+}
+
+void HeadlessRun::ReportError(const std::string& text)
+{
+    ErrorShown(text);
 }
 
 void HeadlessRun::ErrorShown(const std::string& text)

@@ -47,6 +47,9 @@ public:
     // log is flushed and Run() returns `exitStatus`. Safe before, during and after Run().
     void Stop(int exitStatus);
 
+    // An error found outside the window (the archive's): "error: TEXT", and the run fails.
+    void ReportError(const std::string& text);
+
     const HeadlessOutcome& Outcome() const { return outcome_; }
     // The status line's last text ("no Connection", "Timeout - Connection closed", ...).
     const std::string& LastStatus() const { return lastStatus_; }

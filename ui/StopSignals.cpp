@@ -4,6 +4,8 @@
 
 #include <cerrno>
 
+#include "platform/runtime/StopRequest.h"
+
 #ifndef _WIN32
 #include <csignal>
 #include <fcntl.h>
@@ -19,6 +21,11 @@ int signalFds[2] = {-1, -1};
 
 extern "C" void WriteSignal(int number)
 {
+    // Waits that hold the event loop up read the flag; one that cannot be cut short, with
+    // nothing half written, ends the program here.
+    RequestStop(128 + number);
+    if (ExitsAtOnceOnStop())
+        _exit(128 + number);
     const int savedErrno = errno;
     const unsigned char byte = static_cast<unsigned char>(number);
     [[maybe_unused]] const ssize_t written = write(signalFds[0], &byte, 1);

@@ -9,8 +9,8 @@ class QSocketNotifier;
 class StopSignals {
 public:
     // Until destroyed, each SIGINT or SIGTERM calls `stopped` from the event loop with the
-    // exit status the shells use for it (130, 143). Where there are no such signals
-    // (Windows) nothing changes.
+    // exit status the shells use for it (130, 143), and at once sets RequestedStop(), which
+    // waits for an archive watch. Where there are no such signals (Windows) nothing changes.
     explicit StopSignals(std::function<void(int exitStatus)> stopped);
     ~StopSignals();
     StopSignals(const StopSignals&) = delete;

@@ -4,12 +4,14 @@
 #include <QStringList>
 
 #include <csignal>
+#include <functional>
 #include <iostream>
 #include <memory>
 
 #include "chart/ChartFile.h"
 #include "download/DataSetCsv.h"
 #include "platform/components/Application.h"
+#include "platform/runtime/StopRequest.h"
 #include "ui/ArchiveCommands.h"
 #include "ui/FormArchive.h"
 #include "ui/CommandLine.h"
@@ -57,7 +59,8 @@ bool FlushCsv(DataSetCsvWriter& csv)
 
 // Headless: checks what the window would only read once connected, runs the download,
 // and ends with one summary line.
-int RunHeadless(TForm1& form, const ClientOptions& options, DataSetCsvWriter* csv)
+int RunHeadless(TForm1& form, const ClientOptions& options, DataSetCsvWriter* csv, FormArchive* formArchive,
+                std::function<void(int)>& onStop)
 {
     const std::string addressProblem = AddressProblem(form.ed_ip->Text());
     if (addressProblem.empty()) {
@@ -86,9 +89,23 @@ int RunHeadless(TForm1& form, const ClientOptions& options, DataSetCsvWriter* cs
     std::signal(SIGPIPE, SIG_IGN);
 #endif
     HeadlessRun run(form, logLines ? std::cout : nowhere, std::cerr, StandardErrorIsTerminal());
+    // An archive failure is this run's error, said on standard error, never in a box.
+    if (formArchive)
+        formArchive->SetOnError([&run](const ArchiveError& error) {
+            if (error.Why() != ArchiveError::Kind::Stopped)
+                run.ReportError(error.what());
+        });
     // Ctrl+C or a TERM ends the run between two handlers, with whole lines and rows.
-    const StopSignals stopSignals([&run](int exitStatus) { run.Stop(exitStatus); });
+    onStop = [&run](int exitStatus) { run.Stop(exitStatus); };
+    if (RequestedStop() != 0)
+        run.Stop(RequestedStop());
     int status = run.Run();
+    onStop = nullptr;
+    if (formArchive)
+        formArchive->SetOnError([](const ArchiveError& error) {
+            if (error.Why() != ArchiveError::Kind::Stopped)
+                std::cerr << "error: " << error.what() << std::endl;
+        });
     // The last rows, before the summary that counts them.
     if (csv && !FlushCsv(*csv))
         status = 1;
@@ -127,6 +144,10 @@ int main(int argc, char* argv[])
     }
     if (!commandLine.error.empty())
         return Refuse(commandLine.error);
+    // Read from the bytes given: text made of them would make two different wrong names one.
+    const std::string deviceProblem = DeviceArgumentProblem(argc, argv);
+    if (!deviceProblem.empty())
+        return Refuse(deviceProblem);
     const ClientOptions& options = commandLine.options;
     // Reading the archive out and downloading from several devices need no display either.
     if (options.headless || options.exportPath || options.devicesFile)
@@ -139,8 +160,17 @@ int main(int argc, char* argv[])
 
     if (options.exportPath)
         return ExportArchive(options, std::cerr);
+    // Without a window, Ctrl+C or a TERM ends the program at any point within a second: a
+    // run ends between two handlers, and every wait for the archive gives up.
+    std::function<void(int)> onStop;
+    std::unique_ptr<StopSignals> stopSignals;
+    if (options.headless || options.devicesFile)
+        stopSignals = std::make_unique<StopSignals>([&onStop](int exitStatus) {
+            if (onStop)
+                onStop(exitStatus);
+        });
     if (options.devicesFile)
-        return RunDevices(options, std::cout, std::cerr);
+        return RunDevices(options, std::cout, std::cerr, onStop);
 
     std::unique_ptr<DataSetCsvWriter> csv;
     if (options.csvPath) {
@@ -165,11 +195,22 @@ int main(int argc, char* argv[])
         try {
             archive = OpenArchive(options);
             formArchive = std::make_unique<FormArchive>(form, *archive, DeviceName(options, form));
-            if (options.sinceArchive)
-                formArchive->StartAfterLatest();
+            if (options.sinceArchive) {
+                const std::string warning = formArchive->StartAfterLatest(NowLoggerSecs());
+                if (!warning.empty())
+                    std::cerr << warning << std::endl;
+                // A computed range that starts after its stop would ask the logger for nothing.
+                const std::string problem = SinceArchiveRangeProblem(form);
+                if (!problem.empty()) {
+                    std::cerr << "error: " << problem << std::endl;
+                    return 1;
+                }
+            }
             if (options.headless)
                 formArchive->Prepare();
         } catch (const std::exception& error) {
+            if (RequestedStop() != 0)
+                return RequestedStop();
             return Fail(error.what());
         }
     }
@@ -177,20 +218,22 @@ int main(int argc, char* argv[])
     if (options.headless) {
         // Only a chart reads the table of data sets back.
         form.KeepDataSets = options.chartPath.has_value();
-        int status = RunHeadless(form, options, csv.get());
+        int status = RunHeadless(form, options, csv.get(), formArchive.get(), onStop);
         if (options.chartPath && !WriteChart(options, form.DataSets))
             status = 1;
         if (formArchive) {
             try {
                 formArchive->Finish(HeadlessEnding(form.StatusBar1->SimpleText(), status));
-            } catch (const std::exception& error) {
-                std::cerr << "error: " << error.what() << "\n";
+            } catch (const ArchiveError& error) {
+                if (error.Why() != ArchiveError::Kind::Stopped)
+                    std::cerr << "error: " << error.what() << "\n";
                 status = 1;
             }
             if (formArchive->Recorder().Failed())
                 status = 1;
         }
-        return status;
+        // A stop ends the program with its own status, whatever failed on the way out.
+        return RequestedStop() != 0 ? RequestedStop() : status;
     }
     form.Show();
     const int status = app.exec();

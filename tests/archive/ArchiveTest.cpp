@@ -28,6 +28,14 @@ protected:
                       "COALESCE(CAST(utc_offset AS VARCHAR(20)), 'NULL') FROM downloads ORDER BY id");
     }
 
+    // SQLite's own check finds nothing wrong (it once flagged every row of a healthy archive).
+    void ExpectIntact()
+    {
+        if (GetParam() == Backend::Sqlite) {
+            EXPECT_EQ(Column("PRAGMA integrity_check"), std::vector<std::string>{"ok"});
+        }
+    }
+
     static DataSetRecord Record(uint32_t secs, uint16_t inputs)
     {
         DataSetRecord record;
@@ -61,6 +69,7 @@ TEST_P(ArchiveTest, EveryDataSetOfAWindowDownloadIsStoredWithItsDownload)
     const std::string range = std::to_string(May2010) + "|" + std::to_string(RequestSecs("20.5.2010 14:5:9", 0));
     EXPECT_EQ(Downloads(), std::vector<std::string>{"no Connection|5|5|" + range + "|0"});
     EXPECT_EQ(Column("SELECT name FROM devices"), std::vector<std::string>{"plant-1"});
+    ExpectIntact();
 }
 
 TEST_P(ArchiveTest, AnOverlappingDownloadAddsOnlyTheNewDataSets)
@@ -317,7 +326,29 @@ TEST_P(ArchiveTest, EveryOlderSchemaIsUpgradedKeepingItsDataSetsAndTheirIdentity
         EXPECT_EQ(upgraded.LastRecordSecs(device), e.TimeSecs);
         EXPECT_EQ(Column("SELECT value FROM archive_meta WHERE name = 'schema_version'"),
                   std::vector<std::string>{std::to_string(Archive::SchemaVersion)});
+        ExpectIntact();
     }
+}
+
+TEST_P(ArchiveTest, DeviceNamesAreUtf8OfAtMost256CharactersOnEveryBackEnd)
+{
+    Archive archive(Target());
+    std::string longest;
+    for (int i = 0; i < Archive::MaxDeviceNameLength; ++i)
+        longest += "\xC3\xA4";  // two bytes, one character
+    const int64_t id = archive.DeviceId(longest);
+    EXPECT_EQ(archive.FindDevice(longest), id);
+    EXPECT_EQ(Column("SELECT name FROM devices"), std::vector<std::string>{longest});
+    for (const std::string& name : {longest + "x", std::string("press-\xFF"), std::string("press-\xC3")}) {
+        SCOPED_TRACE(name.substr(0, 10));
+        try {
+            archive.DeviceId(name);
+            ADD_FAILURE() << "stored";
+        } catch (const ArchiveError& error) {
+            EXPECT_NE(std::string(error.what()).find("a device's name"), std::string::npos) << error.what();
+        }
+    }
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM devices"), 1);
 }
 
 TEST_P(ArchiveTest, ADatabaseWithOtherTablesIsNotTakenForAnArchive)

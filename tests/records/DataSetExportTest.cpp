@@ -10,6 +10,11 @@
 #include <stdexcept>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <thread>
 
 #include "records/AtomicSave.h"
 #include "support/FileText.h"
@@ -140,6 +145,31 @@ TEST_F(AtomicSaveTest, AFolderThatCannotBeWrittenIsReported)
     const std::string failure = SaveFailure([](QIODevice& file) { return WriteAll(file, "text"); });
     EXPECT_NE(failure.find("missing-folder/saved.txt': "), std::string::npos) << failure;
     EXPECT_FALSE(QFile::exists(path));
+}
+
+TEST_F(AtomicSaveTest, AFifoIsWrittenWhereItIsNotReplaced)
+{
+    // Renaming a new file over a FIFO (or a device) would replace it for everyone.
+    path = dir.filePath("saved.fifo");
+    const QByteArray name = path.toLocal8Bit();
+    ASSERT_EQ(mkfifo(name.constData(), 0600), 0);
+    std::string read;
+    std::thread reader([&] {
+        const int fd = open(name.constData(), O_RDONLY);
+        char buffer[256];
+        for (ssize_t n; fd >= 0 && (n = ::read(fd, buffer, sizeof buffer)) > 0;)
+            read.append(buffer, static_cast<size_t>(n));
+        if (fd >= 0)
+            close(fd);
+    });
+    const std::string failure = SaveFailure([](QIODevice& file) { return WriteAll(file, "through the pipe\n"); });
+    reader.join();
+    EXPECT_EQ(failure, "");
+    EXPECT_EQ(read, "through the pipe\n");
+    struct stat info {};
+    ASSERT_EQ(stat(name.constData(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+    EXPECT_EQ(Files(), QStringList{"saved.txt"}) << "a temporary file was left";
 }
 
 }  // namespace

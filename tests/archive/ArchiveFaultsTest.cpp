@@ -1,0 +1,412 @@
+// The program against an archive under faults, over both back ends: a data set dated in the
+// future, a server that stops answering or is lost, a stop signal while waiting for it,
+// several programs on one fresh archive, one device's failing rows, and reading out.
+#include <QCryptographicHash>
+#include <QElapsedTimer>
+
+#include <csignal>
+#include <functional>
+#include <set>
+
+#include "archive/ArchiveRecorder.h"
+#include "archive/ProgramFixture.h"
+
+namespace {
+
+class ArchiveFaultsTest : public ArchiveProgramFixture {
+protected:
+    // The simulator's data set of that time, as the archive keeps it.
+    static DataSetRecord RecordOf(const LoggerSimulator& logger, uint32_t secs)
+    {
+        const QByteArray packet = logger.dataSetsFor(secs, secs).value(0);
+        return DataSetRecord::From(
+            ReadLoggerDataSet(reinterpret_cast<const uint8_t*>(packet.constData()), static_cast<size_t>(packet.size())));
+    }
+
+    // "ending|received|added" of every download, oldest first.
+    std::vector<std::string> Downloads()
+    {
+        return Column("SELECT ending || '|' || data_sets_received || '|' || data_sets_added FROM downloads ORDER BY id");
+    }
+
+    // PostgreSQL: the server process of the program's connection, 0 while there is none.
+    int ProgramBackend()
+    {
+        const auto pids = Column("SELECT pid FROM pg_stat_activity WHERE datname = current_database() AND "
+                                 "pid <> pg_backend_pid() AND backend_type = 'client backend'");
+        return pids.size() == 1 ? std::stoi(pids[0]) : 0;
+    }
+
+    // Starts the program, does `act` once `ready` holds, and waits for its end. `actedMs` is
+    // how long the program went on after `act`.
+    Outcome RunActing(const QStringList& arguments, const std::function<bool()>& ready,
+                      const std::function<void(QProcess&)>& act, qint64* actedMs = nullptr)
+    {
+        QProcess program;
+        Start(program, arguments);
+        EXPECT_TRUE(WaitUntil([&] { return ready() || program.state() == QProcess::NotRunning; }, 60000));
+        QElapsedTimer acted;
+        acted.start();
+        if (program.state() != QProcess::NotRunning)
+            act(program);
+        EXPECT_TRUE(WaitUntil([&] { return program.state() == QProcess::NotRunning; }, 60000));
+        if (actedMs)
+            *actedMs = acted.elapsed();
+        Outcome outcome;
+        outcome.exitStatus = program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1;
+        outcome.out = program.readAllStandardOutput().toStdString();
+        outcome.err = program.readAllStandardError().toStdString();
+        return outcome;
+    }
+
+    // The main thread of `program` sleeps in a system call (SQLite waiting for a lock).
+    static bool Sleeping(const QProcess& program)
+    {
+        QFile call(QStringLiteral("/proc/%1/syscall").arg(program.processId()));
+        return call.open(QIODevice::ReadOnly) && call.readAll().startsWith("230 ");  // clock_nanosleep
+    }
+
+    // The lines that report an error: during a run, or when the program cannot start one.
+    static std::vector<std::string> ErrorLines(const std::string& err)
+    {
+        std::vector<std::string> errors;
+        for (const std::string& line : SplitLines(err))
+            if (line.rfind("error:", 0) == 0 || line.rfind("kalvex_logger_client:", 0) == 0)
+                errors.push_back(line);
+        return errors;
+    }
+};
+
+// A server process stopped with SIGSTOP, let go again (and so ended) when the test ends.
+struct StoppedBackend {
+    int pid = 0;
+    void Stop(int backend)
+    {
+        // Never 0 or less: kill() would stop this very process group.
+        ASSERT_GT(backend, 0) << "no server process of the program";
+        pid = backend;
+        ASSERT_EQ(kill(pid, SIGSTOP), 0);
+    }
+    ~StoppedBackend()
+    {
+        if (pid)
+            kill(pid, SIGCONT);
+    }
+};
+
+TEST_P(ArchiveFaultsTest, SinceArchiveStartsAtTheLatestDataSetUpToNowAndWarnsOfLaterOnes)
+{
+    const SimulatorOptions options = Logger(4);
+    LoggerSimulator& logger = StartSimulator(options);
+    // A logger whose clock jumped once sent a data set dated 2106 among those of 2010.
+    const DataSetRecord first = RecordOf(logger, options.firstRecordSecs);
+    DataSetRecord future = first;
+    future.TimeSecs = 4294967280u;  // 2106-02-07T06:28:00Z
+    {
+        Archive archive(Target());
+        const int64_t device = archive.DeviceId("plant-1");
+        archive.Store(device, archive.BeginDownload(device, {}), {first, future}, 2);
+    }
+
+    const Outcome since = Run(QStringList(Arguments()) << "--headless" << "--since-archive");
+    EXPECT_EQ(since.exitStatus, 0) << since.err;
+    EXPECT_NE(since.err.find("warning: plant-1: 1 archived data set lies after now (2106-02-07T06:28:00Z); "
+                             "--since-archive starts at the latest one up to now (2010-05-01T01:00:00Z).\n"),
+              std::string::npos)
+        << since.err;
+    ASSERT_EQ(logger.sessions().size(), 1);
+    EXPECT_EQ(logger.sessions()[0].startSecs, options.firstRecordSecs);
+    EXPECT_EQ(logger.sessions()[0].dataSetsSent, 4);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM data_sets"), 5);
+
+    // A start so computed after a stop typed earlier is refused before connecting.
+    QStringList before = QStringList(Arguments()) << "--headless" << "--since-archive";
+    before[before.indexOf("--stop") + 1] = "1.5.2010 0:30:0";
+    const Outcome refused = Run(before);
+    EXPECT_EQ(refused.exitStatus, 1) << refused.err;
+    const uint32_t latest = options.firstRecordSecs + 3 * options.recordIntervalSecs;
+    EXPECT_NE(refused.err.find("error: --since-archive starts at the latest archived data set, " +
+                               IsoDateTimeText(latest) + "Z, after the stop 2010-05-01T00:30:00Z"),
+              std::string::npos)
+        << refused.err;
+    EXPECT_EQ(logger.sessions().size(), 1) << "a logger was asked";
+}
+
+// Every wait on the archive ends past --archive-timeout with a message naming the archive and
+// what was waited for, and the download is recorded as timed out where the archive answers.
+TEST_P(ArchiveFaultsTest, AStalledArchiveEndsTheRunPastItsTimeout)
+{
+    SimulatorOptions options = Logger(20, 1);
+    options.paceMs = 40;  // data still flows when the server stalls
+    StartSimulator(options);
+    Archive{Target()};
+    const std::string shown = "'" + ShownArchiveTarget(QString::fromStdString(target)).toStdString() + "'";
+    const QStringList limited = QStringList(Arguments()) << "--headless" << "--archive-timeout" << "1"
+                                                         << "--archive-busy-timeout" << "600000";
+    enum class Hold { TablesLocked, DataSetsLocked, ServerStopped };
+    const struct {
+        const char* name;
+        Backend backend;
+        Hold hold;
+        std::string message;
+        std::string download;  // how the download's row begins; none when no logger was asked
+    } cases[] = {
+        {"a lock on the archive before the start", Backend::Sqlite, Hold::TablesLocked,
+         "The archive " + shown + " is locked by another process (waited 1000 ms)", ""},
+        {"a lock on the downloads before the start", Backend::Postgres, Hold::TablesLocked,
+         "No answer from the archive " + shown + " within 1 s: waited for an answer.", ""},
+        // Taken once data sets were committed: a commit of the pipeline goes unanswered.
+        {"a lock on the data sets during the download", Backend::Postgres, Hold::DataSetsLocked,
+         "error: No answer from the archive " + shown + " within 1 s: waited for the commit of data sets.",
+         "archive timed out|20|"},
+        // Stopped before the first data sets: the insert is never prepared.
+        {"a stopped server process", Backend::Postgres, Hold::ServerStopped,
+         "error: No answer from the archive " + shown + " within 1 s: waited for the insert of data sets to be "
+         "prepared.",
+         "archive timed out|20|0"},
+    };
+    for (const auto& c : cases) {
+        if (c.backend != GetParam())
+            continue;
+        SCOPED_TRACE(c.name);
+        Execute("DELETE FROM downloads");
+        StoppedBackend stopped;
+        if (c.hold == Hold::TablesLocked) {
+            Execute(GetParam() == Backend::Sqlite ? "BEGIN IMMEDIATE" : "BEGIN");
+            if (GetParam() == Backend::Postgres)
+                Execute("LOCK TABLE downloads IN ACCESS EXCLUSIVE MODE");
+        }
+        const size_t sessionsBefore = static_cast<size_t>(simulator->sessions().size());
+        const Outcome outcome = RunActing(
+            limited,
+            [&] {
+                if (c.hold == Hold::DataSetsLocked)
+                    return Count("SELECT COUNT(*) FROM data_sets") > 0;
+                return c.hold != Hold::ServerStopped || Count("SELECT COUNT(*) FROM downloads") == 1;
+            },
+            [&](QProcess&) {
+                if (c.hold == Hold::DataSetsLocked) {
+                    Execute("BEGIN");
+                    Execute("LOCK TABLE data_sets IN SHARE MODE");
+                } else if (c.hold == Hold::ServerStopped) {
+                    // The program's connection waits idle for the first data sets.
+                    stopped.Stop(ProgramBackend());
+                }
+            });
+        if (c.hold != Hold::ServerStopped)
+            Execute("ROLLBACK");
+        EXPECT_EQ(outcome.exitStatus, 1) << outcome.err;
+        const auto errors = ErrorLines(outcome.err);
+        ASSERT_EQ(errors.size(), 1u) << outcome.err;
+        EXPECT_NE(errors[0].find(c.message), std::string::npos) << errors[0];
+        if (c.download.empty()) {
+            EXPECT_EQ(static_cast<size_t>(simulator->sessions().size()), sessionsBefore) << "a logger was asked";
+        } else {
+            const auto downloads = Downloads();
+            ASSERT_EQ(downloads.size(), 1u);
+            EXPECT_EQ(downloads[0].substr(0, c.download.size()), c.download) << downloads[0];
+        }
+    }
+}
+
+// SIGTERM ends the run within moments however long the archive would keep it waiting, with
+// the log and the CSV whole.
+TEST_P(ArchiveFaultsTest, AStopSignalEndsAWaitForTheArchive)
+{
+    SimulatorOptions options = Logger(20, 1);
+    options.paceMs = 20;
+    StartSimulator(options);
+    Archive{Target()};
+    const QString csv = dir.filePath("records.csv");
+    const QStringList waiting = QStringList(Arguments()) << "--headless" << "--archive-timeout" << "600"
+                                                         << "--archive-busy-timeout" << "600000" << "--csv" << csv;
+    StoppedBackend stopped;
+    std::function<bool()> ready;
+    QProcess* running = nullptr;
+    std::string err;
+    QElapsedTimer flowing;
+    if (GetParam() == Backend::Sqlite) {
+        // Held before the start: the program waits for the lock to register its device.
+        Execute("BEGIN IMMEDIATE");
+        ready = [&] { return running && Sleeping(*running); };
+    } else {
+        // Stopped before the data sets come: the first of them to be stored waits for it.
+        ready = [&] {
+            if (!stopped.pid && Count("SELECT COUNT(*) FROM downloads") == 1 && ProgramBackend() > 0)
+                stopped.Stop(ProgramBackend());
+            if (running)
+                err += running->readAllStandardError().toStdString();
+            if (!flowing.isValid() && err.find("Reading Logger Datasets") != std::string::npos)
+                flowing.start();
+            // Two commit intervals: the data sets have gone to the server by then.
+            return stopped.pid && flowing.isValid() && flowing.elapsed() > 2 * ArchiveRecorder::CommitIntervalMs;
+        };
+    }
+    qint64 afterSignal = 0;
+    QProcess program;
+    running = &program;
+    Start(program, waiting);
+    ASSERT_TRUE(WaitUntil([&] { return ready() || program.state() == QProcess::NotRunning; }, 60000));
+    // A program that has ended has no id: kill(0) would end this very process group.
+    ASSERT_EQ(program.state(), QProcess::Running) << program.readAllStandardError().toStdString();
+    ASSERT_GT(program.processId(), 0);
+    QElapsedTimer signalled;
+    signalled.start();
+    kill(static_cast<pid_t>(program.processId()), SIGTERM);
+    ASSERT_TRUE(WaitUntil([&] { return program.state() == QProcess::NotRunning; }, 60000));
+    afterSignal = signalled.elapsed();
+    if (GetParam() == Backend::Sqlite)
+        Execute("ROLLBACK");
+
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    err += program.readAllStandardError().toStdString();
+    EXPECT_EQ(program.exitCode(), 143) << err;
+    EXPECT_TRUE(ErrorLines(err).empty()) << "a stop is no error: " << err;
+    // The waits it cut short would have lasted ten minutes.
+    EXPECT_LT(afterSignal, 10000);
+    const std::string out = program.readAllStandardOutput().toStdString();
+    EXPECT_TRUE(out.empty() || out.back() == '\n') << "a partial log line";
+    const std::string rows = File(csv);
+    EXPECT_TRUE(rows == "<no file>" || (rows.size() >= 2 && rows.substr(rows.size() - 2) == "\r\n"))
+        << "a partial CSV row";
+}
+
+// Faults of a server alone: a file has no connection to lose.
+class ArchiveServerFaultsTest : public ArchiveFaultsTest {};
+
+// A lost connection is one error line, without the database driver's warnings, and the end
+// of the download is recorded on a new one.
+TEST_P(ArchiveServerFaultsTest, ALostConnectionIsOneErrorAndTheDownloadIsStillRecorded)
+{
+    SimulatorOptions options = Logger(20, 1);
+    options.paceMs = 40;
+    StartSimulator(options);
+    Archive{Target()};
+    const Outcome outcome = RunActing(
+        QStringList(Arguments()) << "--headless",
+        [&] { return Count("SELECT COUNT(*) FROM data_sets") > 0; },
+        [&](QProcess&) { Execute(QStringLiteral("SELECT pg_terminate_backend(%1)").arg(ProgramBackend())); });
+    EXPECT_EQ(outcome.exitStatus, 1) << outcome.err;
+    EXPECT_EQ(ErrorLines(outcome.err).size(), 1u) << outcome.err;
+    EXPECT_EQ(outcome.err.find("QPSQL"), std::string::npos) << outcome.err;
+    const auto downloads = Downloads();
+    ASSERT_EQ(downloads.size(), 1u);
+    EXPECT_EQ(downloads[0].substr(0, downloads[0].rfind('|')), "archive write failed|20");
+}
+
+TEST_P(ArchiveFaultsTest, ProgramsStartingTogetherOnAFreshArchiveAllStoreEachDataSetOnce)
+{
+    StartSimulator(Logger(5, 1));
+    std::vector<std::unique_ptr<QProcess>> programs;
+    for (int i = 0; i < 8; ++i) {
+        programs.push_back(std::make_unique<QProcess>());
+        Start(*programs.back(), QStringList(Arguments()) << "--headless" << "--quiet");
+    }
+    for (auto& program : programs) {
+        ASSERT_TRUE(WaitUntil([&] { return program->state() == QProcess::NotRunning; }, 60000));
+        EXPECT_EQ(program->exitCode(), 0) << program->readAllStandardError().toStdString();
+    }
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM data_sets"), 5);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM downloads"), 8);
+    EXPECT_EQ(Count("SELECT SUM(data_sets_added) FROM downloads"), 5);
+    EXPECT_EQ(Column("SELECT value FROM archive_meta WHERE name = 'schema_version'"),
+              std::vector<std::string>{std::to_string(Archive::SchemaVersion)});
+}
+
+// With --devices, the rows of one device that the archive refuses fail that device alone,
+// each error line names it, and its download still counts every data set received.
+TEST_P(ArchiveFaultsTest, OneDevicesArchiveFailureIsItsOwn)
+{
+    SimulatorOptions options = Logger(5, 1);
+    options.paceMs = 30;  // both run while the other fails
+    std::vector<std::unique_ptr<LoggerSimulator>> loggers;
+    QString devices;
+    options.address = QHostAddress::LocalHost;
+    options.port = 0;
+    for (const char* name : {"alpha", "beta"}) {
+        loggers.push_back(std::make_unique<LoggerSimulator>(options));
+        ASSERT_TRUE(loggers.back()->start());
+        devices += QStringLiteral("%1 127.0.0.1 %2\n").arg(name).arg(loggers.back()->port());
+    }
+    const QString file = dir.filePath("devices.txt");
+    {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(devices.toUtf8());
+    }
+    Archive{Target()};
+    if (GetParam() == Backend::Sqlite) {
+        Execute("CREATE TRIGGER refuse_beta BEFORE INSERT ON data_sets WHEN NEW.device_id = "
+                "(SELECT id FROM devices WHERE name = 'beta') BEGIN SELECT RAISE(ABORT, 'refused for beta'); END");
+    } else {
+        Execute("CREATE FUNCTION refuse_beta() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+                "IF NEW.device_id = (SELECT id FROM devices WHERE name = 'beta') THEN "
+                "RAISE EXCEPTION 'refused for beta'; END IF; RETURN NEW; END $$");
+        Execute("CREATE TRIGGER refuse_beta BEFORE INSERT ON data_sets FOR EACH ROW EXECUTE FUNCTION refuse_beta()");
+    }
+
+    const Outcome outcome = Run({"--devices", file, "--jobs", "2", "--archive", QString::fromStdString(target),
+                                 "--start", "1.5.2010 0:0:0", "--stop", "20.5.2010 14:5:9", "--utc-offset", "0"});
+    EXPECT_EQ(outcome.exitStatus, 1) << outcome.err;
+    const auto lines = SplitLines(outcome.out);
+    EXPECT_EQ(std::set<std::string>(lines.begin(), lines.end()),
+              (std::set<std::string>{"alpha: no Connection, 5 data sets, 5 new, exit 0",
+                                     "beta: no Connection, 5 data sets, 0 new, exit 1"}))
+        << outcome.out << outcome.err;
+    const auto errors = ErrorLines(outcome.err);
+    ASSERT_EQ(errors.size(), 1u) << outcome.err;
+    EXPECT_EQ(errors[0].rfind("error: beta: Cannot write to the archive", 0), 0u) << errors[0];
+    EXPECT_NE(errors[0].find("refused for beta"), std::string::npos) << errors[0];
+    EXPECT_EQ(Column("SELECT v.name || '|' || w.ending || '|' || w.data_sets_received || '|' || w.data_sets_added "
+                     "FROM downloads w JOIN devices v ON v.id = w.device_id ORDER BY v.name"),
+              (std::vector<std::string>{"alpha|no Connection (exit 0)|5|5", "beta|archive write failed|5|0"}));
+}
+
+// Reading out opens the archive read-only: an older one stays as it is, and none is made.
+TEST_P(ArchiveFaultsTest, ReadingOutChangesNothingAndMakesNoArchive)
+{
+    const QString csv = dir.filePath("export.csv");
+    const QStringList exportArguments{"--archive", QString::fromStdString(target), "--device", "plant-1", "--export",
+                                      csv};
+    // Nothing there yet: not made empty, and no file written.
+    const Outcome missing = Run(exportArguments);
+    EXPECT_EQ(missing.exitStatus, 1);
+    EXPECT_NE(missing.err.find("There is no archive at '"), std::string::npos) << missing.err;
+    EXPECT_FALSE(QFile::exists(csv));
+    if (GetParam() == Backend::Sqlite)
+        EXPECT_FALSE(QFile::exists(QString::fromStdString(target)));
+    else
+        EXPECT_EQ(Count("SELECT COUNT(*) FROM pg_tables WHERE schemaname = 'public'"), 0);
+
+    DataSetRecord record;
+    record.TimeSecs = May2010 + 60;
+    {
+        Archive old(Target(), Archive::DefaultBusyTimeoutMs, 1);
+        const int64_t device = old.DeviceId("plant-1");
+        old.Store(device, old.BeginDownload(device, {}), {record}, 1);
+    }
+    QByteArray before;
+    if (GetParam() == Backend::Sqlite) {
+        Execute("PRAGMA journal_mode=DELETE");
+        CloseInspect();
+        QFile file(QString::fromStdString(target));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        before = QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
+    }
+    const Outcome exported = Run(exportArguments);
+    EXPECT_EQ(exported.exitStatus, 0) << exported.err;
+    EXPECT_EQ(SplitLines(File(csv)).size(), 2u);
+    if (GetParam() == Backend::Sqlite) {
+        QFile file(QString::fromStdString(target));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256), before) << "the file changed";
+        EXPECT_EQ(Column("PRAGMA journal_mode"), std::vector<std::string>{"delete"});
+    }
+    EXPECT_EQ(Column("SELECT value FROM archive_meta WHERE name = 'schema_version'"), std::vector<std::string>{"1"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, ArchiveFaultsTest, ::testing::Values(Backend::Sqlite, Backend::Postgres),
+                         BackendName);
+INSTANTIATE_TEST_SUITE_P(Server, ArchiveServerFaultsTest, ::testing::Values(Backend::Postgres), BackendName);
+
+}  // namespace
