@@ -175,7 +175,7 @@ void TForm1::HandleLoggerDataSet(const Packet& packet)
     if (KeepDataSets) {
         // The log refers to the table's row and writes its lines only when it shows them.
         mm_receive->AddLines(dataSetLogLines_, DataSets.Append(dataSet, offset));
-    } else {
+    } else if (!mm_receive->DiscardsLines()) {
         std::string text;
         AppendDataSetLogText(dataSet, offset, text);
         mm_receive->AddLinesOf(text);

@@ -19,11 +19,11 @@ struct CivilDate {
     unsigned day;
 };
 
-// Gregorian date of a count of days since 1970-01-01 (days >= 0).
+// Gregorian date of a count of days since 1970-01-01 (from the year 1 on).
 CivilDate CivilFromDays(int64_t days)
 {
     days += 719468;  // days from 0000-03-01 to 1970-01-01
-    const int64_t era = days / 146097;
+    const int64_t era = days / 146097;  // days stay positive from the year 1 on
     const int64_t dayOfEra = days - era * 146097;
     const int64_t yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
     const int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
@@ -44,11 +44,13 @@ void AppendTwoDigits(unsigned value, std::string& out)
     out += static_cast<char>('0' + value % 10);
 }
 
-// 1970-01-01T00:00:00: logger seconds cover the years 1970 to 2106, always four digits.
-void AppendIsoDateTime(uint32_t secs, std::string& out)
+// 1970-01-01T00:00:00 for seconds since 1970 UTC; a local time a day around the logger's
+// years 1970 to 2106 included (1969-12-31T19:00:00), always four digits.
+void AppendIsoDateTime(int64_t secs, std::string& out)
 {
-    const CivilDate date = CivilFromDays(secs / 86400);
-    const uint32_t time = secs % 86400;
+    const int64_t days = secs >= 0 ? secs / 86400 : -((-secs + 86399) / 86400);
+    const CivilDate date = CivilFromDays(days);
+    const auto time = static_cast<uint32_t>(secs - days * 86400);
     AppendTwoDigits(static_cast<unsigned>(date.year / 100), out);
     AppendTwoDigits(static_cast<unsigned>(date.year % 100), out);
     out += '-';
@@ -118,9 +120,12 @@ void AppendDataSetCsvRow(const LoggerDataSet& dataSet, int32_t utcOffset, std::s
     AppendIsoDateTime(dataSet.TimeSecs, out);
     out += 'Z';
     out += separator;
-    // The same wrap-around as the log's time text, so that both show the same moment.
-    AppendIsoDateTime(dataSet.TimeSecs + static_cast<uint32_t>(utcOffset) * 3600u, out);
-    AppendIsoOffset(utcOffset, out);
+    // The same instant as TimeUtc, in the local time of the offset; an offset that no
+    // place on earth has leaves the column empty rather than name another day.
+    if (utcOffset >= -MaxCsvUtcOffset && utcOffset <= MaxCsvUtcOffset) {
+        AppendIsoDateTime(int64_t{dataSet.TimeSecs} + int64_t{utcOffset} * 3600, out);
+        AppendIsoOffset(utcOffset, out);
+    }
     out += separator;
     if (utcOffset < 0)
         out += '-';

@@ -14,10 +14,14 @@ constexpr char CsvComma = ',';
 // bit fields once more in hexadecimal as the log shows them.
 std::string DataSetCsvHeader(char separator = CsvComma);
 
+// The largest UTC offset, in hours either way, whose local time the CSV writes.
+constexpr int32_t MaxCsvUtcOffset = 23;
+
 // One row, CRLF included. Numbers in decimal; TimeUtc as ISO 8601 with a "Z"
-// (2010-05-01T01:00:00Z); TimeLocal as ISO 8601 of TimeSecs + utcOffset hours with that
-// offset stated (2010-05-01T03:00:00+02:00), wrapping in 32 bits as the log's time text
-// does; OutputsHex, InputsHex, AlarmsHex as the log's hexadecimal text (00A5).
+// (2010-05-01T01:00:00Z); TimeLocal as the same instant in ISO 8601 local time with the
+// offset stated (2010-05-01T03:00:00+02:00; 1969-12-31T19:00:00-05:00 for TimeSecs 0 at
+// -5), empty for an offset beyond MaxCsvUtcOffset hours; OutputsHex, InputsHex, AlarmsHex
+// as the log's hexadecimal text (00A5).
 std::string DataSetCsvRow(const LoggerDataSet& dataSet, int32_t utcOffset, char separator = CsvComma);
 // The same row appended to `out`.
 void AppendDataSetCsvRow(const LoggerDataSet& dataSet, int32_t utcOffset, std::string& out,

@@ -4,6 +4,7 @@
 #   scripts/fuzz.sh                  a minute each, built into build-fuzz/
 #   scripts/fuzz.sh 3600             an hour each
 #   scripts/fuzz.sh 60 build-asan    in the sanitizer build that scripts/sanitize.sh made
+#   FUZZ_TARGETS=fuzz_packet_framing scripts/fuzz.sh 600    only the targets named
 # Each target starts from its seeds in tests/fuzz/corpus/<target>/ and from what earlier
 # runs in that build found, kept in <build>/corpus/<target>/. A finding fails the script
 # and is left as <build>/findings/<target>/crash-* (or leak-*, timeout-*, oom-*); replay it
@@ -18,8 +19,18 @@ if ! grep -q '^KALVEX_FUZZ:BOOL=ON' "$build/CMakeCache.txt" 2>/dev/null; then
   CMAKE_GENERATOR=Ninja CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DKALVEX_FUZZ=ON -DKALVEX_BENCH=OFF -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld >/dev/null
 fi
-# name and longest input: a stream that holds a check of 65535 bytes and more; a field's text.
-targets=("fuzz_receive_path 140000" "fuzz_text_readers 256")
+# name and longest input: a stream that holds a check of 65535 bytes and more; a stream of a
+# few dozen packets for the framer alone, short enough to run a million times a minute; a
+# field's text.
+targets=("fuzz_receive_path 140000" "fuzz_packet_framing 2048" "fuzz_text_readers 256")
+if [ -n "${FUZZ_TARGETS:-}" ]; then
+  chosen=()
+  for t in "${targets[@]}"; do
+    for wanted in $FUZZ_TARGETS; do [ "${t%% *}" = "$wanted" ] && chosen+=("$t"); done
+  done
+  [ ${#chosen[@]} -gt 0 ] || { echo "fuzz: no target named in FUZZ_TARGETS ($FUZZ_TARGETS)" >&2; exit 2; }
+  targets=("${chosen[@]}")
+fi
 names=()
 for t in "${targets[@]}"; do names+=("${t%% *}"); done
 cmake --build "$build" --target "${names[@]}" -j "$(nproc)"

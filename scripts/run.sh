@@ -12,9 +12,10 @@ build=${BUILD_DIR:-$root/build}
 TARGETS="kalvex_logger_client kalvex_logger_sim" "$root/scripts/build.sh" >&2
 
 port=${PORT:-49153}
-# Sample records inside the window's default range, so that the first download finds them.
-# The window asks for day 1 of this month 0:0:0 up to now, both as local clock fields read
-# as UTC minus its UTC offset of 2 hours; the records end shortly before that stop.
+# Sample records inside the default range, so that the first download finds them. Both ask
+# for day 1 of this month 0:0:0 up to now as local clock fields read as UTC minus a UTC
+# offset: the window its designed 2 hours, a headless run the machine's own (the true
+# instants). The records end shortly before the earlier of the two stops.
 now=$(date +%s)
 month_start=$(date -d "$(date +%Y-%m-01)" +%s)
 zone=$(date +%z)  # e.g. +0200
@@ -22,6 +23,8 @@ zone_secs=$(( 10#${zone:1:2} * 3600 + 10#${zone:3:2} * 60 ))
 [ "${zone:0:1}" = "-" ] && zone_secs=$(( -zone_secs ))
 range_start=$(( month_start + zone_secs - 2 * 3600 ))
 range_stop=$(( now + zone_secs - 2 * 3600 ))
+[ "$range_start" -lt "$month_start" ] && range_start=$month_start
+[ "$range_stop" -gt "$now" ] && range_stop=$now
 first=$(( range_stop - 3600 ))
 [ "$first" -lt "$range_start" ] && first=$range_start
 

@@ -42,7 +42,7 @@ int main(int argc, char** argv)
 
     const SimulatorCommandLine commandLine = parseSimulatorCommandLine(QCoreApplication::arguments());
     if (commandLine.helpRequested) {
-        printLine(stdout, commandLine.helpText);
+        std::fputs(commandLine.helpText.toLocal8Bit().constData(), stdout);
         return 0;
     }
     if (commandLine.versionRequested) {

@@ -96,6 +96,10 @@ int RunDevices(const ClientOptions& options, std::ostream& summary, std::ostream
         const int exitStatus = run.Run();
         onStop = nullptr;
         return exitStatus;
+    } catch (const UsageError& error) {
+        onStop = nullptr;
+        status << "kalvex_logger_client: " << error.what() << "\n";
+        return UsageErrorStatus;
     } catch (const std::exception& error) {
         onStop = nullptr;
         if (RequestedStop() != 0)

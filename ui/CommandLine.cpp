@@ -4,66 +4,18 @@
 #include <QCommandLineParser>
 #include <QFileInfo>
 
+#include <tuple>
 #include <vector>
 
 #include "chart/ChartFile.h"
+#include "platform/runtime/Clock.h"
+#include "platform/runtime/DateTimeReader.h"
+#include "protocol/LoggerTime.h"
+#include "ui/CommandLineHelp.h"
+#include "ui/CommandLineValues.h"
 #include "ui/Unit1.h"
 
 namespace {
-
-constexpr const char* Description =
-    "Kalvex Digital Logger Client: downloads the records of a time range from the data logger "
-    "of a Kalvex Digital I/O device over TCP.\n"
-    "Without options the window opens as designed; the field options prefill it.";
-
-constexpr const char* HeadlessNotes =
-    "\n"
-    "Headless mode (--headless):\n"
-    "  Runs the same window and download on Qt's offscreen platform, without a display,\n"
-    "  clicks Connect once and ends when the download has ended. Fields without an option\n"
-    "  keep the window's defaults (start: day 1 of this month 0:0:0, stop: now, UTC offset 2).\n"
-    "  Standard output: every line of the log, as it is written.\n"
-    "  Standard error:  every status line text (\"status: ...\"), the text of every error\n"
-    "                   message (\"error: ...\"), and a progress bar when it is a terminal.\n"
-    "  --quiet drops the log lines; with --csv - standard output holds the CSV alone.\n"
-    "  When the download has ended, one summary line on standard error: data sets\n"
-    "  received, the time range they span, and how it ended.\n"
-    "  The start, stop and UTC offset fields are checked before connecting.\n"
-    "  Exit status:\n"
-    "    0  the data was requested, and the download then ended with the logger closing\n"
-    "       the connection or with the no-answer timeout, and no error was reported\n"
-    "    2  the logger denied access (\"Access Denied\")\n"
-    "    1  every other ending: refused or failed connection, socket error, timeout\n"
-    "       before the data request, an error message, or refused fields\n"
-    "\n"
-    "Exit status 64 in any mode: a usage error (unknown option, missing or malformed\n"
-    "value, --headless without --address); the message goes to standard error.\n"
-    "\n"
-    "CSV export (--csv FILE, with or without --headless):\n"
-    "  Creates or empties FILE (\"-\": standard output) and writes one row per data set as it arrives (RFC 4180,\n"
-    "  CRLF line ends, header row), the rows of each read handed to the system together, so an ended\n"
-    "  connection or program keeps every whole row that came. Columns: MaxCount,\n"
-    "  ProcessCount, TimeSecs (logger seconds), TimeUtc (ISO 8601, e.g.\n"
-    "  2010-05-01T01:00:00Z), TimeLocal (ISO 8601 of the time shifted by the UTC offset\n"
-    "  the log shows it with, that offset stated, e.g. 2010-05-01T03:00:00+02:00),\n"
-    "  UtcOffset, TimeMSecs, Outputs, OutputsHex, Inputs, InputsHex, Alarms, AlarmsHex,\n"
-    "  CounterValue0..5, ErrorCounter0..2; numbers in decimal, the *Hex columns in\n"
-    "  hexadecimal as the log shows them (00A5).\n"
-    "\n"
-    "Archive (--archive TARGET, with or without --headless):\n"
-    "  TARGET is a file (SQLite) or postgresql://user@host:port/dbname (add ?host=/folder\n"
-    "  for a Unix socket); the password comes from PGPASSWORD or ~/.pgpass only.\n"
-    "  Every data set is stored as it arrives, once per device (--device NAME, default\n"
-    "  address:port), with a row per download; commits at least every 250 ms.\n"
-    "  --since-archive (headless) starts at the device's latest archived data set.\n"
-    "  --export FILE.csv reads the device's archived data sets (within --start/--stop\n"
-    "  when given) into a CSV file as --csv writes it, without connecting.\n"
-    "  --devices FILE downloads from every device of FILE (one \"name address port\" a\n"
-    "  line, # for comments) into the archive, at most --jobs N at once, and prints one\n"
-    "  summary line per device; exit status 0 only if every device ended with 0.\n"
-    "  An archive that cannot be used ends the program with status 1 before any\n"
-    "  connection to a logger. Every wait for the archive ends after --archive-timeout\n"
-    "  seconds (default 30) with status 1; SIGINT and SIGTERM end a wait at once.\n";
 
 std::vector<std::string> SplitOn(const std::string& text, char separator)
 {
@@ -82,15 +34,6 @@ std::vector<std::string> SplitOn(const std::string& text, char separator)
 std::string ProgramName(const QStringList& arguments)
 {
     return arguments.isEmpty() ? "kalvex_logger_client" : QFileInfo(arguments.first()).fileName().toStdString();
-}
-
-std::string HelpText(const QCommandLineParser& parser, const QStringList& arguments)
-{
-    QString text = parser.helpText();
-    const int firstLineEnd = text.indexOf(QLatin1Char('\n'));
-    text = QStringLiteral("Usage: %1 [options]").arg(QString::fromStdString(ProgramName(arguments))) +
-           text.mid(firstLineEnd);
-    return text.toStdString() + HeadlessNotes;
 }
 
 // Qt's own options, which the application takes out of the arguments itself; a double
@@ -121,11 +64,11 @@ QStringList WithoutQtOptions(const QStringList& arguments)
     return rest;
 }
 
-std::optional<std::string> ValueOf(const QCommandLineParser& parser, const QCommandLineOption& option)
+std::optional<std::string> ValueOf(const QCommandLineParser& parser, const char* name)
 {
-    if (!parser.isSet(option))
+    if (!parser.isSet(QLatin1String(name)))
         return std::nullopt;
-    return parser.value(option).toStdString();
+    return parser.value(QLatin1String(name)).toStdString();
 }
 
 std::optional<int> PositiveNumber(const QString& text)
@@ -135,38 +78,36 @@ std::optional<int> PositiveNumber(const QString& text)
     return ok && value > 0 ? std::optional<int>(value) : std::nullopt;
 }
 
-// The archive's options, in the order the parser lists them; an error text or "".
-std::string ReadArchiveOptions(const QCommandLineParser& parser, const std::vector<const QCommandLineOption*>& list,
-                               ClientOptions& options)
+// The archive's options; an error text or "".
+std::string ReadArchiveOptions(const QCommandLineParser& parser, ClientOptions& options)
 {
-    const QCommandLineOption& archive = *list[0];
-    options.archive = ValueOf(parser, archive);
-    options.device = ValueOf(parser, *list[1]);
-    options.sinceArchive = parser.isSet(*list[2]);
-    options.exportPath = ValueOf(parser, *list[3]);
-    options.devicesFile = ValueOf(parser, *list[4]);
-    for (size_t i = 1; i < list.size(); ++i)
-        if (parser.isSet(*list[i]) && !options.archive)
-            return "--" + list[i]->names().first().toStdString() + " needs --archive.";
-    if (parser.isSet(*list[5])) {
-        const auto jobs = PositiveNumber(parser.value(*list[5]));
+    options.archive = ValueOf(parser, "archive");
+    options.device = ValueOf(parser, "device");
+    options.sinceArchive = parser.isSet(QStringLiteral("since-archive"));
+    options.exportPath = ValueOf(parser, "export");
+    options.devicesFile = ValueOf(parser, "devices");
+    for (const char* name :
+         {"device", "since-archive", "export", "devices", "jobs", "archive-busy-timeout", "archive-timeout"})
+        if (parser.isSet(QLatin1String(name)) && !options.archive)
+            return std::string("--") + name + " needs --archive.";
+    if (const auto text = ValueOf(parser, "jobs")) {
+        const auto jobs = PositiveNumber(QString::fromStdString(*text));
         if (!jobs)
-            return "--jobs '" + parser.value(*list[5]).toStdString() + "' is not a positive number.";
+            return "--jobs '" + *text + "' is not a positive number.";
         if (!options.devicesFile)
             return "--jobs needs --devices.";
         options.jobs = *jobs;
     }
-    if (parser.isSet(*list[6])) {
-        const auto ms = PositiveNumber(parser.value(*list[6]));
+    if (const auto text = ValueOf(parser, "archive-busy-timeout")) {
+        const auto ms = PositiveNumber(QString::fromStdString(*text));
         if (!ms)
-            return "--archive-busy-timeout '" + parser.value(*list[6]).toStdString() + "' is not a positive number.";
+            return "--archive-busy-timeout '" + *text + "' is not a positive number.";
         options.busyTimeoutMs = *ms;
     }
-    if (parser.isSet(*list[7])) {
-        const auto seconds = PositiveNumber(parser.value(*list[7]));
+    if (const auto text = ValueOf(parser, "archive-timeout")) {
+        const auto seconds = PositiveNumber(QString::fromStdString(*text));
         if (!seconds || *seconds > 86400)
-            return "--archive-timeout '" + parser.value(*list[7]).toStdString() +
-                   "' is not a number of seconds from 1 to 86400.";
+            return "--archive-timeout '" + *text + "' is not a number of seconds from 1 to 86400.";
         options.archiveTimeoutMs = *seconds * 1000;
     }
     if (options.exportPath && (options.headless || options.csvPath || options.sinceArchive || options.devicesFile))
@@ -181,28 +122,109 @@ std::string ReadArchiveOptions(const QCommandLineParser& parser, const std::vect
 }
 
 // --chart FILE, --chart-size WxH and --chart-all-bits; an error text when refused.
-std::string ReadChartOptions(const QCommandLineParser& parser, const QCommandLineOption& chart,
-                             const QCommandLineOption& chartSize, const QCommandLineOption& chartAllBits,
-                             ClientOptions& options)
+std::string ReadChartOptions(const QCommandLineParser& parser, ClientOptions& options)
 {
-    options.chartPath = ValueOf(parser, chart);
+    options.chartPath = ValueOf(parser, "chart");
     if (options.chartPath && !options.headless && !options.exportPath)
         return "--chart needs --headless or --export (the window opens the chart from the log's menu).";
     if (options.chartPath && !IsChartFileName(QString::fromStdString(*options.chartPath)))
         return "--chart '" + *options.chartPath + "' must end in .png, .svg or .pdf.";
-    if (parser.isSet(chartSize)) {
-        const auto size = ReadChartSize(parser.value(chartSize).toStdString());
+    if (const auto text = ValueOf(parser, "chart-size")) {
+        const auto size = ReadChartSize(*text);
         if (!size)
-            return "--chart-size '" + parser.value(chartSize).toStdString() +
-                   "' is not of the form WxH (16 to 10000 pixels each).";
+            return "--chart-size '" + *text + "' is not of the form WxH (16 to 10000 pixels each).";
         if (!options.chartPath)
             return "--chart-size needs --chart.";
         options.chartWidth = size->width();
         options.chartHeight = size->height();
     }
-    options.chartAllBits = parser.isSet(chartAllBits);
+    options.chartAllBits = parser.isSet(QStringLiteral("chart-all-bits"));
     if (options.chartAllBits && !options.chartPath)
         return "--chart-all-bits needs --chart.";
+    return {};
+}
+
+// --address and --port: only what names one host and one port; an error text when refused.
+std::string ReadConnectionOptions(const QCommandLineParser& parser, ClientOptions& options)
+{
+    options.address = ValueOf(parser, "address");
+    options.port = ValueOf(parser, "port");
+    if (options.address) {
+        const std::string problem = DottedDecimalProblem(*options.address);
+        if (!problem.empty())
+            return "--address " + *options.address + ": " + problem + ".";
+    }
+    if (options.port && !ReadTcpPort(*options.port))
+        return "--port " + *options.port + ": not a TCP port (1-65535)";
+    return {};
+}
+
+// The window's default range: day 1 of this month 0:0:0 to now.
+DateTimeFields DefaultRangeEnd(RangeEnd end)
+{
+    const TSystemTime now = Now();
+    const auto text = [](int value) { return std::to_string(value); };
+    if (end == RangeEnd::Start)
+        return {"1", text(now.Month), text(now.Year), "0", "0", "0"};
+    return {text(now.Day), text(now.Month), text(now.Year), text(now.Hour), text(now.Minute), text(now.Second)};
+}
+
+std::string Joined(const DateTimeFields& f)
+{
+    return JoinDateTimeText(f.day, f.month, f.year, f.hour, f.minute, f.second);
+}
+
+// --start, --stop and --utc-offset; an error text when refused. Runs without a window take
+// the machine's offset when none is given.
+std::string ReadRangeOptions(const QCommandLineParser& parser, ClientOptions& options)
+{
+    for (const auto& [name, end, fields] : {std::tuple{"start", RangeEnd::Start, &options.start},
+                                            std::tuple{"stop", RangeEnd::Stop, &options.stop}}) {
+        const auto text = ValueOf(parser, name);
+        if (!text)
+            continue;
+        std::string problem;
+        *fields = ReadRangeTime(*text, end, problem);
+        if (!*fields)
+            return std::string("--") + name + " '" + *text + "' " + problem + ".";
+    }
+    const DateTimeFields start = options.start.value_or(DefaultRangeEnd(RangeEnd::Start));
+    const DateTimeFields stop = options.stop.value_or(DefaultRangeEnd(RangeEnd::Stop));
+    // A typed range whose start lies after its stop holds nothing to download. Fields the
+    // reader cannot take are the window's conversion's to report.
+    if ((options.start || options.stop) && !options.sinceArchive) {
+        try {
+            const TTimeStamp from = StrToDateTime(Joined(start));
+            const TTimeStamp to = StrToDateTime(Joined(stop));
+            if (from.Date > to.Date || (from.Date == to.Date && from.Time > to.Time))
+                return std::string("the start (") + Joined(start) + (options.start ? "" : ", the default") +
+                       ") is after the stop (" + Joined(stop) + (options.stop ? "" : ", now") +
+                       "): the range holds nothing to download.";
+        } catch (const std::exception&) {
+            // Refused with the window's own message before anything connects.
+        }
+    }
+
+    std::optional<UtcOffsetChoice> offset;
+    if (const auto text = ValueOf(parser, "utc-offset")) {
+        std::string problem;
+        offset = ReadUtcOffset(*text, problem);
+        if (!offset)
+            return "--utc-offset " + *text + ": " + problem + ".";
+    } else if (options.headless || options.devicesFile || options.exportPath) {
+        offset = UtcOffsetChoice{true, 0};
+    }
+    if (!offset)
+        return {};
+    if (offset->local) {
+        std::string problem;
+        const auto hours = LocalUtcOffsetAt(start, problem);
+        if (!hours)
+            return "--utc-offset local: " + problem + ".";
+        offset->hours = *hours;
+        options.utcOffsetLocal = true;
+    }
+    options.utcOffset = std::to_string(offset->hours);
     return {};
 }
 
@@ -223,67 +245,27 @@ std::optional<DateTimeFields> SplitDateTimeText(const std::string& text)
 CommandLine ParseCommandLine(const QStringList& arguments)
 {
     QCommandLineParser parser;
-    parser.setApplicationDescription(QString::fromUtf8(Description));
-    const QCommandLineOption help({"h", "help"}, "Show these options and what headless mode and CSV export do.");
-    const QCommandLineOption version("version", "Show the program's name and version.");
-    const QCommandLineOption quiet("quiet", "Headless: write no log lines to standard output.");
-    const QCommandLineOption address("address", "Prefill the IP Address field with <address>.", "address");
-    const QCommandLineOption port("port", "Prefill the Port field with <port>.", "port");
-    const QCommandLineOption start("start",
-                                   "Prefill the six Start fields (day, month, year, hour, minute, second) "
-                                   "from one text, e.g. \"1.5.2010 0:0:0\".",
-                                   "D.M.Y h:m:s");
-    const QCommandLineOption stop("stop", "Prefill the six Stop fields the same way.", "D.M.Y h:m:s");
-    const QCommandLineOption utcOffset("utc-offset", "Prefill the UTC Offset field with <hours>.", "hours");
-    const QCommandLineOption csv("csv",
-                                 "Also write every data set as a row to the CSV file <file> (\"-\": standard "
-                                 "output, and no log lines there).",
-                                 "file");
-    const QCommandLineOption headless("headless",
-                                      "Download once without a display: log to standard output, status and "
-                                      "errors to standard error (see below).");
-    const QCommandLineOption archive("archive", "Store every data set in the archive <target>: a file (SQLite) or "
-                                     "postgresql://user@host:port/dbname.", "target");
-    const QCommandLineOption device("device", "The device's name in the archive (default: address:port).", "name");
-    const QCommandLineOption sinceArchive("since-archive",
-                                          "Headless: start at the device's latest archived data set.");
-    const QCommandLineOption exportTo("export", "Write the device's archived data sets to the CSV file <file>, "
-                                      "without connecting.", "file");
-    const QCommandLineOption devices("devices", "Download from every device listed in <file> into the archive.",
-                                     "file");
-    const QCommandLineOption jobs("jobs", "With --devices: at most <n> downloads at once (default 4).", "n");
-    const QCommandLineOption busyTimeout("archive-busy-timeout",
-                                         "Wait at most <ms> for an SQLite archive that another process is "
-                                         "writing (default 5000); for PostgreSQL, the time to connect, "
-                                         "in whole seconds (at least 2).", "ms");
-    const QCommandLineOption archiveTimeout("archive-timeout",
-                                            "Wait at most <seconds> for the archive at every step: connecting, "
-                                            "each answer and commit of the server (default 30); past it the "
-                                            "program ends with status 1.", "seconds");
-    const QCommandLineOption chart("chart", "Headless: write the chart of the whole download to <file> (.png, "
-                                   ".svg or .pdf) when it ends; with --export, the chart of the archived "
-                                   "selection.", "file");
-    const QCommandLineOption chartSize("chart-size", "The chart's size in pixels (default 1200x800).", "WxH");
-    const QCommandLineOption chartAllBits("chart-all-bits", "A lane for every bit in the chart, also for the bits "
-                                          "that never changed (folded away by default).");
-    for (const auto* option : {&help, &version, &address, &port, &start, &stop, &utcOffset, &csv, &headless, &archive,
-                               &device, &sinceArchive, &exportTo, &devices, &jobs, &busyTimeout, &archiveTimeout, &chart,
-                               &chartSize, &chartAllBits, &quiet})
-        parser.addOption(*option);
+    for (const HelpOption& option : ClientOptionTable()) {
+        QStringList names;
+        for (const std::string& name : option.names)
+            names << QString::fromStdString(name);
+        parser.addOption(QCommandLineOption(names, QString::fromStdString(option.description),
+                                            QString::fromStdString(option.valueName)));
+    }
 
     CommandLine result;
     const bool parsed = parser.parse(WithoutQtOptions(arguments));
-    result.helpText = HelpText(parser, arguments);
+    result.helpText = ClientHelpText();
     result.versionText = ProgramName(arguments) + " " KALVEX_VERSION "\n";
     if (!parsed) {
         result.error = parser.errorText().toStdString();
         return result;
     }
-    if (parser.isSet(help)) {
+    if (parser.isSet(QStringLiteral("help"))) {
         result.helpRequested = true;
         return result;
     }
-    if (parser.isSet(version)) {
+    if (parser.isSet(QStringLiteral("version"))) {
         result.versionRequested = true;
         return result;
     }
@@ -293,38 +275,20 @@ CommandLine ParseCommandLine(const QStringList& arguments)
     }
 
     ClientOptions& options = result.options;
-    options.headless = parser.isSet(headless);
-    options.address = ValueOf(parser, address);
-    options.port = ValueOf(parser, port);
-    options.utcOffset = ValueOf(parser, utcOffset);
-    options.csvPath = ValueOf(parser, csv);
-    result.error = ReadArchiveOptions(parser, {&archive, &device, &sinceArchive, &exportTo, &devices, &jobs, &busyTimeout,
-                                                        &archiveTimeout},
-                                      options);
-    if (!result.error.empty())
-        return result;
-    result.error = ReadChartOptions(parser, chart, chartSize, chartAllBits, options);
-    if (!result.error.empty())
-        return result;
-    options.quiet = parser.isSet(quiet);
+    options.headless = parser.isSet(QStringLiteral("headless"));
+    options.csvPath = ValueOf(parser, "csv");
+    options.quiet = parser.isSet(QStringLiteral("quiet"));
+    for (const auto read : {ReadConnectionOptions, ReadArchiveOptions, ReadChartOptions}) {
+        result.error = read(parser, options);
+        if (!result.error.empty())
+            return result;
+    }
     // The window's default address is a private one of its own; a command line names its logger.
     if (options.headless && !options.address && !options.devicesFile && !options.exportPath) {
         result.error = "--headless needs --address: the logger to download from.";
         return result;
     }
-    const std::pair<const QCommandLineOption*, std::optional<DateTimeFields>*> ranges[] = {
-        {&start, &options.start}, {&stop, &options.stop}};
-    for (const auto& [option, fields] : ranges) {
-        const auto text = ValueOf(parser, *option);
-        if (!text)
-            continue;
-        *fields = SplitDateTimeText(*text);
-        if (!*fields) {
-            result.error = "--" + option->names().first().toStdString() + " '" + *text +
-                           "' is not of the form \"D.M.Y h:m:s\".";
-            return result;
-        }
-    }
+    result.error = ReadRangeOptions(parser, options);
     return result;
 }
 

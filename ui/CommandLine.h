@@ -3,6 +3,7 @@
 // opens with fields prefilled, exports data sets to a CSV file, or runs one download
 // without a display (headless).
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 #include <QStringList>
@@ -20,7 +21,10 @@ struct ClientOptions {
     std::optional<std::string> port;
     std::optional<DateTimeFields> start;
     std::optional<DateTimeFields> stop;
+    // The UTC Offset field's text: a whole number of hours, also when the command line
+    // said `local` (or, without a window, said nothing): then `utcOffsetLocal` is set.
     std::optional<std::string> utcOffset;
+    bool utcOffsetLocal = false;
     std::optional<std::string> csvPath;  // "-": standard output
     bool quiet = false;                  // no log lines on standard output
     // Headless: the chart of the whole download, written when it ends.
@@ -40,8 +44,16 @@ struct ClientOptions {
     int archiveTimeoutMs = 30000;
 };
 
-// EX_USAGE of the BSD exit statuses: unknown options, missing or malformed values.
+// EX_USAGE of the BSD exit statuses: unknown options, missing or malformed values, an
+// address or port that is not plainly one, a start after the stop.
 constexpr int UsageErrorStatus = 64;
+
+// A fault in what the user wrote, on the command line or in a file it names (a devices
+// file's line): the program ends with UsageErrorStatus.
+class UsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 // The CSV path that names standard output.
 constexpr const char* StandardOutputPath = "-";
@@ -58,6 +70,8 @@ struct CommandLine {
 // `arguments` as main() gets them, program path first; Qt's own options (-style S,
 // -platform P, ...) are passed over, as the application takes them. Needs no
 // application object, so it can refuse arguments on a machine without a display.
+// --start and --stop become the six field texts, --utc-offset local the machine's whole
+// hours at the start of the range.
 CommandLine ParseCommandLine(const QStringList& arguments);
 
 // "D.M.Y h:m:s" split on the first blank into date and time, and those on '.' and ':'

@@ -13,19 +13,19 @@
 #include "platform/components/Application.h"
 #include "platform/components/ClientSocket.h"
 #include "ui/ArchiveCommands.h"
+#include "ui/CommandLineValues.h"
 #include "ui/FormArchive.h"
 #include "ui/Unit1.h"
 
 struct DevicesRun::Device {
     DeviceEntry entry;
+    // Only while the device downloads: its window (with its socket), its archive tie and,
+    // into PostgreSQL, its own connection, so that the server stores for several at once.
     std::unique_ptr<TForm1> form;
-    // PostgreSQL: the device's own connection while it downloads, so that the server
-    // stores for several devices at once.
     std::unique_ptr<Archive> connection;
     std::unique_ptr<FormArchive> archive;
     HeadlessOutcome outcome;
     bool running = false;
-    bool refused = false;  // not started: its range is empty
     bool checkQueued = false;
     QObject context;  // owns the queued checks
 };
@@ -51,77 +51,35 @@ std::vector<DeviceEntry> ReadDevicesFile(const QString& path)
             if (!word.isEmpty())
                 words.push_back(word.toStdString());
         if (words.size() != 3)
-            throw std::runtime_error(where + "expected \"name address port\", found '" +
-                                     QString::fromUtf8(line).toStdString() + "'.");
+            throw UsageError(where + "expected \"name address port\", found '" + QString::fromUtf8(line).toStdString() +
+                             "'.");
         DeviceEntry device{words[0], words[1], words[2]};
         const std::string nameProblem = DeviceNameProblem(device.name);
         if (!nameProblem.empty())
-            throw std::runtime_error(where + nameProblem + ".");
-        uint32_t address = 0;
-        if (!ParseIPv4Address(device.address, address))
-            throw std::runtime_error(where + "'" + device.address + "' is not an IPv4 address.");
-        bool ok = false;
-        const int port = QString::fromStdString(device.port).toInt(&ok);
-        if (!ok || port < 1 || port > 65535)
-            throw std::runtime_error(where + "'" + device.port + "' is not a port (1 to 65535).");
+            throw UsageError(where + nameProblem + ".");
+        const std::string addressProblem = DottedDecimalProblem(device.address);
+        if (!addressProblem.empty())
+            throw UsageError(where + device.address + ": " + addressProblem + ".");
+        if (!ReadTcpPort(device.port))
+            throw UsageError(where + "port " + device.port + ": not a TCP port (1-65535)");
         if (!names.insert(device.name).second)
-            throw std::runtime_error(where + "the device '" + device.name + "' is listed twice.");
+            throw UsageError(where + "the device '" + device.name + "' is listed twice.");
         devices.push_back(std::move(device));
     }
     if (devices.empty())
-        throw std::runtime_error("The devices file '" + path.toStdString() + "' lists no device.");
+        throw UsageError("The devices file '" + path.toStdString() + "' lists no device.");
     return devices;
 }
 
 DevicesRun::DevicesRun(const ClientOptions& options, Archive& archive, const std::vector<DeviceEntry>& devices,
                        std::ostream& summary, std::ostream& status)
-    : archive_(archive), summary_(summary), status_(status), jobs_(options.jobs)
+    : options_(options), archive_(archive), summary_(summary), status_(status), jobs_(options.jobs),
+      now_(NowLoggerSecs())
 {
-    const uint32_t now = NowLoggerSecs();
     for (const DeviceEntry& entry : devices) {
+        archive.DeviceId(entry.name);
         auto device = std::make_unique<Device>();
         device->entry = entry;
-        device->form = std::make_unique<TForm1>();
-        TForm1& form = *device->form;
-        // The log refers to the table's rows and, unseen, never writes their lines.
-        ClientOptions fields = options;
-        fields.address = entry.address;
-        fields.port = entry.port;
-        PrefillForm(fields, form);
-        device->archive = std::make_unique<FormArchive>(form, archive, entry.name);
-        RouteErrors(*device);
-        if (options.sinceArchive) {
-            const std::string warning = device->archive->StartAfterLatest(now);
-            if (!warning.empty())
-                status_ << warning << std::endl;
-            // A computed range that starts after its stop asks the logger for nothing.
-            const std::string problem = SinceArchiveRangeProblem(form);
-            if (!problem.empty()) {
-                status_ << "error: " << entry.name << ": " << problem << std::endl;
-                device->refused = true;
-                device->outcome.errorReported = true;
-            }
-        }
-        Device& ref = *device;
-        // Watched only up to the data request: every later line would have to be written out.
-        form.mm_receive->OnLinesAdded = [&ref](const std::string& lines) {
-            if (ref.outcome.dataRequested || !LinesHold(lines, "-> send LoggerDataRequest"))
-                return;
-            ref.outcome.dataRequested = true;
-            QTimer::singleShot(0, &ref.context, [&ref] { ref.form->mm_receive->OnLinesAdded = nullptr; });
-        };
-        form.StatusBar1->OnTextSet = [this, &ref](const std::string& text) {
-            if (text == "Access Denied")
-                ref.outcome.accessDenied = true;
-            else if (text == "Error")
-                ref.outcome.errorStatus = true;
-            ScheduleCheck(ref);
-        };
-        // A data set cut off by the end of the connection is data lost: that device fails.
-        form.OnPacketCut = [this, &ref](const std::string& what) {
-            status_ << "error: " << ref.entry.name << ": " << what << std::endl;
-            ref.outcome.errorReported = true;
-        };
         devices_.push_back(std::move(device));
     }
     // An error message cannot be told to one device: it counts against every running one.
@@ -168,7 +126,7 @@ void DevicesRun::Stop(int exitStatus)
     // No device starts any more; the running ones end now and record how.
     next_ = devices_.size();
     for (auto& device : devices_) {
-        if (!device->running)
+        if (!device->running || !device->form)
             continue;
         device->form->ClientSocket1->SetActive(false);
         ScheduleCheck(*device);
@@ -191,31 +149,90 @@ void DevicesRun::StartNext()
         device.running = true;
         ++running_;
         Application().Deliver([this, &device] {
-            if (device.refused)
-                return;
-            try {
-                if (archive_.Pipelined()) {
-                    // The hooks of the one registered at the start go before the new ones come.
-                    device.archive.reset();
-                    device.connection = std::make_unique<Archive>(archive_.Target(), archive_.Opening());
-                    device.archive = std::make_unique<FormArchive>(*device.form, *device.connection, device.entry.name);
-                    RouteErrors(device);
-                }
-                device.archive->Prepare();
-            } catch (const ArchiveError& error) {
-                // This device fails; the others go on.
-                if (error.Why() != ArchiveError::Kind::Stopped)
-                    status_ << "error: " << device.entry.name << ": " << error.what() << std::endl;
-                device.outcome.errorReported = true;
+            if (!Start(device)) {
                 device.archive.reset();
-                return;
+                device.connection.reset();
             }
-            device.form->bt_connect->Click();
         });
         ScheduleCheck(device);
     }
     if (running_ == 0 && next_ >= devices_.size() && loop_)
         loop_->quit();
+}
+
+bool DevicesRun::Start(Device& device)
+{
+    device.form = std::make_unique<TForm1>();
+    TForm1& form = *device.form;
+    ClientOptions fields = options_;
+    fields.address = device.entry.address;
+    fields.port = device.entry.port;
+    PrefillForm(fields, form);
+    // Nothing reads the data sets back and nothing shows the log: neither is kept.
+    form.KeepDataSets = false;
+    form.mm_receive->SetKeepsText(false);
+    Watch(device);
+    try {
+        Archive* archive = &archive_;
+        if (archive_.Pipelined()) {
+            device.connection = std::make_unique<Archive>(archive_.Target(), archive_.Opening());
+            archive = device.connection.get();
+        }
+        device.archive = std::make_unique<FormArchive>(form, *archive, device.entry.name);
+        RouteErrors(device);
+        if (options_.sinceArchive) {
+            const std::string warning = device.archive->StartAfterLatest(now_);
+            if (!warning.empty())
+                status_ << warning << std::endl;
+            // A computed range that starts after its stop asks the logger for nothing.
+            const std::string problem = SinceArchiveRangeProblem(form);
+            if (!problem.empty()) {
+                status_ << "error: " << device.entry.name << ": " << problem << std::endl;
+                device.outcome.errorReported = true;
+                return false;
+            }
+        }
+        device.archive->Prepare();
+    } catch (const ArchiveError& error) {
+        // This device fails; the others go on.
+        if (error.Why() != ArchiveError::Kind::Stopped)
+            status_ << "error: " << device.entry.name << ": " << error.what() << std::endl;
+        device.outcome.errorReported = true;
+        return false;
+    } catch (const std::exception& error) {
+        status_ << "error: " << device.entry.name << ": " << error.what() << std::endl;
+        device.outcome.errorReported = true;
+        return false;
+    }
+    form.bt_connect->Click();
+    return true;
+}
+
+void DevicesRun::Watch(Device& device)
+{
+    TForm1& form = *device.form;
+    // Watched only up to the data request: every later line would have to be written out.
+    form.mm_receive->OnLinesAdded = [&device](const std::string& lines) {
+        if (device.outcome.dataRequested || !LinesHold(lines, "-> send LoggerDataRequest"))
+            return;
+        device.outcome.dataRequested = true;
+        QTimer::singleShot(0, &device.context, [&device] {
+            if (device.form)
+                device.form->mm_receive->OnLinesAdded = nullptr;
+        });
+    };
+    form.StatusBar1->OnTextSet = [this, &device](const std::string& text) {
+        if (text == "Access Denied")
+            device.outcome.accessDenied = true;
+        else if (text == "Error")
+            device.outcome.errorStatus = true;
+        ScheduleCheck(device);
+    };
+    // A data set cut off by the end of the connection is data lost: that device fails.
+    form.OnPacketCut = [this, &device](const std::string& what) {
+        status_ << "error: " << device.entry.name << ": " << what << std::endl;
+        device.outcome.errorReported = true;
+    };
 }
 
 void DevicesRun::ScheduleCheck(Device& device)
@@ -231,8 +248,8 @@ void DevicesRun::ScheduleCheck(Device& device)
 
 void DevicesRun::Check(Device& device)
 {
-    const TForm1& form = *device.form;
-    if (device.running && form.bt_connect->Enabled() && !form.ClientSocket1->Active())
+    const TForm1* form = device.form.get();
+    if (device.running && form && form->bt_connect->Enabled() && !form->ClientSocket1->Active())
         Finish(device);
 }
 
@@ -268,13 +285,14 @@ void DevicesRun::Finished(Device& device, int exitStatus)
     }
     if (exitStatus != 0)
         failed_ = true;
-    // A device that never connected has no status of its own.
-    const std::string status = device.form->StatusBar1->SimpleText();
-    summary_ << device.entry.name << ": " << (status.empty() ? "not started" : status) << ", " << received
-             << " data sets, " << added << " new, exit " << exitStatus << std::endl;
-    if (device.connection) {
-        device.archive.reset();
-        device.connection.reset();
-    }
+    std::string status = device.form->StatusBar1->SimpleText();
+    if (status.empty())
+        status = "not started";
+    summary_ << device.entry.name << ": " << status << ", " << received << " data sets, " << added << " new, exit "
+             << exitStatus << std::endl;
+    // Everything the device held goes now; the queued work of its window goes with it.
+    device.archive.reset();
+    device.connection.reset();
+    device.form.reset();
     StartNext();
 }

@@ -1,6 +1,9 @@
 #pragma once
 // Downloads from several devices at once into one archive, in one event loop: one window
 // (offscreen) and one download per device, at most `jobs` at a time, one summary line each.
+// A device has its window, socket and archive connection only while it downloads, and
+// keeps no table of data sets, so memory follows the jobs, not the devices.
+#include <cstdint>
 #include <iosfwd>
 #include <memory>
 #include <string>
@@ -22,16 +25,16 @@ struct DeviceEntry {
 };
 
 // The devices of a file: one "name address port" a line; blank lines and lines starting
-// with '#' are skipped. Throws std::runtime_error naming the file and line of the first
-// fault (a line of other than three words, a name that is not UTF-8 or too long, an address
-// that is not IPv4, a port that is not 1..65535, a name twice, no device at all).
+// with '#' are skipped. Throws UsageError naming the file and line of the first fault (a
+// line of other than three words, a name that is not UTF-8 or too long, an address that is
+// not plain dotted decimal, a port that is not 1..65535, a name twice, no device at all);
+// std::runtime_error when the file cannot be read.
 std::vector<DeviceEntry> ReadDevicesFile(const QString& path);
 
 class DevicesRun {
 public:
-    // Opens a window per device and registers every device in the archive, so that an
-    // archive that cannot be written is found before any connection. With --since-archive,
-    // each device's start fields are set from the archive. Throws ArchiveError.
+    // Registers every device in the archive, so that an archive that cannot be written is
+    // found before any connection. Throws ArchiveError.
     DevicesRun(const ClientOptions& options, Archive& archive, const std::vector<DeviceEntry>& devices,
                std::ostream& summary, std::ostream& status);
     ~DevicesRun();
@@ -48,6 +51,10 @@ public:
 private:
     struct Device;
     void StartNext();
+    // Opens the device's window and archive tie, and clicks Connect; false when it cannot
+    // start (the device has failed).
+    bool Start(Device& device);
+    void Watch(Device& device);
     void ScheduleCheck(Device& device);
     void Check(Device& device);
     void RouteErrors(Device& device);
@@ -55,10 +62,12 @@ private:
     void Finished(Device& device, int exitStatus);
 
     std::vector<std::unique_ptr<Device>> devices_;
+    const ClientOptions options_;
     Archive& archive_;
     std::ostream& summary_;
     std::ostream& status_;
     const int jobs_;
+    const uint32_t now_;  // logger seconds when the run began: --since-archive starts at or before it
     size_t next_ = 0;
     int running_ = 0;
     int finished_ = 0;

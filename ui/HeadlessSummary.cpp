@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "download/DataSetCsv.h"
+#include "ui/CommandLineValues.h"
 #include "ui/HeadlessRun.h"
 
 void HeadlessSummary::Add(const LoggerDataSet& dataSet)
@@ -13,11 +14,18 @@ void HeadlessSummary::Add(const LoggerDataSet& dataSet)
     ++count_;
 }
 
+void HeadlessSummary::SetUtcOffset(int32_t hours, bool local)
+{
+    utcOffset_ = "UTC offset " + SignedHours(hours) + (local ? " (local)" : "");
+}
+
 std::string HeadlessSummary::Line(const std::string& ending) const
 {
     std::string line = "summary: " + std::to_string(count_) + (count_ == 1 ? " data set" : " data sets");
     if (count_ > 0)
         line += " from " + IsoDateTimeText(first_) + "Z to " + IsoDateTimeText(last_) + "Z";
+    if (!utcOffset_.empty())
+        line += "; " + utcOffset_;
     return line + "; ended: " + ending;
 }
 

@@ -11,12 +11,16 @@ struct HeadlessOutcome;
 class HeadlessSummary {
 public:
     void Add(const LoggerDataSet& dataSet);
+    // The offset the request was made with, and whether it is the machine's own.
+    void SetUtcOffset(int32_t hours, bool local);
 
-    // "summary: 4 data sets from 2010-05-01T01:00:00Z to 2010-05-01T01:03:03Z; ended: ..."
-    // (UTC, as the logger keeps its time), without the range when none came.
+    // "summary: 4 data sets from 2010-05-01T01:00:00Z to 2010-05-01T01:03:03Z; UTC offset +2
+    // (local); ended: ..." (UTC, as the logger keeps its time), without the range when none
+    // came and without the offset when none was set.
     std::string Line(const std::string& ending) const;
 
 private:
+    std::string utcOffset_;
     uint64_t count_ = 0;
     uint32_t first_ = 0;
     uint32_t last_ = 0;

@@ -12,6 +12,7 @@
 #include "download/DataSetCsv.h"
 #include "platform/components/Application.h"
 #include "platform/runtime/StopRequest.h"
+#include "platform/runtime/IntegerReader.h"
 #include "ui/ArchiveCommands.h"
 #include "ui/FormArchive.h"
 #include "ui/CommandLine.h"
@@ -75,6 +76,11 @@ int RunHeadless(TForm1& form, const ClientOptions& options, DataSetCsvWriter* cs
     }
 
     HeadlessSummary summary;
+    try {
+        summary.SetUtcOffset(StrToInt(form.ed_utcoffset->Text()), options.utcOffsetLocal);
+    } catch (const std::exception&) {
+        // The download reports a field it cannot read; the summary then names no offset.
+    }
     const auto previous = form.OnDataSet;
     form.OnDataSet = [&](const LoggerDataSet& dataSet, int32_t utcOffset) {
         summary.Add(dataSet);

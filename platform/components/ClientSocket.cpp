@@ -135,8 +135,10 @@ void TClientSocket::SetActive(bool active)
         if (address_.empty())
             failure = NoAddressMessage;
         // Windows refuses these in connect at once: the broadcast address (also what an
-        // unreadable text becomes) and the "any" address.
-        else if (!ParseIPv4Address(address_, address) || address == 0xFFFFFFFFu || address == 0)
+        // unreadable text becomes), the "any" address and port 0. A port beyond 16 bits is
+        // refused the same way rather than cut to its low bits, which would reach another port.
+        else if (!ParseIPv4Address(address_, address) || address == 0xFFFFFFFFu || address == 0 || port_ < 1 ||
+                 port_ > 65535)
             failure = InvalidAddressMessage;
         if (failure) {
             if (OnDisconnect)
@@ -216,7 +218,7 @@ void TClientSocket::StartAttempt(uint32_t address)
     });
 
     active_ = true;
-    tcp->connectToHost(QHostAddress(address), static_cast<quint16>(port_ & 0xFFFF));
+    tcp->connectToHost(QHostAddress(address), static_cast<quint16>(port_));
 }
 
 void TClientSocket::Schedule()

@@ -10,7 +10,8 @@
 // - OnError gets ErrorCode by reference; if the handler leaves it non-zero the socket
 //   throws ESocketError afterwards.
 // The address is a numeric IPv4 text; no host name is ever looked up. An address that
-// does not parse, or 255.255.255.255, is refused at once like a failing connect call.
+// does not parse, or 255.255.255.255, and a port outside 1..65535 are refused at once like
+// a failing connect call.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -61,7 +62,7 @@ public:
     std::string Address() const { return address_; }
     void SetAddress(const std::string& address);
     int Port() const { return port_; }
-    void SetPort(int port);  // the connection uses the low 16 bits
+    void SetPort(int port);  // outside 1..65535 the next SetActive(true) fails at once
 
     bool Active() const { return active_; }
     // true: starts a non-blocking connect and returns at once; throws ESocketError

@@ -29,6 +29,8 @@ public:
     // A log that keeps no text only passes its lines on (OnLinesAdded): for a run without
     // the window, whose memory must not grow with the download.
     void SetKeepsText(bool keepsText);
+    // Whether lines appended now go nowhere: no text kept and no one listening.
+    bool DiscardsLines() const { return !keepsText_ && !OnLinesAdded; }
 
     // The whole text, line breaks as "\n".
     std::string Text() const;

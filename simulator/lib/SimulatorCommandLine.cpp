@@ -1,13 +1,18 @@
 #include "simulator/lib/SimulatorCommandLine.h"
 
 #include <QCommandLineParser>
+
 #include <limits>
+#include <vector>
+
+#include "cli/HelpText.h"
 
 namespace {
 
 struct NumberOption {
+    const char* group;
     const char* name;
-    QString description;
+    const char* description;
     qint64 minimum;
     qint64 maximum;
 };
@@ -60,67 +65,79 @@ SimulatorCommandLine parseSimulatorCommandLine(const QStringList& arguments)
     constexpr qint64 intMax = std::numeric_limits<int>::max();
     constexpr qint64 i64Max = std::numeric_limits<qint64>::max();
 
-    const NumberOption port{"port", QStringLiteral("TCP port to listen on, 0 for any free one (default 49153)."), 0,
+    const NumberOption port{"Listening", "port", "TCP port to listen on, 0 for any free one (default 49153).", 0,
                             65535};
-    const NumberOption rounds{"rounds", QStringLiteral("Memory-check rounds before the ready check (default 2)."),
+    const NumberOption rounds{"Memory check", "rounds", "Memory-check rounds before the ready check (default 2).",
                               0, 100000};
-    const NumberOption memorySize{"memory-size", QStringLiteral("MemorySize of the checks (default 1000)."), 0,
+    const NumberOption memorySize{"Memory check", "memory-size", "MemorySize of the checks (default 1000).", 0,
                                   u32Max};
-    const NumberOption checkLength{"check-length",
-                                   QStringLiteral("PacketLength of the checks, payload after byte 20 (default 20)."),
-                                   0, 65535};
-    const NumberOption records{"records", QStringLiteral("Records in the logger's memory (default 10)."), 0, u32Max};
-    const NumberOption firstRecord{"first-record",
-                                   QStringLiteral("Time of the first record in logger seconds (default 1262304000)."),
-                                   0, u32Max};
-    const NumberOption interval{"interval", QStringLiteral("Seconds between records (default 60)."), 0, u32Max};
-    const NumberOption noAccessState{"no-access-state",
-                                     QStringLiteral("LoggerState of the no-access answer (default 1)."), 0, u32Max};
-    const NumberOption pace{"pace", QStringLiteral("Pause in milliseconds between packets (default 0)."), 0, intMax};
-    const NumberOption seed{"seed", QStringLiteral("Seed of the random chunking (default 1)."), 0, u32Max};
-    const NumberOption pieceGap{"piece-gap",
-                                QStringLiteral("Pause in milliseconds between the pieces of byte-by-byte and "
-                                               "random writes (default 1)."),
+    const NumberOption checkLength{"Memory check", "check-length",
+                                   "PacketLength of the checks, payload after byte 20 (default 20).", 0, 65535};
+    const NumberOption records{"Records", "records", "Records in the logger's memory (default 10).", 0, u32Max};
+    const NumberOption firstRecord{"Records", "first-record",
+                                   "Time of the first record in logger seconds (default 1262304000).", 0, u32Max};
+    const NumberOption interval{"Records", "interval", "Seconds between records (default 60).", 0, u32Max};
+    const NumberOption noAccessState{"Answers", "no-access-state",
+                                     "LoggerState of the no-access answer (default 1).", 0, u32Max};
+    const NumberOption pace{"Writing", "pace", "Pause in milliseconds between packets (default 0).", 0, intMax};
+    const NumberOption seed{"Writing", "seed", "Seed of the random chunking (default 1).", 0, u32Max};
+    const NumberOption pieceGap{"Writing", "piece-gap",
+                                "Pause in milliseconds between the pieces of byte-by-byte and random writes "
+                                "(default 1).",
                                 0, intMax};
-    const NumberOption unknown{"unknown-packets",
-                               QStringLiteral("Packets of unknown type 999 sent before the data sets."), 0, intMax};
-    const NumberOption stopAfter{"stop-after-echoes",
-                                 QStringLiteral("Answer only this many echoes, then fall silent."), 0, intMax};
-    const NumberOption resetAfter{"reset-after-bytes",
-                                  QStringLiteral("Reset the connection after writing this many bytes."), 0, i64Max};
-    const NumberOption closeAfter{"close-after-bytes",
-                                  QStringLiteral("Close the connection after writing this many bytes."), 0, i64Max};
+    const NumberOption unknown{"Faults", "unknown-packets", "Packets of unknown type 999 sent before the data sets.",
+                               0, intMax};
+    const NumberOption stopAfter{"Faults", "stop-after-echoes", "Answer only this many echoes, then fall silent.", 0,
+                                 intMax};
+    const NumberOption resetAfter{"Faults", "reset-after-bytes", "Reset the connection after writing this many bytes.",
+                                  0, i64Max};
+    const NumberOption closeAfter{"Faults", "close-after-bytes", "Close the connection after writing this many bytes.",
+                                  0, i64Max};
     const NumberOption* numbers[] = {&port,   &rounds,   &memorySize, &checkLength, &records, &firstRecord,
                                      &interval, &noAccessState, &pace, &seed, &pieceGap, &unknown,
                                      &stopAfter, &resetAfter, &closeAfter};
 
-    QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("Kalvex logger simulator: plays the logger's side of the download on a loopback address."));
-    const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")},
-                                  QStringLiteral("Show these options."));
-    parser.addOption(help);
-    const QCommandLineOption version(QStringLiteral("version"), QStringLiteral("Show the program's name and version."));
-    parser.addOption(version);
-    parser.addOption({QStringLiteral("address"),
-                      QStringLiteral("Loopback address to listen on (default 127.0.0.1)."), QStringLiteral("ip")});
+    // Listed in this order under their headings; the parser takes the same table.
+    std::vector<HelpOption> table{
+        {"Listening", {"address"}, "ip", "Loopback address to listen on (default 127.0.0.1)."},
+        {"Listening", {"once"}, "", "Exit after the first connection has ended."},
+    };
     for (const NumberOption* option : numbers)
-        parser.addOption({QLatin1String(option->name), option->description, QStringLiteral("n")});
-    parser.addOption({QStringLiteral("chunking"),
-                      QStringLiteral("How packets are written: whole, byte-by-byte, random or all-in-one."),
-                      QStringLiteral("mode")});
-    parser.addOption({QStringLiteral("access-denied"), QStringLiteral("Answer the request with LoggerNoAccess.")});
-    parser.addOption({QStringLiteral("keep-open"),
-                      QStringLiteral("Keep the connection open after the last data set or the no-access answer.")});
-    parser.addOption({QStringLiteral("data-before-request"),
-                      QStringLiteral("Send the data sets right after the ready check, before the data request.")});
-    parser.addOption({QStringLiteral("extra-packet"),
-                      QStringLiteral("Raw packet (hex) sent after the first echo; may be repeated."),
-                      QStringLiteral("hex")});
-    parser.addOption({QStringLiteral("once"), QStringLiteral("Exit after the first connection has ended.")});
+        table.push_back({option->group, {option->name}, "n", option->description});
+    table.insert(table.end(), {
+        {"Answers", {"access-denied"}, "", "Answer the request with LoggerNoAccess."},
+        {"Answers", {"keep-open"}, "", "Keep the connection open after the last data set or the no-access answer."},
+        {"Answers", {"data-before-request"}, "", "Send the data sets right after the ready check, before the data "
+                                                 "request."},
+        {"Writing", {"chunking"}, "mode", "How packets are written: whole, byte-by-byte, random or all-in-one."},
+        {"Faults", {"extra-packet"}, "hex", "Raw packet (hex) sent after the first echo; may be repeated."},
+        {"Other", {"h", "help"}, "", "Show these options."},
+        {"Other", {"version"}, "", "Show the program's name and version."},
+    });
+    HelpPage page;
+    page.usage = "Usage: kalvex_logger_sim [options]";
+    page.description = "Kalvex logger simulator: plays the logger's side of the download on a loopback address.";
+    page.options = table;
+    page.notes = "Times are logger seconds: seconds since 1970-01-01 0:00 UTC.\n";
+    page.examples = {
+        "  kalvex_logger_sim --port 49153 --records 1000",
+        "  kalvex_logger_sim --port 0 --chunking byte-by-byte --once",
+        "  kalvex_logger_sim --access-denied --keep-open",
+    };
+
+    QCommandLineParser parser;
+    for (const HelpOption& option : table) {
+        QStringList names;
+        for (const std::string& name : option.names)
+            names << QString::fromStdString(name);
+        parser.addOption(QCommandLineOption(names, QString::fromStdString(option.description),
+                                            QString::fromStdString(option.valueName)));
+    }
+    const QString help = QStringLiteral("help");
+    const QString version = QStringLiteral("version");
 
     SimulatorCommandLine result;
-    result.helpText = parser.helpText();
+    result.helpText = QString::fromStdString(FormatHelp(page));
     if (!parser.parse(arguments)) {
         result.error = parser.errorText();
         return result;

@@ -231,12 +231,30 @@ TEST_F(ClientSocketTest, ErrorCodeLeftNonZeroIsThrownBySocket)
     ASSERT_NO_FATAL_FAILURE(Connect());
 }
 
-TEST_F(ClientSocketTest, PortUsesTheLow16Bits)
+TEST_F(ClientSocketTest, PortOutsideItsRangeFailsLikeAnUnusableAddressAndReachesNoOtherPort)
 {
-    client->SetPort(server.serverPort() + 65536);
+    // Cut to 16 bits each of these would be the listening server's port (or port 0).
+    const int listening = server.serverPort();
+    for (const int port : {listening + 65536, listening - 65536, 0, -1, 65536 * 3}) {
+        SCOPED_TRACE(port);
+        events.clear();
+        client->SetPort(port);
+        try {
+            client->SetActive(true);
+            ADD_FAILURE() << "no exception";
+        } catch (const ESocketError& error) {
+            EXPECT_EQ(error.Message(), "Windows-Socket-Fehler: Die angeforderte Adresse ist in diesem Kontext "
+                                       "ung\xC3\xBCltig (10049), auf API 'connect'");
+        }
+        EXPECT_EQ(events, std::vector<std::string>{"disconnect"});
+        EXPECT_FALSE(client->Active());
+    }
+    DrainEvents();
+    EXPECT_FALSE(server.hasPendingConnections());
+    // The same socket connects again once the port is one.
+    client->SetPort(listening);
+    events.clear();
     ASSERT_NO_FATAL_FAILURE(Connect());
-    client->SetPort(-1);
-    EXPECT_EQ(client->Port(), -1);
 }
 
 TEST_F(ClientSocketTest, EmptyAddressRaisesOnDisconnectThenThrows)

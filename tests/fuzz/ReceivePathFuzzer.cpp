@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "ReferenceFraming.h"
 #include "tests/support/ScriptedSocket.h"
 #include "tests/support/TextLines.h"
 #include "download/LogLines.h"
@@ -28,78 +29,16 @@
 namespace {
 
 constexpr int32_t UtcOffset = 2;
-constexpr size_t HeaderSize = 8;
-constexpr size_t DataSetSize = 72;
 constexpr size_t RequestSize = 20;
 constexpr size_t DataSetBlockLines = 18;  // the receive line, sixteen values, the empty line
 
-using Bytes = std::vector<uint8_t>;
-
-// Little-endian field of a packet; bytes beyond its end read as 0.
-uint32_t Field(const Bytes& packet, size_t offset, size_t width)
-{
-    uint32_t value = 0;
-    for (size_t i = 0; i < width; ++i)
-        if (offset + i < packet.size())
-            value |= static_cast<uint32_t>(packet[offset + i]) << (8 * i);
-    return value;
-}
-
-// What a correct client makes of the stream, worked out here on its own. A data set (482)
-// is 72 bytes. Any other packet claims max(PacketLength, the bytes of its fields: 20 for
-// a check, 12 for a refusal, 8 otherwise) and ends early where an honest header (481/20,
-// 482/72, 483/12) begins inside that claim: for a check or refusal from its fields on (or
-// from its claim on when that is shorter, up to the fields), for unknown bytes from their
-// second byte on, reaching past the claim. At a pause a partial check or refusal is taken
-// as it stands and anything else partial is dropped; at the end a partial packet is dropped.
+// What a correct client makes of the stream (ReferenceFraming): the log's data sets, the
+// checks, and the answers after the request.
 struct Expectation {
     std::vector<std::vector<std::string>> dataSetBlocks;  // "-> receive LoggerDataSet" .. ""
     size_t checks = 0;
     Bytes answers;  // echoes and data requests, after the request
 };
-
-size_t U16At(const Bytes& stream, size_t pos)
-{
-    return stream[pos] | stream[pos + 1] << 8;
-}
-
-bool HonestHeaderAt(const Bytes& stream, size_t pos)
-{
-    const size_t type = U16At(stream, pos + 4);
-    const size_t length = U16At(stream, pos + 6);
-    return (type == 481 && length == 20) || (type == 482 && length == 72) || (type == 483 && length == 12);
-}
-
-// The length of the whole packet at `pos` among the bytes before `end`; 0 while incomplete.
-size_t WholePacketAt(const Bytes& stream, size_t pos, size_t end)
-{
-    const size_t available = end - pos;
-    if (available < HeaderSize)
-        return 0;
-    const size_t type = U16At(stream, pos + 4);
-    const size_t declared = U16At(stream, pos + 6);
-    if (type == 482)
-        return available >= DataSetSize ? DataSetSize : 0;
-    const bool known = type == 481 || type == 483;
-    const size_t fields = type == 481 ? 20 : type == 483 ? 12 : HeaderSize;
-    const size_t claim = std::max(declared, fields);
-    size_t first = 1;
-    size_t last = claim - 1;
-    if (known && declared >= fields) {
-        first = fields;
-        last = claim - HeaderSize;
-    } else if (known) {
-        first = std::max(declared, HeaderSize);
-        last = std::max(fields - HeaderSize, first);
-    }
-    for (size_t p = first; p <= last; ++p) {
-        if (p + HeaderSize > available)
-            return 0;
-        if (HonestHeaderAt(stream, pos + p))
-            return p;
-    }
-    return available >= claim ? claim : 0;
-}
 
 std::vector<std::string> DataSetBlock(const Bytes& packet)
 {
@@ -124,7 +63,7 @@ std::vector<std::string> DataSetBlock(const Bytes& packet)
 Expectation Expect(const Bytes& stream, const std::vector<size_t>& pauses)
 {
     Expectation expected;
-    auto handle = [&expected](const Bytes& packet) {
+    for (const Bytes& packet : ReferencePackets(stream, pauses)) {
         const size_t type = Field(packet, 4, 2);
         if (type == 482) {
             expected.dataSetBlocks.push_back(DataSetBlock(packet));
@@ -139,23 +78,6 @@ Expectation Expect(const Bytes& stream, const std::vector<size_t>& pauses)
                     expected.answers.push_back(i < packet.size() ? packet[i] : 0);
             }
         }
-    };
-    size_t pos = 0;
-    std::vector<size_t> ends = pauses;
-    ends.push_back(stream.size());
-    for (size_t i = 0; i < ends.size(); ++i) {
-        const size_t end = ends[i];
-        while (const size_t length = WholePacketAt(stream, pos, end)) {
-            handle(Bytes(stream.begin() + static_cast<std::ptrdiff_t>(pos),
-                         stream.begin() + static_cast<std::ptrdiff_t>(pos + length)));
-            pos += length;
-        }
-        if (i + 1 == ends.size())
-            break;  // the end of the connection drops a partial packet
-        const size_t type = end - pos >= HeaderSize ? U16At(stream, pos + 4) : 0;
-        if (type == 481 || type == 483)
-            handle(Bytes(stream.begin() + static_cast<std::ptrdiff_t>(pos), stream.begin() + static_cast<std::ptrdiff_t>(end)));
-        pos = end;
     }
     return expected;
 }

@@ -1,9 +1,15 @@
 // The program's options: what each one sets, what is refused, and how they fill the window.
+#include <QDateTime>
+
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 #include "platform/components/Application.h"
 #include "platform/runtime/Clock.h"
 #include "ui/CommandLine.h"
+#include "simulator/lib/SimulatorCommandLine.h"
+#include "support/TextLines.h"
 #include "ui/Unit1.h"
 
 namespace {
@@ -64,17 +70,18 @@ TEST(ParseCommandLineTest, NoArgumentsLeaveEverythingAsDesigned)
 TEST(ParseCommandLineTest, ReadsEveryOptionAsGiven)
 {
     const CommandLine commandLine =
-        Parse({"--headless", "--address", "127.0.0.1", "--port=0x10", "--start", "1.5.2010 0:0:0", "--stop",
+        Parse({"--headless", "--address", "127.0.0.1", "--port=049153", "--start", "1.5.2010 0:0:0", "--stop",
                "20.5.2010 14:5:9", "--utc-offset", "-3", "--csv", "out dir/records.csv"});
     ASSERT_TRUE(commandLine.error.empty()) << commandLine.error;
     const ClientOptions& options = commandLine.options;
     EXPECT_TRUE(options.headless);
     EXPECT_EQ(options.address, "127.0.0.1");
-    EXPECT_EQ(options.port, "0x10");  // a text for the field, read by the window's integer reader
+    EXPECT_EQ(options.port, "049153");  // decimal, leading zeros and all: no octal for a port
     ASSERT_TRUE(options.start && options.stop);
     EXPECT_EQ(Fields(*options.start), (std::vector<std::string>{"1", "5", "2010", "0", "0", "0"}));
     EXPECT_EQ(Fields(*options.stop), (std::vector<std::string>{"20", "5", "2010", "14", "5", "9"}));
     EXPECT_EQ(options.utcOffset, "-3");
+    EXPECT_FALSE(options.utcOffsetLocal);
     EXPECT_EQ(options.csvPath, "out dir/records.csv");
 }
 
@@ -87,7 +94,7 @@ TEST(ParseCommandLineTest, RefusesWhatItCannotRead)
         {{"--csv"}, "--csv"},
         {{"--bogus"}, "bogus"},
         {{"--headless", "extra"}, "'extra'"},
-        {{"--start", "1.5.2010"}, "--start '1.5.2010'"},
+        {{"--start", "1.5.2010"}, "--start '1.5.2010' is not of the form"},
         {{"--stop", "20.5.2010 14:5"}, "--stop '20.5.2010 14:5'"},
         {{"--headless", "--address", "127.0.0.1", "--chart-all-bits"}, "--chart-all-bits needs --chart"},
     };
@@ -99,19 +106,201 @@ TEST(ParseCommandLineTest, RefusesWhatItCannotRead)
     }
 }
 
-TEST(ParseCommandLineTest, HelpNamesTheProgramEveryOptionAndTheExitStatuses)
+// An address a script names must reach that host and no other: only four plain decimal
+// parts pass; the message says why not, where the classic reading would go, what to write.
+TEST(ParseCommandLineTest, AcceptsOnlyPlainDottedDecimalAddresses)
+{
+    for (const char* address : {"127.0.0.1", "192.168.1.10", "10.0.0.255", "0.0.0.0"}) {
+        SCOPED_TRACE(address);
+        const CommandLine commandLine = Parse({"--address", address});
+        EXPECT_EQ(commandLine.error, "");
+        EXPECT_EQ(commandLine.options.address, address);
+    }
+    const struct {
+        const char* address;
+        std::vector<std::string> parts;  // of the message, in order
+    } refused[] = {
+        {"127.0.0.010", {"a part with a leading zero (010)", "takes the address as 127.0.0.8", "such as 127.0.0.10."}},
+        {"192.168.001.010", {"leading zero (001)", "as 192.168.1.8", "such as 192.168.1.10."}},
+        {"127.1", {"two parts instead of four", "as 127.0.0.1", "such as 127.0.0.1."}},
+        {"2130706433", {"one part instead of four", "as 127.0.0.1"}},
+        {"0x7f.0.0.1", {"not a decimal number (0x7f)", "as 127.0.0.1"}},
+        {"256.1.1.1", {"a part above 255 (256)", "write four decimal numbers 0-255"}},
+        {"1.2.3.4.5", {"5 parts instead of four"}},
+        {"1.2.3.", {"an empty part"}},
+        {" 1.2.3.4", {"not a decimal number ( 1)"}},
+        {"logger.example", {"not a decimal number (logger)"}},
+        {"", {"no address given", "such as 192.168.1.10"}},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.address);
+        const std::string error = Parse({"--address", c.address}).error;
+        size_t at = error.find(std::string("--address ") + c.address + ": not a plain dotted-decimal IPv4 address");
+        if (c.address[0] == '\0')
+            at = error.find("--address : no address given");
+        EXPECT_EQ(at, 0u) << error;
+        for (const std::string& part : c.parts) {
+            at = error.find(part, at);
+            EXPECT_NE(at, std::string::npos) << part << " in " << error;
+        }
+    }
+}
+
+TEST(ParseCommandLineTest, APortIsADecimalNumberFrom1To65535)
+{
+    for (const char* port : {"1", "65535", "49153"})
+        EXPECT_EQ(Parse({"--port", port}).error, "") << port;
+    for (const char* port : {"0", "65536", "99999", "-1", "49x", "0x10", "+5", "", "4294967297"}) {
+        SCOPED_TRACE(port);
+        EXPECT_EQ(Parse({"--port", port}).error, std::string("--port ") + port + ": not a TCP port (1-65535)");
+    }
+}
+
+// Beside the window's "D.M.Y h:m:s", a start or stop in ISO 8601 local time; a date alone
+// is the whole day.
+TEST(ParseCommandLineTest, StartAndStopTakeIso8601)
+{
+    const struct {
+        const char* start;
+        const char* stop;
+        std::vector<std::string> startFields, stopFields;
+    } cases[] = {
+        {"2010-05-01T08:00:00", "2010-05-01T17:30:15", {"1", "5", "2010", "8", "0", "0"},
+         {"1", "5", "2010", "17", "30", "15"}},
+        {"2010-05-01 08:00", "2010-05-01 09:05", {"1", "5", "2010", "8", "0", "0"}, {"1", "5", "2010", "9", "5", "0"}},
+        {"2010-05-01", "2010-05-31", {"1", "5", "2010", "0", "0", "0"}, {"31", "5", "2010", "23", "59", "59"}},
+        {"2012-02-29", "2012-02-29", {"29", "2", "2012", "0", "0", "0"}, {"29", "2", "2012", "23", "59", "59"}},
+        {"1.5.2010 0:0:0", "2010-05-01", {"1", "5", "2010", "0", "0", "0"}, {"1", "5", "2010", "23", "59", "59"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.start) + " to " + c.stop);
+        const CommandLine commandLine = Parse({"--start", c.start, "--stop", c.stop});
+        ASSERT_EQ(commandLine.error, "");
+        EXPECT_EQ(Fields(*commandLine.options.start), c.startFields);
+        EXPECT_EQ(Fields(*commandLine.options.stop), c.stopFields);
+    }
+    for (const char* text : {"2010-5-1", "2010-05-01T8:00", "2010-05-01T08", "2010-05-01T08:00:00Z",
+                             "2010-05-01T08:00:00+02:00", "2010-05-01T08:00:00.5", "2010-05-01  08:00"}) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(Parse({"--start", text}).error,
+                  std::string("--start '") + text +
+                      "' is not of the form \"D.M.Y h:m:s\" nor ISO 8601 (2010-05-01T08:00:00, \"2010-05-01 "
+                      "08:00\", 2010-05-01).");
+    }
+    for (const char* text : {"2010-02-30", "2011-02-29", "2010-13-01", "2010-05-01T24:00:00", "2010-05-01 23:60"}) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(Parse({"--stop", text}).error, std::string("--stop '") + text + "' names no date or time that exists.");
+    }
+}
+
+// A typed range that holds no moment is a usage error; the defaults (this month to now,
+// under the fixed clock 20.5.2010 14:05:09) count where only one end is typed.
+TEST(ParseCommandLineTest, AStartAfterTheStopIsRefused)
+{
+    SetClockSource([] { return TSystemTime{2010, 5, 20, 14, 5, 9, 0}; });
+    const struct {
+        QStringList arguments;
+        const char* error;  // empty: accepted
+    } cases[] = {
+        {{"--start", "2.5.2010 0:0:0", "--stop", "1.5.2010 23:59:59"},
+         "the start (2.5.2010 0:0:0) is after the stop (1.5.2010 23:59:59): the range holds nothing to download."},
+        {{"--start", "2010-05-01T08:00:01", "--stop", "2010-05-01 08:00"},
+         "the start (1.5.2010 8:0:1) is after the stop (1.5.2010 8:0:0): the range holds nothing to download."},
+        {{"--start", "2010-05-20T14:05:10"},
+         "the start (20.5.2010 14:5:10) is after the stop (20.5.2010 14:5:9, now): the range holds nothing to "
+         "download."},
+        {{"--stop", "2010-04-30"},
+         "the start (1.5.2010 0:0:0, the default) is after the stop (30.4.2010 23:59:59): the range holds nothing "
+         "to download."},
+        {{"--start", "2010-05-01T08:00", "--stop", "2010-05-01T08:00"}, ""},
+        {{"--start", "2010-05-20T14:05:09"}, ""},
+        // The window's conversion reports a text it cannot read, not this check.
+        {{"--start", "31.2.2010 0:0:0", "--stop", "1.1.2000 0:0:0"}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        EXPECT_EQ(Parse(c.arguments).error, c.error);
+    }
+    SetClockSource({});
+}
+
+TEST(ParseCommandLineTest, UtcOffsetIsWholeHoursOrLocal)
+{
+    const struct {
+        const char* text;
+        const char* error;  // empty: accepted as the same number
+    } cases[] = {
+        {"2", ""},
+        {"-5", ""},
+        {"+14", ""},
+        {"0", ""},
+        {"5.5", "--utc-offset 5.5: not a whole number of hours: the logger's time is shifted by whole hours only"},
+        {"-3,5", "--utc-offset -3,5: not a whole number of hours"},
+        {".5", "--utc-offset .5: not a whole number of hours"},
+        {"two", "--utc-offset two: neither a whole number of hours (e.g. 2 or -5) nor local."},
+        {"0x10", "--utc-offset 0x10: neither"},
+        {"2 ", "--utc-offset 2 : neither"},
+        {"99999999999", "--utc-offset 99999999999: neither"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const CommandLine commandLine = Parse({"--utc-offset", c.text});
+        EXPECT_EQ(commandLine.error.substr(0, std::strlen(c.error)), c.error);
+        if (*c.error == '\0') {
+            EXPECT_EQ(commandLine.error, "");
+            EXPECT_EQ(commandLine.options.utcOffset, std::to_string(std::stoi(c.text)));
+        } else {
+            EXPECT_NE(commandLine.error, "");
+        }
+    }
+    // The window keeps its designed 2 unless told; runs without it take the machine's offset
+    // at the start of the range (by default day 1 of this month, 0:00). The programs' tests
+    // try other zones.
+    EXPECT_FALSE(Parse({"--address", "127.0.0.1"}).options.utcOffset);
+    const QDate today = QDate::currentDate();
+    const int machine = QDateTime(QDate(today.year(), today.month(), 1), QTime(0, 0)).offsetFromUtc();
+    for (const QStringList& windowless : {QStringList{"--headless", "--address", "127.0.0.1"},
+                                          QStringList{"--devices", "d.txt", "--archive", "a.db"},
+                                          QStringList{"--export", "e.csv", "--archive", "a.db"},
+                                          QStringList{"--utc-offset", "LOCAL"}}) {
+        SCOPED_TRACE(windowless.join(' ').toStdString());
+        const CommandLine commandLine = Parse(windowless);
+        if (machine % 3600 != 0) {
+            EXPECT_EQ(commandLine.error.rfind("--utc-offset local: the time zone ", 0), 0u) << commandLine.error;
+            continue;
+        }
+        ASSERT_EQ(commandLine.error, "");
+        EXPECT_TRUE(commandLine.options.utcOffsetLocal);
+        EXPECT_EQ(commandLine.options.utcOffset, std::to_string(machine / 3600));
+    }
+}
+
+// Both programs' --help fits a terminal of 80 columns, with every option under a heading.
+TEST(ParseCommandLineTest, HelpFitsEightyColumnsWithTheOptionsUnderHeadings)
 {
     EXPECT_TRUE(Parse({"-h"}).helpRequested);
     const CommandLine commandLine = Parse({"--headless", "--help"});
     ASSERT_TRUE(commandLine.helpRequested);
-    const std::string& help = commandLine.helpText;
-    EXPECT_EQ(help.rfind("Usage: kalvex_logger_client [options]", 0), 0u) << help;
-    for (const char* part : {"--address", "--port", "--start", "--stop", "--utc-offset", "--csv", "--headless",
-                             "D.M.Y h:m:s", "offscreen", "Standard output", "Standard error", "terminal",
-                             "0  the data was requested", "2  the logger denied access", "1  every other ending",
-                             "RFC 4180", "TimeUtc", "TimeLocal", "ErrorCounter0..2"}) {
+    const std::string& client = commandLine.helpText;
+    const std::string simulator = parseSimulatorCommandLine({"/opt/kalvex/kalvex_logger_sim", "--help"})
+                                      .helpText.toStdString();
+    EXPECT_EQ(client.rfind("Usage: kalvex_logger_client [options]\n", 0), 0u) << client;
+    EXPECT_EQ(simulator.rfind("Usage: kalvex_logger_sim [options]\n", 0), 0u) << simulator;
+    for (const std::string* help : {&client, &simulator}) {
+        for (const std::string& line : SplitLines(*help))
+            EXPECT_LE(line.size(), 80u) << line;
+        EXPECT_NE(help->find("\nExamples:\n"), std::string::npos);
+    }
+    // The headings in their order, each option under its own.
+    size_t at = 0;
+    for (const char* part : {"\nConnection:\n  --address <address>", "\n  --port <port>", "\nRange:\n  --start",
+                             "\n  --stop", "\n  --utc-offset", "\nOutput:\n  --headless", "\nChart:\n  --chart",
+                             "\nArchive:\n  --archive", "\nSeveral devices:\n  --devices", "\n  --jobs",
+                             "\nOther:\n  -h, --help", "\n  --version", "\nExit status:\n", "\n  64   a usage error",
+                             "\nExamples:\n"}) {
         SCOPED_TRACE(part);
-        EXPECT_NE(help.find(part), std::string::npos);
+        at = client.find(part, at);
+        EXPECT_NE(at, std::string::npos);
     }
 }
 
@@ -158,10 +347,10 @@ TEST_F(PrefillFormTest, OptionsFillTheirFieldsAndNothingElse)
     EXPECT_EQ(form.ed_utcoffset->Text(), "2");
     EXPECT_EQ(StartTexts(form), StartTexts(designed));
 
-    PrefillForm(Parse({"--address", "127.0.0.1", "--start", "3.4.2009 1:2:3", "--utc-offset", "x"}).options, form);
+    PrefillForm(Parse({"--address", "127.0.0.1", "--start", "3.4.2009 1:2:3", "--utc-offset", "-7"}).options, form);
     EXPECT_EQ(form.ed_ip->Text(), "127.0.0.1");
     EXPECT_EQ(StartTexts(form), (std::vector<std::string>{"3", "4", "2009", "1", "2", "3"}));
-    EXPECT_EQ(form.ed_utcoffset->Text(), "x");
+    EXPECT_EQ(form.ed_utcoffset->Text(), "-7");
     EXPECT_EQ(form.ed_port->Text(), "1234");
 }
 

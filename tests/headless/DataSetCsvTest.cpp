@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <csignal>
 #include <cstring>
 #include <stdexcept>
@@ -83,15 +84,33 @@ TEST(DataSetCsvTest, RowHoldsEveryFieldInDecimalWithUtcAndLocalTimeAndTheBitsInH
               "4294967295;FFFFFFFF;7;1007;2007;3007;4007;5007;0;4294967295;12\r\n");
 }
 
-TEST(DataSetCsvTest, LocalTimeWrapsLikeTheLogsTimeText)
+// TimeLocal names the instant of TimeUtc, also where the local date lies outside the
+// logger's 32-bit range, and stays empty for an offset no place has.
+TEST(DataSetCsvTest, LocalTimeIsTheSameInstantAsUtcWithItsOffset)
 {
-    LoggerDataSet dataSet;
-    dataSet.TimeSecs = 1800;  // 1970-01-01 00:30:00 UTC
-    const std::string row = DataSetCsvRow(dataSet, -1);
-    EXPECT_NE(row.find(",1970-01-01T00:30:00Z,2106-02-07T05:58:16-01:00,-1,"), std::string::npos) << row;
-    dataSet.TimeSecs = 4294967295u;
-    const std::string late = DataSetCsvRow(dataSet, 1);
-    EXPECT_NE(late.find(",2106-02-07T06:28:15Z,1970-01-01T00:59:59+01:00,1,"), std::string::npos) << late;
+    const struct {
+        uint32_t secs;
+        int32_t offset;
+        const char* fields;  // TimeUtc,TimeLocal,UtcOffset
+    } cases[] = {
+        {0, -5, "1970-01-01T00:00:00Z,1969-12-31T19:00:00-05:00,-5"},
+        {1800, -1, "1970-01-01T00:30:00Z,1969-12-31T23:30:00-01:00,-1"},
+        {4294967295u, 1, "2106-02-07T06:28:15Z,2106-02-07T07:28:15+01:00,1"},
+        {0, -23, "1970-01-01T00:00:00Z,1969-12-31T01:00:00-23:00,-23"},
+        {4294967295u, 23, "2106-02-07T06:28:15Z,2106-02-08T05:28:15+23:00,23"},
+        {1272675600, 14, "2010-05-01T01:00:00Z,2010-05-01T15:00:00+14:00,14"},
+        {1272675600, 24, "2010-05-01T01:00:00Z,,24"},
+        {1272675600, -24, "2010-05-01T01:00:00Z,,-24"},
+        {0, 1193046, "1970-01-01T00:00:00Z,,1193046"},
+        {0, INT32_MIN, "1970-01-01T00:00:00Z,,-2147483648"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.secs << " at " << c.offset);
+        LoggerDataSet dataSet;
+        dataSet.TimeSecs = c.secs;
+        const std::string row = DataSetCsvRow(dataSet, c.offset);
+        EXPECT_NE(row.find("," + std::to_string(c.secs) + "," + c.fields + ",0,"), std::string::npos) << row;
+    }
 }
 
 TEST(DataSetCsvWriterTest, WritesTheHeaderWithTheFirstRowAndEachRowAsItComes)

@@ -62,9 +62,11 @@ protected:
     }
 
     // Runs the program while this process's event loop serves the simulator.
-    Outcome RunProgram(const QStringList& arguments)
+    Outcome RunProgram(const QStringList& arguments,
+                       const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment())
     {
         QProcess program;
+        program.setProcessEnvironment(environment);
         Start(program, arguments);
         EXPECT_TRUE(WaitUntil([&] { return program.state() == QProcess::NotRunning; }, 30000));
         Outcome outcome;
@@ -228,6 +230,8 @@ TEST_F(HeadlessProgramTest, CommandLineCasesWithAndWithoutADisplay)
     QTcpServer listener;
     ASSERT_TRUE(listener.listen(QHostAddress::LocalHost, 0));
     const QString port = QString::number(listener.serverPort());
+    // Cut to 16 bits, this would be the listener's port.
+    const QString wrappedPort = QString::number(listener.serverPort() + 65536);
     const QString missingFolder = dir.filePath("missing-folder/records.csv");
     const char* client = KALVEX_CLIENT_PROGRAM;
     const char* simulatorProgram = KALVEX_SIMULATOR_PROGRAM;
@@ -247,18 +251,31 @@ TEST_F(HeadlessProgramTest, CommandLineCasesWithAndWithoutADisplay)
         {client, {"--port"}, 64, "", "kalvex_logger_client: Missing value after '--port'."},
         {client, {"extra"}, 64, "", "kalvex_logger_client: Unexpected argument 'extra'."},
         {client, {"--start", "1.5.2010"}, 64, "", "kalvex_logger_client: --start '1.5.2010' is not of the form"},
+        {simulatorProgram, {"--help"}, 0, "Usage: kalvex_logger_sim [options]\n", ""},
+        // Values that would reach another host or port, or ask for nothing: before any connection.
+        {client, {"--headless", "--address", "127.0.0.1", "--port", wrappedPort}, 64, "",
+         "kalvex_logger_client: --port "},
+        {client, {"--headless", "--address", "127.0.0.1", "--port", "49x"}, 64, "",
+         "kalvex_logger_client: --port 49x: not a TCP port (1-65535)\nTry --help.\n"},
+        {client, {"--headless", "--address", "127.0.0.001", "--port", port}, 64, "",
+         "kalvex_logger_client: --address 127.0.0.001: not a plain dotted-decimal IPv4 address: a part with a "
+         "leading zero (001)"},
+        {client, {"--headless", "--address", "foo", "--port", port}, 64, "",
+         "kalvex_logger_client: --address foo: not a plain dotted-decimal IPv4 address"},
+        {client, {"--headless", "--address", "127.0.0.1", "--port", port, "--start", "2.5.2010 0:0:0", "--stop",
+                  "2010-05-01"},
+         64, "", "kalvex_logger_client: the start (2.5.2010 0:0:0) is after the stop (1.5.2010 23:59:59)"},
+        {client, {"--headless", "--address", "127.0.0.1", "--port", port, "--utc-offset", "5.5"}, 64, "",
+         "kalvex_logger_client: --utc-offset 5.5: not a whole number of hours: the logger's time is shifted by "
+         "whole hours only"},
+        {client, {"--headless", "--address", "127.0.0.1", "--port", port, "--utc-offset", "two"}, 64, "",
+         "kalvex_logger_client: --utc-offset two: neither a whole number of hours"},
         {client, {"--headless"}, 64, "", "kalvex_logger_client: --headless needs --address"},
         {client, {"--headless", "--port", port, "--csv", "-"}, 64, "", "kalvex_logger_client: --headless needs"},
         {simulatorProgram, {"--bogus"}, 64, "", "kalvex_logger_sim: Unknown option 'bogus'."},
-        // Refused fields: exit 1 with the window's own message, nothing sent.
-        {client, {"--headless", "--address", "127.0.0.1", "--port", "49x"}, 1, "",
-         "error: '49x' ist kein gültiger Integerwert."},
+        // Fields the window's conversion refuses: exit 1 with its own message, nothing sent.
         {client, {"--headless", "--address", "127.0.0.1", "--port", port, "--stop", "31.x.2010 0:0:0"}, 1, "",
          "error: '31.x.2010 0:0:0' ist keine gültige Datums- und Uhrzeitangabe"},
-        {client, {"--headless", "--address", "127.0.0.1", "--port", port, "--utc-offset", "two"}, 1, "",
-         "error: 'two' ist kein gültiger Integerwert"},
-        {client, {"--headless", "--address", "foo", "--port", port}, 1, "",
-         "kalvex_logger_client: not an IPv4 address: foo\n"},
         {client, {"--headless", "--address", "127.0.0.1", "--csv", missingFolder}, 1, "",
          "kalvex_logger_client: Cannot write the CSV file"},
     };
@@ -303,8 +320,8 @@ TEST_F(HeadlessProgramTest, CsvOnStandardOutputQuietAndTheSummaryLine)
     EXPECT_EQ(toStandardOutput.out, Joined(rows, rows.size()));
     // The records lie one minute (61 s) apart from 1 May 2010 01:00:00 UTC.
     const std::string summary =
-        "summary: 3 data sets from 2010-05-01T01:00:00Z to 2010-05-01T01:02:02Z; ended: the logger closed the "
-        "connection\n";
+        "summary: 3 data sets from 2010-05-01T01:00:00Z to 2010-05-01T01:02:02Z; UTC offset +0; ended: the logger "
+        "closed the connection\n";
     ASSERT_GE(toStandardOutput.err.size(), summary.size());
     EXPECT_EQ(toStandardOutput.err.substr(toStandardOutput.err.size() - summary.size()), summary);
 
@@ -430,6 +447,109 @@ TEST_F(HeadlessProgramTest, AnEndedProgramLeavesWholeRowsOnDisk)
     ASSERT_GE(lines, 4u);
     ASSERT_LT(lines, 1 + rows.size()) << "the program was not ended mid-stream";
     EXPECT_EQ(csv, Joined(rows, lines - 1));
+}
+
+// Without --utc-offset a run without the window takes the machine's offset at the start of
+// the range, in whole hours, and says so; a zone of half hours there is refused by name.
+TEST_F(HeadlessProgramTest, UtcOffsetLocalIsTheMachinesAtTheStartOfTheRange)
+{
+    StartSimulator(Logger(3, 0));
+    constexpr quint32 January15 = 1263513600;  // 2010-01-15 00:00:00 UTC
+    const struct {
+        const char* zone;
+        QStringList arguments;
+        int32_t hours;         // the offset the request was made with
+        quint32 startSecs;     // what the logger was asked for
+        const char* summaryPart;
+    } cases[] = {
+        {"UTC", {"--start", "2010-05-01"}, 0, May2010, "; UTC offset +0 (local); ended: "},
+        {"Europe/Berlin", {"--start", "2010-05-01"}, 2, May2010 - 7200, "; UTC offset +2 (local); ended: "},
+        {"Europe/Berlin", {"--start", "2010-01-15"}, 1, January15 - 3600, "; UTC offset +1 (local); ended: "},
+        {"America/New_York", {"--start", "1.5.2010 0:0:0"}, -4, May2010 + 4 * 3600, "; UTC offset -4 (local); ended: "},
+        {"Europe/Berlin", {"--start", "2010-05-01", "--utc-offset", "local"}, 2, May2010 - 7200,
+         "; UTC offset +2 (local); ended: "},
+        {"Asia/Kolkata", {"--start", "2010-05-01", "--utc-offset", "3"}, 3, May2010 - 3 * 3600,
+         "; UTC offset +3; ended: "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.zone) + " " + c.arguments.join(' ').toStdString());
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("TZ", c.zone);
+        const int sessions = simulator->sessions().size();
+        const Outcome outcome =
+            RunProgram(QStringList{"--headless", "--quiet", "--address", "127.0.0.1", "--port",
+                                   QString::fromStdString(form->ed_port->Text()), "--stop", "2010-06-01"} +
+                           c.arguments,
+                       environment);
+        EXPECT_EQ(outcome.exitStatus, 0) << outcome.err;
+        ASSERT_EQ(simulator->sessions().size(), sessions + 1);
+        EXPECT_EQ(simulator->sessions().back().startSecs, c.startSecs);
+        // The stop of the same request, 2010-06-01 23:59:59 local, with the same offset.
+        EXPECT_EQ(simulator->sessions().back().stopSecs, quint32(1275436799 - c.hours * 3600));
+        EXPECT_NE(outcome.err.find(c.summaryPart), std::string::npos) << outcome.err;
+    }
+
+    QProcessEnvironment india = QProcessEnvironment::systemEnvironment();
+    india.insert("TZ", "Asia/Kolkata");
+    const int sessions = simulator->sessions().size();
+    const Outcome refused = RunProgram({"--headless", "--address", "127.0.0.1", "--port",
+                                        QString::fromStdString(form->ed_port->Text()), "--start", "2010-05-01"},
+                                       india);
+    EXPECT_EQ(refused.exitStatus, 64);
+    EXPECT_NE(refused.err.find("kalvex_logger_client: --utc-offset local: the time zone Asia/Kolkata is +05:30 from "
+                               "UTC on 2010-05-01T00:00:00"),
+              std::string::npos)
+        << refused.err;
+    EXPECT_EQ(simulator->sessions().size(), sessions);
+}
+
+// A devices file names each logger by an address and port that reach it and no other: an
+// octal-looking part, a short form or a port beyond 16 bits is refused before anything
+// connects or the archive is even opened.
+TEST_F(HeadlessProgramTest, DevicesFileAddressesAndPortsThatWouldReachAnotherLoggerAreRefused)
+{
+    StartSimulator(Logger(2, 0));
+    const quint16 onLoopback1 = simulator->port();
+    // The logger that 127.0.0.010 would reach when read as octal.
+    SimulatorOptions otherOptions = Logger(2, 0);
+    otherOptions.address = QHostAddress(QStringLiteral("127.0.0.8"));
+    otherOptions.port = 0;
+    LoggerSimulator other(otherOptions);
+    ASSERT_TRUE(other.start());
+    const QString onLoopback8 = QString::number(other.port());
+
+    const struct {
+        QString line;
+        std::string error;
+    } cases[] = {
+        {"logger-10 127.0.0.010 " + onLoopback8,
+         "devices.txt:2: 127.0.0.010: not a plain dotted-decimal IPv4 address: a part with a leading zero (010), "
+         "and the classic reading takes the address as 127.0.0.8; write four decimal numbers 0-255 without leading "
+         "zeros, separated by dots, such as 127.0.0.10."},
+        {"logger-1 127.1 " + QString::number(onLoopback1), "devices.txt:2: 127.1: not a plain dotted-decimal IPv4 "
+                                                           "address: two parts instead of four"},
+        {"logger-1 127.0.0.1 " + QString::number(onLoopback1 + 65536),
+         "devices.txt:2: port " + std::to_string(onLoopback1 + 65536) + ": not a TCP port (1-65535)\n"},
+        {"logger-1 127.0.0.1 0", "devices.txt:2: port 0: not a TCP port (1-65535)\n"},
+    };
+    const QString devices = dir.filePath("devices.txt");
+    const QString archive = dir.filePath("archive.db");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line.toStdString());
+        QFile file(devices);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(("# name address port\n" + c.line + "\n").toUtf8());
+        file.close();
+        const Outcome outcome =
+            RunProgram({"--devices", devices, "--archive", archive, "--start", "2010-05-01", "--utc-offset", "0"});
+        EXPECT_EQ(outcome.exitStatus, 64) << outcome.err;
+        EXPECT_NE(outcome.err.find("kalvex_logger_client: " + dir.path().toStdString() + "/" + c.error),
+                  std::string::npos)
+            << outcome.err;
+        EXPECT_FALSE(QFile::exists(archive)) << "the archive was opened";
+    }
+    EXPECT_TRUE(simulator->sessions().isEmpty());
+    EXPECT_TRUE(other.sessions().isEmpty());
 }
 
 }  // namespace

@@ -20,16 +20,15 @@ QStringList Section(const QString& text, const QString& heading, Ends ends)
     return section;
 }
 
-// The option names of the "Options:" block of Qt's help text: each option's line starts with
-// two blanks and a dash ("  -h, --help ...", "  --port <port> ..."); a wrapped description
-// continues further in.
+// The option names of a help text: an option's line starts with two blanks and a dash
+// ("  -h, --help ...", "  --port <port> ..."), under whichever heading; a wrapped
+// description, a note or an example's continuation starts further in.
 QSet<QString> HelpOptions(const QString& help)
 {
     static const QRegularExpression optionLine(QStringLiteral("^  (-[^ ].*?)(  |$)"));
     static const QRegularExpression name(QStringLiteral("(?:^|, )(--?[A-Za-z0-9][A-Za-z0-9-]*)"));
     QSet<QString> names;
-    const auto blank = [](const QString& line) { return line.trimmed().isEmpty(); };
-    for (const QString& line : Section(help, QStringLiteral("Options:"), blank)) {
+    for (const QString& line : help.split(QLatin1Char('\n'))) {
         const QRegularExpressionMatch option = optionLine.match(line);
         for (auto it = name.globalMatch(option.captured(1)); option.hasMatch() && it.hasNext();)
             names.insert(it.next().captured(1));
@@ -67,14 +66,17 @@ TEST(ManPageOptionsTest, ReadsTheOptionNamesOfHelpAndOfThePageItems)
         "Usage: program [options]\n"
         "A program; --mentioned here is no option.\n"
         "\n"
-        "Options:\n"
-        "  -h, --help             Show these options.\n"
+        "Connection:\n"
         "  --port <port>          Prefill the Port field with <port>, a long text\n"
         "                         -wrapped onto a second line.\n"
+        "Other:\n"
+        "  -h, --help             Show these options.\n"
         "  -q                     Quiet.\n"
         "\n"
-        "Notes:\n"
-        "  --csv FILE writes rows.\n");
+        "Notes: --csv FILE writes rows.\n"
+        "Examples:\n"
+        "  program --port 1 \\\n"
+        "      --start 2010-05-01\n");
     const QString page = QStringLiteral(
         ".SH SYNOPSIS\n"
         ".TP\n"

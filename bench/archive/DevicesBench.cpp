@@ -1,0 +1,134 @@
+// kalvex_devices_bench: what --devices costs in memory and time when there are many
+// devices: K loggers of N data sets each with --jobs J into SQLite, and M devices whose
+// ports on 127.0.0.1 refuse the connection. The client and the loggers run as child
+// processes on 127.0.0.1; the client's own peak resident memory is measured. Not a test.
+#include <QCoreApplication>
+#include <QFile>
+#include <QHostAddress>
+#include <QTcpServer>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "../ChildRun.h"
+#include "../SimulatorProcess.h"
+
+namespace {
+
+struct Settings {
+    quint32 sets = 1000000;
+    int loggers = 12;
+    int jobs = 2;
+    int refusing = 10000;
+};
+
+bool ReadSettings(const QStringList& arguments, Settings& settings)
+{
+    for (int i = 1; i + 1 < arguments.size(); i += 2) {
+        bool ok = true;
+        if (arguments[i] == QLatin1String("--sets"))
+            settings.sets = arguments[i + 1].toUInt(&ok);
+        else if (arguments[i] == QLatin1String("--loggers"))
+            settings.loggers = arguments[i + 1].toInt(&ok);
+        else if (arguments[i] == QLatin1String("--jobs"))
+            settings.jobs = arguments[i + 1].toInt(&ok);
+        else if (arguments[i] == QLatin1String("--refusing"))
+            settings.refusing = arguments[i + 1].toInt(&ok);
+        else
+            return false;
+        if (!ok)
+            return false;
+    }
+    return arguments.size() % 2 == 1 && settings.loggers >= 0 && settings.jobs > 0 && settings.refusing >= 0;
+}
+
+bool WriteFile(const QString& path, const QString& text)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(text.toUtf8()) >= 0;
+}
+
+// Ports on 127.0.0.1 where nothing listens now: a connection to them is refused at once.
+std::vector<quint16> RefusingPorts(int count)
+{
+    std::vector<quint16> ports;
+    for (quint32 port = 20000; port < 65536 && static_cast<int>(ports.size()) < count; ++port) {
+        QTcpServer probe;
+        if (probe.listen(QHostAddress::LocalHost, static_cast<quint16>(port)))
+            ports.push_back(static_cast<quint16>(port));
+    }
+    return ports;
+}
+
+// Runs the client over the devices file into a fresh SQLite archive.
+ChildRun RunDevices(const QTemporaryDir& dir, const QString& devices, int jobs, const QString& name)
+{
+    return RunChild({KALVEX_CLIENT_PROGRAM, "--devices", devices.toStdString(), "--jobs", std::to_string(jobs),
+                     "--archive", dir.filePath(name + ".db").toStdString(), "--start", "2000-01-01", "--stop",
+                     "2037-01-01", "--utc-offset", "0"},
+                    dir.filePath(name + ".log").toStdString());
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    Settings settings;
+    if (!ReadSettings(QCoreApplication::arguments(), settings)) {
+        std::fprintf(stderr, "usage: kalvex_devices_bench [--sets 1000000] [--loggers 12] [--jobs 2] "
+                             "[--refusing 10000]\n");
+        return 2;
+    }
+    QTemporaryDir dir;
+
+    if (settings.loggers > 0) {
+        std::vector<std::unique_ptr<SimulatorProcess>> loggers;
+        QString lines;
+        for (int i = 0; i < settings.loggers; ++i) {
+            loggers.push_back(std::make_unique<SimulatorProcess>());
+            if (!loggers.back()->Start(QStringLiteral(KALVEX_SIMULATOR_PROGRAM), settings.sets)) {
+                std::fprintf(stderr, "bench: %s\n", qPrintable(loggers.back()->ErrorText()));
+                return 1;
+            }
+            lines += QStringLiteral("logger%1 127.0.0.1 %2\n").arg(i + 1).arg(loggers.back()->Port());
+        }
+        const QString devices = dir.filePath(QStringLiteral("loggers.txt"));
+        if (!WriteFile(devices, lines))
+            return 1;
+        const ChildRun run = RunDevices(dir, devices, settings.jobs, QStringLiteral("loggers"));
+        if (run.exitStatus != 0) {
+            std::fprintf(stderr, "bench: the client ended with status %d (see %s)\n", run.exitStatus,
+                         qPrintable(dir.filePath(QStringLiteral("loggers.log"))));
+            dir.setAutoRemove(false);
+            return 1;
+        }
+        const double total = double(settings.sets) * settings.loggers;
+        std::printf("bench: devices loggers=%d sets=%u jobs=%d backend=sqlite wall_s=%.1f cpu_s=%.1f "
+                    "sets_per_s=%.0f rss_mb=%.1f\n",
+                    settings.loggers, settings.sets, settings.jobs, run.wallSeconds, run.cpuSeconds,
+                    total / run.wallSeconds, run.peakMiB);
+        std::fflush(stdout);
+    }
+
+    if (settings.refusing > 0) {
+        const std::vector<quint16> ports = RefusingPorts(settings.refusing);
+        QString lines;
+        for (size_t i = 0; i < ports.size(); ++i)
+            lines += QStringLiteral("refusing%1 127.0.0.1 %2\n").arg(i + 1).arg(ports[i]);
+        const QString devices = dir.filePath(QStringLiteral("refusing.txt"));
+        if (!WriteFile(devices, lines))
+            return 1;
+        // Every device fails, so the client ends with 1; anything else is a fault.
+        const ChildRun run = RunDevices(dir, devices, 4, QStringLiteral("refusing"));
+        if (run.exitStatus != 1) {
+            std::fprintf(stderr, "bench: the client ended with status %d\n", run.exitStatus);
+            return 1;
+        }
+        std::printf("bench: devices refusing=%zu jobs=4 backend=sqlite wall_s=%.1f cpu_s=%.1f rss_mb=%.1f\n",
+                    ports.size(), run.wallSeconds, run.cpuSeconds, run.peakMiB);
+    }
+    return 0;
+}

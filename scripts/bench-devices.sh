@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# The --devices benchmark: builds in Release into build-release/ (or $BUILD_DIR) and runs
+# kalvex_devices_bench: 12 loggers of 1,000,000 data sets with --jobs 2 into SQLite, then
+# 10,000 devices whose ports on 127.0.0.1 refuse. Arguments go to kalvex_devices_bench
+# (e.g. --sets 100000 --loggers 4 --refusing 1000).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${BUILD_DIR:-$root/build-release}
+
+"$root/scripts/setup.sh" >/dev/null
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$build" -j "$(nproc)" --target kalvex_devices_bench >/dev/null
+export QT_QPA_PLATFORM=offscreen
+"$build/bench/archive/kalvex_devices_bench" "$@"

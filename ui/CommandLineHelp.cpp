@@ -1,0 +1,107 @@
+#include "ui/CommandLineHelp.h"
+
+namespace {
+
+constexpr const char* Description =
+    "Downloads the records of a time range from the data logger of a Kalvex Digital I/O device over TCP. "
+    "Without options the window opens as designed; the options prefill its fields.";
+
+// Written out by hand, each line within 80 columns.
+constexpr const char* Notes =
+    "Runs without a window (--headless, --devices, --export): fields without an\n"
+    "option keep the window's defaults, but the UTC offset is local. The log goes\n"
+    "to standard output (none with --quiet or --csv -); status lines (\"status: ...\"),\n"
+    "errors (\"error: ...\"), a progress bar on a terminal and one summary line go\n"
+    "to standard error.\n"
+    "\n"
+    "CSV (RFC 4180, CRLF, a header row, one row per data set as it arrives):\n"
+    "MaxCount, ProcessCount, TimeSecs (logger seconds), TimeUtc (ISO 8601, e.g.\n"
+    "2010-05-01T01:00:00Z), TimeLocal (the same instant in local time with its\n"
+    "offset, e.g. 2010-05-01T03:00:00+02:00), UtcOffset, TimeMSecs, Outputs,\n"
+    "OutputsHex, Inputs, InputsHex, Alarms, AlarmsHex, CounterValue0..5,\n"
+    "ErrorCounter0..2; the *Hex columns as the log shows them (00A5).\n"
+    "\n"
+    "Exit status:\n"
+    "  0    the data was requested and the download ended by the logger closing\n"
+    "       the connection or by the no-answer timeout, without an error\n"
+    "  1    every other ending: a refused or failed connection, an error message,\n"
+    "       refused fields, a file or archive that cannot be written\n"
+    "  2    the logger denied access\n"
+    "  64   a usage error, before any connection: an unknown option, a missing or\n"
+    "       malformed value, an address that is not plain dotted decimal, a port\n"
+    "       outside 1-65535, a start after the stop, a UTC offset of no whole hours\n"
+    "  130  stopped by SIGINT (Ctrl+C); 143: stopped by SIGTERM\n";
+
+}  // namespace
+
+const std::vector<HelpOption>& ClientOptionTable()
+{
+    static const std::vector<HelpOption> table{
+        {"Connection", {"address"}, "address",
+         "The logger's IPv4 address: four decimal numbers 0-255 without leading zeros, e.g. 192.168.1.10. No "
+         "host name is looked up."},
+        {"Connection", {"port"}, "port", "The logger's TCP port, 1-65535 (the window's default: 49153)."},
+        {"Range", {"start"}, "time",
+         "The range's first moment in local time: \"D.M.Y h:m:s\" as the window's six fields, or ISO 8601: "
+         "2010-05-01T08:00:00, \"2010-05-01 08:00\", or 2010-05-01 (from 0:00:00). Default: day 1 of this month, "
+         "0:00:00."},
+        {"Range", {"stop"}, "time",
+         "The range's last moment, in the same forms; a date alone ends at 23:59:59. Default: now. A start after "
+         "the stop is refused."},
+        {"Range", {"utc-offset"}, "hours",
+         "Hours the local time is ahead of UTC, whole hours (2, -5), or local: this machine's offset at the "
+         "start of the range. Default: local without the window; the window's own 2 in it."},
+        {"Output", {"headless"}, "",
+         "Download once without a display: click Connect, end when the download has ended."},
+        {"Output", {"quiet"}, "", "Without a window: write no log lines to standard output."},
+        {"Output", {"csv"}, "file",
+         "Also write every data set as a row of the CSV file <file> (\"-\": standard output, then without log "
+         "lines)."},
+        {"Chart", {"chart"}, "file",
+         "Headless: write the chart of the whole download to <file> (.png, .svg or .pdf) when it ends; with "
+         "--export, the chart of the archived selection."},
+        {"Chart", {"chart-size"}, "WxH", "The chart's size in pixels (default 1200x800)."},
+        {"Chart", {"chart-all-bits"}, "",
+         "A lane for every bit, also for the bits that never changed (folded away by default)."},
+        {"Archive", {"archive"}, "target",
+         "Store every data set in the archive <target>: a file (SQLite) or postgresql://user@host:port/dbname "
+         "(?host=/folder for a Unix socket); the password comes from PGPASSWORD or ~/.pgpass only."},
+        {"Archive", {"device"}, "name", "The device's name in the archive (default: address:port)."},
+        {"Archive", {"since-archive"}, "", "Headless: start at the device's latest archived data set."},
+        {"Archive", {"export"}, "file",
+         "Write the device's archived data sets (within --start and --stop when given) to the CSV file <file>, "
+         "without connecting."},
+        {"Archive", {"archive-busy-timeout"}, "ms",
+         "Wait at most <ms> for an SQLite archive that another process is writing (default 5000); for "
+         "PostgreSQL, the time to connect, in whole seconds (at least 2)."},
+        {"Archive", {"archive-timeout"}, "seconds",
+         "Wait at most <seconds> for the archive at every step: connecting, each answer and commit of the "
+         "server (default 30); past it the program ends with status 1."},
+        {"Several devices", {"devices"}, "file",
+         "Download from every device of <file> into the archive: one \"name address port\" a line, # for "
+         "comments; one summary line per device, exit status 0 only if every device ended with 0."},
+        {"Several devices", {"jobs"}, "n", "At most <n> downloads at once (default 4)."},
+        {"Other", {"h", "help"}, "", "Show these options, the exit statuses and a few examples."},
+        {"Other", {"version"}, "", "Show the program's name and version."},
+    };
+    return table;
+}
+
+std::string ClientHelpText()
+{
+    HelpPage page;
+    page.usage = "Usage: kalvex_logger_client [options]";
+    page.description = Description;
+    page.options = ClientOptionTable();
+    page.notes = Notes;
+    page.examples = {
+        "  kalvex_logger_client --address 192.168.1.10 --port 49153",
+        "  kalvex_logger_client --headless --address 192.168.1.10 --start 2010-05-01 \\",
+        "      --stop 2010-05-31 --utc-offset local --csv may.csv",
+        "  kalvex_logger_client --devices plant.txt --jobs 2 --since-archive \\",
+        "      --archive postgresql://kalvex@db.example:5432/plant",
+        "  kalvex_logger_client --archive plant.db --device press-1 \\",
+        "      --start \"2010-05-01 08:00\" --stop 2010-05-01T17:00 --export shift.csv",
+    };
+    return FormatHelp(page);
+}
