@@ -86,10 +86,11 @@ std::string ReadArchiveOptions(const QCommandLineParser& parser, ClientOptions& 
     options.sinceArchive = parser.isSet(QStringLiteral("since-archive"));
     options.exportPath = ValueOf(parser, "export");
     options.devicesFile = ValueOf(parser, "devices");
-    for (const char* name :
-         {"device", "since-archive", "export", "devices", "jobs", "archive-busy-timeout", "archive-timeout"})
+    for (const char* name : {"device", "since-archive", "devices", "jobs", "archive-busy-timeout", "archive-timeout"})
         if (parser.isSet(QLatin1String(name)) && !options.archive)
             return std::string("--") + name + " needs --archive.";
+    if (options.exportPath && !options.archive && !options.openPath)
+        return "--export needs --archive or --open.";
     if (const auto text = ValueOf(parser, "jobs")) {
         const auto jobs = PositiveNumber(QString::fromStdString(*text));
         if (!jobs)
@@ -125,8 +126,8 @@ std::string ReadArchiveOptions(const QCommandLineParser& parser, ClientOptions& 
 std::string ReadChartOptions(const QCommandLineParser& parser, ClientOptions& options)
 {
     options.chartPath = ValueOf(parser, "chart");
-    if (options.chartPath && !options.headless && !options.exportPath)
-        return "--chart needs --headless or --export (the window opens the chart from the log's menu).";
+    if (options.chartPath && !options.headless && !options.exportPath && !options.openPath)
+        return "--chart needs --headless, --export or --open (the window opens the chart from the log's menu).";
     if (options.chartPath && !IsChartFileName(QString::fromStdString(*options.chartPath)))
         return "--chart '" + *options.chartPath + "' must end in .png, .svg or .pdf.";
     if (const auto text = ValueOf(parser, "chart-size")) {
@@ -141,6 +142,19 @@ std::string ReadChartOptions(const QCommandLineParser& parser, ClientOptions& op
     options.chartAllBits = parser.isSet(QStringLiteral("chart-all-bits"));
     if (options.chartAllBits && !options.chartPath)
         return "--chart-all-bits needs --chart.";
+    return {};
+}
+
+// --open FILE and --channels FILE; an error text when refused. A saved file is shown as it
+// was saved: nothing connects, and its rows keep their own UTC offsets.
+std::string ReadOpenOptions(const QCommandLineParser& parser, ClientOptions& options)
+{
+    options.openPath = ValueOf(parser, "open");
+    options.channelsPath = ValueOf(parser, "channels");
+    for (const char* name : {"headless", "address", "port", "csv", "archive", "devices", "start", "stop",
+                             "utc-offset", "since-archive"})
+        if (options.openPath && parser.isSet(QLatin1String(name)))
+            return std::string("--open shows a saved CSV file without connecting: it cannot go with --") + name + ".";
     return {};
 }
 
@@ -211,7 +225,7 @@ std::string ReadRangeOptions(const QCommandLineParser& parser, ClientOptions& op
         offset = ReadUtcOffset(*text, problem);
         if (!offset)
             return "--utc-offset " + *text + ": " + problem + ".";
-    } else if (options.headless || options.devicesFile || options.exportPath) {
+    } else if (options.headless || options.devicesFile || (options.exportPath && !options.openPath)) {
         offset = UtcOffsetChoice{true, 0};
     }
     if (!offset)
@@ -278,7 +292,7 @@ CommandLine ParseCommandLine(const QStringList& arguments)
     options.headless = parser.isSet(QStringLiteral("headless"));
     options.csvPath = ValueOf(parser, "csv");
     options.quiet = parser.isSet(QStringLiteral("quiet"));
-    for (const auto read : {ReadConnectionOptions, ReadArchiveOptions, ReadChartOptions}) {
+    for (const auto read : {ReadOpenOptions, ReadConnectionOptions, ReadArchiveOptions, ReadChartOptions}) {
         result.error = read(parser, options);
         if (!result.error.empty())
             return result;

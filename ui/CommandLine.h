@@ -42,6 +42,10 @@ struct ClientOptions {
     int jobs = 4;
     int busyTimeoutMs = 5000;
     int archiveTimeoutMs = 30000;
+    // A saved CSV of data sets, shown or written out (--export, --chart) without connecting;
+    // an INI file of channel names, units and scale.
+    std::optional<std::string> openPath;
+    std::optional<std::string> channelsPath;
 };
 
 // EX_USAGE of the BSD exit statuses: unknown options, missing or malformed values, an

@@ -25,11 +25,13 @@ constexpr const char* Notes =
     "  0    the data was requested and the download ended by the logger closing\n"
     "       the connection or by the no-answer timeout, without an error\n"
     "  1    every other ending: a refused or failed connection, an error message,\n"
-    "       refused fields, a file or archive that cannot be written\n"
+    "       refused fields, a file or archive that cannot be written, a CSV file\n"
+    "       of --open that cannot be read or is damaged\n"
     "  2    the logger denied access\n"
     "  64   a usage error, before any connection: an unknown option, a missing or\n"
     "       malformed value, an address that is not plain dotted decimal, a port\n"
-    "       outside 1-65535, a start after the stop, a UTC offset of no whole hours\n"
+    "       outside 1-65535, a start after the stop, a UTC offset of no whole hours,\n"
+    "       a --channels file that cannot be read or is refused\n"
     "  130  stopped by SIGINT (Ctrl+C); 143: stopped by SIGTERM\n";
 
 }  // namespace
@@ -59,7 +61,7 @@ const std::vector<HelpOption>& ClientOptionTable()
          "lines)."},
         {"Chart", {"chart"}, "file",
          "Headless: write the chart of the whole download to <file> (.png, .svg or .pdf) when it ends; with "
-         "--export, the chart of the archived selection."},
+         "--export, the chart of the archived selection; with --open, of the file's."},
         {"Chart", {"chart-size"}, "WxH", "The chart's size in pixels (default 1200x800)."},
         {"Chart", {"chart-all-bits"}, "",
          "A lane for every bit, also for the bits that never changed (folded away by default)."},
@@ -69,8 +71,8 @@ const std::vector<HelpOption>& ClientOptionTable()
         {"Archive", {"device"}, "name", "The device's name in the archive (default: address:port)."},
         {"Archive", {"since-archive"}, "", "Headless: start at the device's latest archived data set."},
         {"Archive", {"export"}, "file",
-         "Write the device's archived data sets (within --start and --stop when given) to the CSV file <file>, "
-         "without connecting."},
+         "Write the device's archived data sets (within --start and --stop when given), or with --open the "
+         "file's, to the CSV file <file>, without connecting."},
         {"Archive", {"archive-busy-timeout"}, "ms",
          "Wait at most <ms> for an SQLite archive that another process is writing (default 5000); for "
          "PostgreSQL, the time to connect, in whole seconds (at least 2)."},
@@ -81,6 +83,13 @@ const std::vector<HelpOption>& ClientOptionTable()
          "Download from every device of <file> into the archive: one \"name address port\" a line, # for "
          "comments; one summary line per device, exit status 0 only if every device ended with 0."},
         {"Several devices", {"jobs"}, "n", "At most <n> downloads at once (default 4)."},
+        {"Saved data", {"open"}, "file",
+         "Read this program's CSV <file> (either separator, CRLF or LF) without connecting: with --export or "
+         "--chart, write them without a display; alone, show its chart. A damaged file is refused naming its line "
+         "and column."},
+        {"Saved data", {"channels"}, "file",
+         "Read channel names, units, scale and offset from the INI file <file> ([CounterValue0] name=... "
+         "unit=h scale=0.5); a bad file is a usage error naming its line."},
         {"Other", {"h", "help"}, "", "Show these options, the exit statuses and a few examples."},
         {"Other", {"version"}, "", "Show the program's name and version."},
     };
@@ -102,6 +111,7 @@ std::string ClientHelpText()
         "      --archive postgresql://kalvex@db.example:5432/plant",
         "  kalvex_logger_client --archive plant.db --device press-1 \\",
         "      --start \"2010-05-01 08:00\" --stop 2010-05-01T17:00 --export shift.csv",
+        "  kalvex_logger_client --open shift.csv --channels press.ini --chart shift.png",
     };
     return FormatHelp(page);
 }

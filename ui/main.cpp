@@ -19,6 +19,7 @@
 #include "ui/HeadlessChecks.h"
 #include "ui/HeadlessRun.h"
 #include "ui/HeadlessSummary.h"
+#include "ui/OpenCommands.h"
 #include "ui/StopSignals.h"
 #include "ui/Unit1.h"
 
@@ -155,8 +156,16 @@ int main(int argc, char* argv[])
     if (!deviceProblem.empty())
         return Refuse(deviceProblem);
     const ClientOptions& options = commandLine.options;
-    // Reading the archive out and downloading from several devices need no display either.
-    if (options.headless || options.exportPath || options.devicesFile)
+    // A bad channels file is refused before anything opens, as a bad option is.
+    try {
+        [[maybe_unused]] const ChannelSettings channels = ReadChannelsOption(options);
+    } catch (const UsageError& error) {
+        std::cerr << "kalvex_logger_client: " << error.what() << "\n";
+        return UsageErrorStatus;
+    }
+    // Reading the archive or a saved file out and downloading from several devices need no
+    // display either.
+    if (options.headless || options.exportPath || options.devicesFile || options.chartPath)
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
     QApplication app(argc, argv);
@@ -164,6 +173,9 @@ int main(int argc, char* argv[])
     QGuiApplication::setDesktopFileName(QStringLiteral(KALVEX_DESKTOP_ID));
     Application().SetTitle(TApplication::TitleFromProgramPath(argv[0]));
 
+    if (options.openPath)
+        return options.exportPath || options.chartPath ? ExportOpenedCsv(options, std::cerr)
+                                                       : ShowOpenedCsv(options, std::cerr);
     if (options.exportPath)
         return ExportArchive(options, std::cerr);
     // Without a window, Ctrl+C or a TERM ends the program at any point within a second: a

@@ -1,0 +1,97 @@
+#include "records/ChannelSettings.h"
+
+#include <QStringDecoder>
+
+#include <cmath>
+#include <stdexcept>
+
+bool ChannelSetting::IsDefault() const
+{
+    return *this == ChannelSetting();
+}
+
+bool ChannelSetting::operator==(const ChannelSetting& other) const
+{
+    return name == other.name && unit == other.unit && scale == other.scale && offset == other.offset &&
+           shown == other.shown;
+}
+
+std::string ChannelTextProblem(const std::string& text, int maxLength)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString decoded = decoder.decode(QByteArrayView(text.data(), static_cast<qsizetype>(text.size())));
+    if (decoder.hasError())
+        return "is not UTF-8 text";
+    int length = 0;
+    for (const char32_t c : decoded.toUcs4()) {
+        if (QChar::category(c) == QChar::Other_Control)
+            return "holds a control character (a line break, a tab)";
+        ++length;
+    }
+    const auto blank = [](char c) { return c == ' '; };
+    if (!text.empty() && (blank(text.front()) || blank(text.back())))
+        return "begins or ends with a blank";
+    if (length > maxLength)
+        return "is longer than " + std::to_string(maxLength) + " characters";
+    return {};
+}
+
+std::string ChannelScaleProblem(ChannelId id, double scale)
+{
+    if (id.IsBit())
+        return scale == 1 ? "" : id.Text() + " is a bit: it has no scale";
+    if (!std::isfinite(scale) || scale == 0)
+        return "a scale is a finite number other than 0";
+    return {};
+}
+
+std::string ChannelOffsetProblem(ChannelId id, double offset)
+{
+    if (id.IsBit())
+        return offset == 0 ? "" : id.Text() + " is a bit: it has no offset";
+    if (!std::isfinite(offset))
+        return "an offset is a finite number";
+    return {};
+}
+
+std::string ChannelSettingProblem(ChannelId id, const ChannelSetting& setting)
+{
+    std::string problem = ChannelTextProblem(setting.name, MaxChannelNameLength);
+    if (!problem.empty())
+        return "the name " + problem;
+    problem = ChannelTextProblem(setting.unit, MaxChannelUnitLength);
+    if (!problem.empty())
+        return "the unit " + problem;
+    problem = ChannelScaleProblem(id, setting.scale);
+    if (!problem.empty())
+        return problem;
+    return ChannelOffsetProblem(id, setting.offset);
+}
+
+void ChannelSettings::Set(ChannelId id, const ChannelSetting& setting)
+{
+    const std::string problem = ChannelSettingProblem(id, setting);
+    if (!problem.empty())
+        throw std::invalid_argument(id.Text() + ": " + problem);
+    settings_[static_cast<size_t>(id.Ordinal())] = setting;
+}
+
+std::string ChannelSettings::DisplayName(ChannelId id) const
+{
+    const std::string& name = Of(id).name;
+    return name.empty() ? id.Text() : name;
+}
+
+double ChannelSettings::ShownValue(ChannelId id, uint32_t raw) const
+{
+    const ChannelSetting& setting = Of(id);
+    return static_cast<double>(raw) * setting.scale + setting.offset;
+}
+
+bool ChannelSettings::AllDefault() const
+{
+    for (const ChannelSetting& setting : settings_)
+        if (!setting.IsDefault())
+            return false;
+    return true;
+}

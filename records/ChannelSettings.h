@@ -1,0 +1,55 @@
+#pragma once
+// What the user calls each channel: a name and a unit for every channel, and for a counter
+// a scale and an offset (shown value = raw value x scale + offset), and whether it is shown.
+// Display attributes only: the table, the CSV and the archive keep the raw values.
+#include <array>
+#include <string>
+
+#include "records/ChannelId.h"
+
+struct ChannelSetting {
+    std::string name;  // UTF-8 plain text, never markup; empty: the channel's id stands for it
+    std::string unit;  // UTF-8 plain text
+    double scale = 1;
+    double offset = 0;
+    bool shown = true;
+
+    bool IsDefault() const;
+    bool operator==(const ChannelSetting& other) const;
+    bool operator!=(const ChannelSetting& other) const { return !(*this == other); }
+};
+
+// In characters (Unicode code points): enough for "Pump 1 runtime, north hall" and a legend.
+constexpr int MaxChannelNameLength = 64;
+constexpr int MaxChannelUnitLength = 16;
+
+// Why a name or unit cannot be kept, or "": not UTF-8, a control character (a line break, a
+// tab), blanks at either end, or more than `maxLength` characters.
+std::string ChannelTextProblem(const std::string& text, int maxLength);
+// Why a scale or offset cannot be kept for the channel, or "": a bit has neither; a scale
+// is a finite number other than 0, an offset a finite number.
+std::string ChannelScaleProblem(ChannelId id, double scale);
+std::string ChannelOffsetProblem(ChannelId id, double offset);
+// The first of the problems above for the whole setting, or "".
+std::string ChannelSettingProblem(ChannelId id, const ChannelSetting& setting);
+
+class ChannelSettings {
+public:
+    // The channel's setting; the default (no name, unit, scale 1, offset 0, shown) unless set.
+    const ChannelSetting& Of(ChannelId id) const { return settings_[static_cast<size_t>(id.Ordinal())]; }
+    // Throws std::invalid_argument with ChannelSettingProblem's text when it cannot be kept.
+    void Set(ChannelId id, const ChannelSetting& setting);
+
+    // The name, or the id's text for a channel without one.
+    std::string DisplayName(ChannelId id) const;
+    // raw x scale + offset (a bit's 0 or 1 as it is).
+    double ShownValue(ChannelId id, uint32_t raw) const;
+    // No channel differs from the default.
+    bool AllDefault() const;
+
+    bool operator==(const ChannelSettings& other) const { return settings_ == other.settings_; }
+    bool operator!=(const ChannelSettings& other) const { return !(*this == other); }
+
+private:
+    std::array<ChannelSetting, ChannelCount> settings_;
+};

@@ -1,0 +1,64 @@
+#include "ui/OpenCommands.h"
+
+#include <QApplication>
+#include <QFileInfo>
+
+#include "chart/ChartFile.h"
+#include "chart/ChartWindow.h"
+#include "records/AtomicSave.h"
+#include "records/ChannelSettingsFile.h"
+#include "records/DataSetCsvExport.h"
+#include "records/DataSetCsvReader.h"
+
+ChannelSettings ReadChannelsOption(const ClientOptions& options)
+{
+    if (!options.channelsPath)
+        return {};
+    try {
+        return ReadChannelSettingsFile(QString::fromStdString(*options.channelsPath));
+    } catch (const std::exception& error) {
+        throw UsageError("--channels '" + *options.channelsPath + "': " + error.what());
+    }
+}
+
+int ExportOpenedCsv(const ClientOptions& options, std::ostream& status)
+{
+    try {
+        DataSetTable table;
+        const char separator = ReadDataSetsCsvFile(QString::fromStdString(*options.openPath), table);
+        status << "status: " << table.Size() << " data sets read\n";
+        if (options.exportPath) {
+            const auto write = [&](QIODevice& file) { return WriteDataSetsCsv(table, file, separator); };
+            if (*options.exportPath == StandardOutputPath)
+                WriteStandardOutput(write);
+            else
+                SaveAtomically(QString::fromStdString(*options.exportPath), write);
+            status << "status: " << table.Size() << " data sets exported\n";
+        }
+        if (options.chartPath) {
+            WriteChartFile(table, QString::fromStdString(*options.chartPath),
+                           QSize(options.chartWidth, options.chartHeight), options.chartAllBits);
+            status << "status: chart written\n";
+        }
+        return 0;
+    } catch (const std::exception& error) {
+        status << "error: " << error.what() << "\n";
+        return 1;
+    }
+}
+
+int ShowOpenedCsv(const ClientOptions& options, std::ostream& status)
+{
+    const QString path = QString::fromStdString(*options.openPath);
+    DataSetTable table;
+    try {
+        ReadDataSetsCsvFile(path, table);
+    } catch (const std::exception& error) {
+        status << "error: " << error.what() << "\n";
+        return 1;
+    }
+    ChartWindow window(table);
+    window.setWindowTitle(QFileInfo(path).fileName() + QStringLiteral(" - Kalvex Digital Logger Client - Chart"));
+    window.show();
+    return QApplication::exec();
+}

@@ -1,0 +1,20 @@
+#pragma once
+// The command line's saved data: a CSV file of this program opened again (--open), and the
+// channels file (--channels). Nothing here connects.
+#include <ostream>
+
+#include "records/ChannelSettings.h"
+#include "ui/CommandLine.h"
+
+// --channels: the file's settings. Throws UsageError "--channels 'PATH': line N: why" (or the
+// cause it cannot be read).
+ChannelSettings ReadChannelsOption(const ClientOptions& options);
+
+// --open FILE with --export and/or --chart: reads the file and writes them, the CSV with the
+// file's own separator (so an export opened and exported again is the same file). Returns
+// the exit status; messages go to `status`.
+int ExportOpenedCsv(const ClientOptions& options, std::ostream& status);
+
+// --open FILE alone: reads the file and shows its chart until the window is closed. Needs
+// the application object. Returns the exit status; messages go to `status`.
+int ShowOpenedCsv(const ClientOptions& options, std::ostream& status);
