@@ -94,7 +94,7 @@ const std::vector<ChannelId>& AllChannels()
     static const std::vector<ChannelId> all = [] {
         std::vector<ChannelId> ids;
         for (const KindText& k : KindTexts)
-            for (int i = 0; i < CountOf(k.kind); ++i)
+            for (int i = 0; i < ChannelId::CountOf(k.kind); ++i)
                 ids.push_back({k.kind, i});
         return ids;
     }();

@@ -1,5 +1,6 @@
 #include "records/ChannelSettings.h"
 
+#include <QString>
 #include <QStringDecoder>
 
 #include <cmath>
@@ -23,10 +24,12 @@ std::string ChannelTextProblem(const std::string& text, int maxLength)
     if (decoder.hasError())
         return "is not UTF-8 text";
     int length = 0;
-    for (const char32_t c : decoded.toUcs4()) {
-        if (QChar::category(c) == QChar::Other_Control)
+    for (const QChar c : decoded) {
+        // Control characters all lie in the first plane; a pair of surrogates is one character.
+        if (c.category() == QChar::Other_Control)
             return "holds a control character (a line break, a tab)";
-        ++length;
+        if (!c.isLowSurrogate())
+            ++length;
     }
     const auto blank = [](char c) { return c == ' '; };
     if (!text.empty() && (blank(text.front()) || blank(text.back())))

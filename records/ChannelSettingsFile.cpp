@@ -1,6 +1,7 @@
 #include "records/ChannelSettingsFile.h"
 
 #include <QFile>
+#include <QString>
 #include <QStringDecoder>
 
 #include <charconv>
@@ -102,8 +103,8 @@ private:
         const QString decoded = decoder.decode(QByteArrayView(line.data(), static_cast<qsizetype>(line.size())));
         if (decoder.hasError())
             throw ChannelSettingsError(lineNumber, "the line is not UTF-8 text");
-        for (const char32_t c : decoded.toUcs4())
-            if (c != '\t' && QChar::category(c) == QChar::Other_Control)
+        for (const QChar c : decoded)
+            if (c != QLatin1Char('\t') && c.category() == QChar::Other_Control)
                 throw ChannelSettingsError(lineNumber, "the line holds a control character");
         line = Trimmed(line);
         if (line.empty() || line.front() == ';' || line.front() == '#')

@@ -90,11 +90,11 @@ std::string NumberProblem(std::string_view text, ColumnType type)
                         : type == ColumnType::I32 ? "from -2147483648 to 2147483647"
                                                   : "from 0 to 4294967295";
     if (text.empty())
-        return std::string("is empty where a whole number ") + range + " is due";
+        return std::string("empty where a whole number ") + range + " is due";
     const bool digits = text.find_first_not_of("0123456789", text[0] == '-' ? 1 : 0) == std::string_view::npos &&
                         text != "-";
     if (digits && (text[0] == '0' || text.substr(0, 2) == "-0"))
-        return QuotedText(text) + " starts with a zero, as this program never writes a number";
+        return QuotedText(text) + " has a leading zero, which this program never writes";
     if (digits)
         return QuotedText(text) + " is out of range: a whole number " + range + " is due";
     return QuotedText(text) + " is not a whole number " + range;
@@ -161,6 +161,15 @@ void DataSetCsvReader::Feed(const char* data, size_t size)
 
 void DataSetCsvReader::Finish()
 {
+    if (line_ == 0 && !partial_.empty()) {
+        // A foreign file of one line is named for what it holds, not for its missing line end.
+        std::string_view text = partial_;
+        if (text.substr(0, Bom.size()) == Bom)
+            text.remove_prefix(Bom.size());
+        const auto starts = [&text](char separator) { return DataSetCsvHeader(separator).compare(0, text.size(), text) == 0; };
+        if (!starts(',') && !starts(';'))
+            ReadHeader(partial_);
+    }
     if (!partial_.empty())
         throw DataSetCsvError(line_ + 1, 0,
                               line_ == 0 ? "the header has no line end: the file is cut short"
