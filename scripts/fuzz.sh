@@ -21,8 +21,9 @@ if ! grep -q '^KALVEX_FUZZ:BOOL=ON' "$build/CMakeCache.txt" 2>/dev/null; then
 fi
 # name and longest input: a stream that holds a check of 65535 bytes and more; a stream of a
 # few dozen packets for the framer alone, short enough to run a million times a minute; a
-# field's text.
-targets=("fuzz_receive_path 140000" "fuzz_packet_framing 2048" "fuzz_text_readers 256")
+# field's text; a saved CSV of a few dozen rows; a channels file of a few dozen lines.
+targets=("fuzz_receive_path 140000" "fuzz_packet_framing 2048" "fuzz_text_readers 256" "fuzz_csv_reader 8192"
+         "fuzz_channels_reader 4096")
 if [ -n "${FUZZ_TARGETS:-}" ]; then
   chosen=()
   for t in "${targets[@]}"; do

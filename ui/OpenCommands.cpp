@@ -16,8 +16,10 @@ ChannelSettings ReadChannelsOption(const ClientOptions& options)
         return {};
     try {
         return ReadChannelSettingsFile(QString::fromStdString(*options.channelsPath));
-    } catch (const std::exception& error) {
+    } catch (const ChannelSettingsError& error) {
         throw UsageError("--channels '" + *options.channelsPath + "': " + error.what());
+    } catch (const std::exception& error) {
+        throw UsageError(std::string("--channels: ") + error.what());  // it names the file
     }
 }
 

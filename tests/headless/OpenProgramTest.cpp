@@ -1,0 +1,150 @@
+// The program with --open and --channels, as its own process without a display: a saved
+// CSV written out again unchanged, its chart, damaged files and bad channels files refused.
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "records/DataSetCsvExport.h"
+#include "support/FileText.h"
+
+namespace {
+
+class OpenProgramTest : public ::testing::Test {
+protected:
+    struct Outcome {
+        int exitStatus = -1;
+        std::string out;
+        std::string err;
+    };
+
+    // Runs the program without a display, so anything that would need one fails.
+    static Outcome Run(const QStringList& arguments)
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            environment.remove(name);
+        QProcess program;
+        program.setProcessEnvironment(environment);
+        program.start(QStringLiteral(KALVEX_CLIENT_PROGRAM), arguments);
+        EXPECT_TRUE(program.waitForFinished(60000));
+        Outcome outcome;
+        outcome.exitStatus = program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1;
+        outcome.out = program.readAllStandardOutput().toStdString();
+        outcome.err = program.readAllStandardError().toStdString();
+        // Qt's own note about a missing runtime folder may come first.
+        if (outcome.err.rfind("QStandardPaths:", 0) == 0)
+            outcome.err.erase(0, outcome.err.find('\n') + 1);
+        return outcome;
+    }
+
+    QString Path(const char* name) const { return dir.filePath(QLatin1String(name)); }
+
+    // An export of a few data sets at two offsets, one beyond a day.
+    void WriteExport(const QString& path, char separator) const
+    {
+        DataSetTable table;
+        for (uint32_t n = 0; n < 50; ++n) {
+            DataSetRecord record;
+            record.MaxCount = 50;
+            record.ProcessCount = n + 1;
+            record.TimeSecs = 1272675600u + 60u * n;
+            record.Outputs = static_cast<uint16_t>(n / 5);
+            record.Alarms = n % 2 ? 0x80000000u : 0;
+            record.CounterValue[0] = 3600 * n;
+            table.Append(record, n < 40 ? 2 : 30);
+        }
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(WriteDataSetsCsv(table, file, separator));
+    }
+
+    void WriteText(const QString& path, const std::string& text) const
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text.data(), static_cast<qint64>(text.size()));
+    }
+
+    QTemporaryDir dir;
+};
+
+TEST_F(OpenProgramTest, AnExportOpenedAndExportedAgainIsTheSameFileAndCharts)
+{
+    for (const char separator : {',', ';'}) {
+        SCOPED_TRACE(separator);
+        WriteExport(Path("saved.csv"), separator);
+        QFile::remove(Path("again.csv"));
+        const Outcome outcome = Run({"--open", Path("saved.csv"), "--export", Path("again.csv"), "--chart",
+                                     Path("saved.png"), "--chart-size", "640x480"});
+        EXPECT_EQ(outcome.exitStatus, 0) << outcome.err;
+        EXPECT_EQ(outcome.err, "status: 50 data sets read\nstatus: 50 data sets exported\nstatus: chart written\n");
+        EXPECT_EQ(ReadFileText(Path("again.csv")), ReadFileText(Path("saved.csv")));
+        const QImage chart(Path("saved.png"));
+        EXPECT_EQ(chart.size(), QSize(640, 480));
+
+        // LF line ends and a byte-order mark, as an editor may leave them: the export is the program's own again.
+        std::string edited = "\xEF\xBB\xBF" + ReadFileText(Path("saved.csv"));
+        for (size_t at = edited.find("\r\n"); at != std::string::npos; at = edited.find("\r\n", at))
+            edited.erase(at, 1);
+        WriteText(Path("edited.csv"), edited);
+        const Outcome stdoutExport = Run({"--open", Path("edited.csv"), "--export", "-"});
+        EXPECT_EQ(stdoutExport.exitStatus, 0) << stdoutExport.err;
+        EXPECT_EQ(stdoutExport.out, ReadFileText(Path("saved.csv")));
+    }
+}
+
+TEST_F(OpenProgramTest, ADamagedFileIsRefusedNamingLineAndColumnAndWritesNothing)
+{
+    WriteExport(Path("saved.csv"), ',');
+    std::string text = ReadFileText(Path("saved.csv"));
+    text.replace(text.find("2010-05-01T01:01:00Z"), 20, "2010-05-01T01:01:01Z");
+    WriteText(Path("damaged.csv"), text);
+    const Outcome outcome = Run({"--open", Path("damaged.csv"), "--export", Path("out.csv")});
+    EXPECT_EQ(outcome.exitStatus, 1);
+    EXPECT_EQ(outcome.err, "error: Cannot open '" + Path("damaged.csv").toStdString() +
+                               "': line 3, column 4 (TimeUtc): '2010-05-01T01:01:01Z' is not the time of TimeSecs, "
+                               "'2010-05-01T01:01:00Z'\n");
+    EXPECT_FALSE(QFile::exists(Path("out.csv")));
+}
+
+TEST_F(OpenProgramTest, OptionsThatCannotGoWithOpenAndBadChannelsFilesAreUsageErrors)
+{
+    WriteExport(Path("saved.csv"), ',');
+    WriteText(Path("good.ini"), "[CounterValue0]\nname=Pump 1 runtime\nunit=h\nscale=0.000277777778\n");
+    WriteText(Path("bad.ini"), "[CounterValue0]\nname=Pump 1 runtime\n\n[Outputs.3]\nscale=2\n");
+    const QString saved = Path("saved.csv");
+    const std::string bad = Path("bad.ini").toStdString();
+    const struct {
+        QStringList arguments;
+        int exitStatus;
+        std::string err;  // standard error starts with it
+    } cases[] = {
+        {{"--open", saved, "--export", Path("out.csv"), "--channels", Path("good.ini")}, 0, "status: 50 data sets read"},
+        {{"--open", saved, "--export", Path("out.csv"), "--channels", Path("bad.ini")}, 64,
+         "kalvex_logger_client: --channels '" + bad + "': line 5: Outputs.3 is a bit: it has no scale\n"},
+        {{"--channels", Path("missing.ini"), "--headless", "--address", "127.0.0.1"}, 64,
+         "kalvex_logger_client: --channels: Cannot read '" + Path("missing.ini").toStdString() + "': No such file"},
+        {{"--open", saved, "--address", "127.0.0.1", "--export", Path("out.csv")}, 64,
+         "kalvex_logger_client: --open shows a saved CSV file without connecting: it cannot go with --address."},
+        {{"--open", saved, "--headless"}, 64,
+         "kalvex_logger_client: --open shows a saved CSV file without connecting: it cannot go with --headless."},
+        {{"--open", saved, "--archive", Path("a.db"), "--export", Path("out.csv")}, 64,
+         "kalvex_logger_client: --open shows a saved CSV file without connecting: it cannot go with --archive."},
+        {{"--export", Path("out.csv")}, 64, "kalvex_logger_client: --export needs --archive or --open."},
+        {{"--open", Path("missing.csv"), "--export", Path("out.csv")}, 1,
+         "error: Cannot open '" + Path("missing.csv").toStdString() + "': No such file or directory\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        const Outcome outcome = Run(c.arguments);
+        EXPECT_EQ(outcome.exitStatus, c.exitStatus);
+        EXPECT_EQ(outcome.err.substr(0, c.err.size()), c.err);
+    }
+}
+
+}  // namespace
