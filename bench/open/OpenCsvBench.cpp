@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <ctime>
 #include <string>
 
 #include "ChildRun.h"
@@ -15,6 +16,13 @@
 #include "records/DataSetCsvReader.h"
 
 namespace {
+
+double ProcessCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
 
 // Plausible rows: a data set a minute, counters that grow, bits that change now and then.
 bool WriteCsv(const QString& path, uint32_t sets, char separator)
@@ -64,6 +72,7 @@ int main(int argc, char** argv)
         ResetPeakResidentMemory();
         QElapsedTimer timer;
         timer.start();
+        const double cpuStart = ProcessCpuSeconds();
         size_t rows = 0;
         {
             DataSetTable table;
@@ -76,13 +85,14 @@ int main(int argc, char** argv)
             rows = table.Size();
         }
         const double wall = static_cast<double>(timer.nsecsElapsed()) / 1e9;
+        const double cpu = ProcessCpuSeconds() - cpuStart;
         if (rows != sets) {
             std::fprintf(stderr, "bench: read %zu rows of %u\n", rows, sets);
             return 1;
         }
-        std::printf("bench: open csv sets=%u separator=%c file_mib=%.0f wall_s=%.3f peak_mib=%.0f "
-                    "(targets: wall_s<=1.5 peak_mib<=200)\n",
-                    sets, separator, fileMiB, wall, PeakResidentMemoryMiB());
+        std::printf("bench: open csv sets=%u separator=%c file_mib=%.0f wall_s=%.3f cpu_s=%.3f "
+                    "peak_mib=%.0f (targets: wall_s<=1.5 peak_mib<=200)\n",
+                    sets, separator, fileMiB, wall, cpu, PeakResidentMemoryMiB());
 
         const ChildRun run = RunChild({KALVEX_CLIENT_PROGRAM, "--open",
                                        path.toStdString(), "--export", "/dev/null"});
