@@ -284,7 +284,7 @@ char ReadDataSetsCsv(QIODevice& device, DataSetTable& table)
         const qint64 got = device.read(block.data(), static_cast<qint64>(block.size()));
         if (got < 0)
             throw std::runtime_error(device.errorString().toStdString());
-        if (got == 0 && (device.atEnd() || !device.isSequential()))
+        if (got == 0)
             break;
         reader.Feed(block.data(), static_cast<size_t>(got));
     }

@@ -63,7 +63,7 @@ private:
 // Longer than any line this program writes: a longer one is refused unread.
 constexpr size_t MaxCsvLineBytes = 1024;
 
-// Reads the whole device into `table`; returns the separator. Throws DataSetCsvError, or
+// Reads a file or buffer to its end into `table`; returns the separator. Throws DataSetCsvError, or
 // std::runtime_error when the device cannot be read.
 char ReadDataSetsCsv(QIODevice& device, DataSetTable& table);
 
