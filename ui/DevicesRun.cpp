@@ -30,6 +30,21 @@ struct DevicesRun::Device {
     QObject context;  // owns the queued checks
 };
 
+namespace {
+
+bool RaisedBy(const DevicesRun::Device& device, const void* sender)
+{
+    if (!sender)
+        return false;
+    if (sender == &device)
+        return true;
+    const TForm1* form = device.form.get();
+    return form && (sender == form || sender == form->ClientSocket1.get() || sender == form->Timer1.get() ||
+                    sender == form->ReceivePause.get() || sender == form->bt_connect.get());
+}
+
+}  // namespace
+
 std::vector<DeviceEntry> ReadDevicesFile(const QString& path)
 {
     QFile file(path);
@@ -82,8 +97,16 @@ DevicesRun::DevicesRun(const ClientOptions& options, Archive& archive, const std
         device->entry = entry;
         devices_.push_back(std::move(device));
     }
-    // An error message cannot be told to one device: it counts against every running one.
+    // An error belongs to the device whose window, socket or timer raised it; only one that
+    // comes from none of them counts against every running device.
     Application().SetErrorBox([this](const std::string&, const std::string& text) {
+        for (auto& device : devices_) {
+            if (device->running && RaisedBy(*device, Application().Sender())) {
+                status_ << "error: " << device->entry.name << ": " << text << std::endl;
+                device->outcome.errorReported = true;
+                return;
+            }
+        }
         status_ << "error: " << text << std::endl;
         for (auto& device : devices_)
             if (device->running)
@@ -153,7 +176,7 @@ void DevicesRun::StartNext()
                 device.archive.reset();
                 device.connection.reset();
             }
-        });
+        }, &device);
         ScheduleCheck(device);
     }
     if (running_ == 0 && next_ >= devices_.size() && loop_)

@@ -48,8 +48,9 @@ public:
     // record how, and Run() returns `exitStatus`.
     void Stop(int exitStatus);
 
-private:
     struct Device;
+
+private:
     void StartNext();
     // Opens the device's window and archive tie, and clicks Connect; false when it cannot
     // start (the device has failed).

@@ -83,7 +83,7 @@ void FormArchive::CheckEnded()
     // A prepared download belongs to its runner, which records how it ended.
     if (prepared_ || !clicked_ || !form_.bt_connect->Enabled() || form_.ClientSocket1->Active())
         return;
-    Application().Deliver([this] { Finish(form_.StatusBar1->SimpleText()); });
+    Application().Deliver([this] { Finish(form_.StatusBar1->SimpleText()); }, &form_);
 }
 
 DownloadRequest FormArchive::RequestFromFields() const
