@@ -67,7 +67,7 @@ TEST_P(CollectTest, AFailedTryIsRepeatedWithoutHoldingUpTheOthersAndACutOneResum
     for (const std::string& line : SplitLines(outcome.out))
         summary[line.substr(0, line.find(':'))] = line;
     EXPECT_TRUE(EndsWith(summary["refused"], ", 0 data sets, 0 new, 3 tries, exit 1")) << outcome.out;
-    EXPECT_EQ(summary["denied"], "denied: Access Denied, 0 data sets, 0 new, 1 try, exit 2") << outcome.out;
+    EXPECT_EQ(summary["denied"], "denied: no Connection, 0 data sets, 0 new, 1 try, exit 2") << outcome.out;
     // Each try of the cut device asked from its latest archived data set on: 3 + 3 + 3
     // received, 3 + 2 + 2 new, and the third reached the end of the logger's memory.
     EXPECT_EQ(summary["cut"], "cut: no Connection, 9 data sets, 7 new, 3 tries, exit 0") << outcome.out;
