@@ -135,6 +135,9 @@ void DevicesRun::Stop(int exitStatus)
     if (stopStatus_ == 0)
         stopStatus_ = exitStatus;
     // No device starts any more, nor is tried again; the running ones end now and record how.
+    for (Device* device : ready_)
+        if (device->tries > 0)
+            Summarize(*device, device->lastExitStatus);
     ready_.clear();
     for (auto& device : devices_) {
         if (device->retry && device->retry->isActive()) {

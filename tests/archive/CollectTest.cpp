@@ -10,8 +10,11 @@
 #include <QRegularExpression>
 #include <QSysInfo>
 
+#include <csignal>
 #include <set>
 #include <sstream>
+
+#include <sys/types.h>
 
 #include "archive/ProgramFixture.h"
 #include "ui/StatusCommand.h"
@@ -94,6 +97,23 @@ TEST_P(CollectTest, AFailedTryIsRepeatedWithoutHoldingUpTheOthersAndACutOneResum
     EXPECT_EQ(sessions[2].startSecs, cut.firstRecordSecs + 4 * cut.recordIntervalSecs);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM data_sets d JOIN devices v ON v.id = d.device_id WHERE v.name = 'cut'"), 7);
     EXPECT_EQ(loggers[0]->sessions().size(), 1) << "access denied was tried again";
+}
+
+// A stop signal does not wait for a device's next try.
+TEST_P(CollectTest, AStopEndsTheWaitForARetry)
+{
+    const QString file = WriteFile("devices.txt", QStringLiteral("refused 127.0.0.1 %1\n").arg(RefusingPort()));
+    QProcess program;
+    Start(program, {"--devices", file, "--retry-delay", "600", "--archive", QString::fromStdString(target),
+                    "--start", "2010-05-01", "--utc-offset", "0"});
+    ASSERT_TRUE(WaitUntil([&] { return program.readAllStandardError().contains("try 2 of 3 in 600 s"); }, 30000));
+    ASSERT_GT(program.processId(), 0);
+    ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
+    ASSERT_TRUE(WaitUntil([&] { return program.state() == QProcess::NotRunning; }, 10000)) << "waited for the retry";
+    EXPECT_EQ(program.exitCode(), 143);
+    const std::string out = program.readAllStandardOutput().toStdString();
+    EXPECT_TRUE(EndsWith(out, ", 0 data sets, 0 new, 1 try, exit 1\n")) << out;
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM downloads"), 1);
 }
 
 TEST_P(CollectTest, ThreeCollectorsWithOverlappingDevicesStoreEveryRecordOnce)
