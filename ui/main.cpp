@@ -19,6 +19,7 @@
 #include "ui/HeadlessChecks.h"
 #include "ui/HeadlessRun.h"
 #include "ui/HeadlessSummary.h"
+#include "ui/StatusCommand.h"
 #include "ui/OpenCommands.h"
 #include "ui/StopSignals.h"
 #include "ui/Unit1.h"
@@ -163,9 +164,9 @@ int main(int argc, char* argv[])
         std::cerr << "kalvex_logger_client: " << error.what() << "\n";
         return UsageErrorStatus;
     }
-    // Reading the archive or a saved file out and downloading from several devices need no
-    // display either.
-    if (options.headless || options.exportPath || options.devicesFile || options.chartPath)
+    // Reading the archive or a saved file out, its status, and downloading from several
+    // devices need no display either.
+    if (options.headless || options.exportPath || options.devicesFile || options.status || options.chartPath)
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
     QApplication app(argc, argv);
@@ -178,6 +179,8 @@ int main(int argc, char* argv[])
                                                        : ShowOpenedCsv(options, std::cerr);
     if (options.exportPath)
         return ExportArchive(options, std::cerr);
+    if (options.status)
+        return ShowArchiveStatus(options, std::cout, std::cerr);
     // Without a window, Ctrl+C or a TERM ends the program at any point within a second: a
     // run ends between two handlers, and every wait for the archive gives up.
     std::function<void(int)> onStop;
