@@ -1,5 +1,6 @@
 #include "ui/ArchiveCommands.h"
 
+#include "archive/ArchiveReader.h"
 #include "chart/ChartFile.h"
 #include "download/RequestRange.h"
 
@@ -65,8 +66,7 @@ int ExportArchive(const ClientOptions& options, std::ostream& status)
         }
         // The same table and file as the window's export: written whole or not at all.
         DataSetTable table;
-        archive->ForEachDataSet(*deviceId, from, to,
-                                [&](const DataSetRecord& record, int32_t utcOffset) { table.Append(record, utcOffset); });
+        ArchiveReader(*archive).Read(*deviceId, {from, to}, table);
         const auto write = [&](QIODevice& file) { return WriteDataSetsCsv(table, file); };
         if (*options.exportPath == StandardOutputPath)
             WriteStandardOutput(write);

@@ -1,0 +1,34 @@
+#include "archive/DataSetRows.h"
+
+#include <QStringList>
+
+#include "archive/ArchiveSchema.h"
+
+QString DataSetRowsSql(const QString& device, const QString& from, const QString& to)
+{
+    return QStringLiteral("SELECT %1, download_id FROM data_sets WHERE device_id = %2 AND time_secs BETWEEN %3 AND %4 "
+                          "ORDER BY time_secs, time_msecs, download_id, process_count")
+        .arg(DataSetValueColumns().join(QStringLiteral(", ")), device, from, to);
+}
+
+QString DownloadOffsetsSql(const QString& device)
+{
+    return QStringLiteral("SELECT id, COALESCE(utc_offset, 0) FROM downloads WHERE device_id = %1").arg(device);
+}
+
+DataSetRecord DataSetRowRecord(const int64_t (&values)[DataSetRowColumns])
+{
+    DataSetRecord r;
+    r.MaxCount = static_cast<uint32_t>(values[0]);
+    r.ProcessCount = static_cast<uint32_t>(values[1]);
+    r.TimeSecs = static_cast<uint32_t>(values[2]);
+    r.TimeMSecs = static_cast<uint32_t>(values[3]);
+    r.Outputs = static_cast<uint16_t>(values[4]);
+    r.Inputs = static_cast<uint16_t>(values[5]);
+    r.Alarms = static_cast<uint32_t>(values[6]);
+    for (int i = 0; i < 6; ++i)
+        r.CounterValue[i] = static_cast<uint32_t>(values[7 + i]);
+    for (int i = 0; i < 3; ++i)
+        r.ErrorCounter[i] = static_cast<uint32_t>(values[13 + i]);
+    return r;
+}
