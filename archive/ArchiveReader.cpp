@@ -107,19 +107,22 @@ ArchiveReader::Outcome ArchiveReader::ReadSqlite(int64_t deviceId, const Archive
     const Statement rows = prepare(DataSetRowsSql(QStringLiteral("?"), QStringLiteral("?"), QStringLiteral("?")));
     sqlite3_bind_int64(rows.get(), 2, range.from);
     sqlite3_bind_int64(rows.get(), 3, range.to);
+    const size_t before = into.Size();
+    DataSetRowOrder order(into, offsets);
+    DataSetRow values;
     size_t read = 0;
-    int64_t values[DataSetRowColumns];
     int step = SQLITE_ROW;
     while ((step = sqlite3_step(rows.get())) == SQLITE_ROW) {
         for (int column = 0; column < DataSetRowColumns; ++column)
             values[column] = sqlite3_column_int64(rows.get(), column);
-        into.Append(DataSetRowRecord(values), offsets.Of(values[DataSetRowColumns - 1]));
-        if (++read % BatchRows == 0 && progress && !progress(read))
+        order.Add(values);
+        if (++read % BatchRows == 0 && progress && !progress(into.Size() - before))
             return Outcome::Cancelled;
     }
     if (step != SQLITE_DONE)
         archive_.Fail("read", SqliteError(connection, "read"));
-    if (progress && !progress(read))
+    order.Flush();
+    if (progress && !progress(into.Size() - before))
         return Outcome::Cancelled;
     return Outcome::Complete;
 }

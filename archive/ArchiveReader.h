@@ -1,8 +1,8 @@
 #pragma once
 // A device's archived data sets read back into a table, through the database libraries'
 // own interfaces on the archive's connection (see DriverHandles.h): SQLite's statement
-// stepped row by row, PostgreSQL's rows fetched in binary through a cursor, all in one
-// read-only transaction. Reading writes nothing, whatever way the archive was opened.
+// stepped row by row, PostgreSQL's rows streamed by a binary COPY, each in one read-only
+// transaction. Reading writes nothing, whatever way the archive was opened.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -26,11 +26,11 @@ struct RangeEstimate {
 
 class ArchiveReader {
 public:
-    // Rows between two calls of the progress callback, and rows per fetch from a server.
+    // Rows between two calls of the progress callback (and two checks of a server's time limit).
     static constexpr size_t BatchRows = 16384;
 
-    // Told the rows read so far, after every batch and once at the end; false cancels.
-    using Progress = std::function<bool(size_t rowsRead)>;
+    // Told the rows appended so far, after every batch and once at the end; false cancels.
+    using Progress = std::function<bool(size_t rowsAppended)>;
     enum class Outcome { Complete, Cancelled };
 
     explicit ArchiveReader(Archive& archive) : archive_(archive) {}

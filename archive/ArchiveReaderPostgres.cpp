@@ -1,9 +1,10 @@
-// PostgreSQL's side of reading back: a binary cursor in one read-only transaction, fetched
-// a batch at a time through libpq, each wait within the archive's limit.
+// PostgreSQL's side of reading back: a binary COPY of the rows in one read-only transaction,
+// taken in through libpq a batch at a time, each wait within the archive's limit.
 #include "archive/ArchiveReader.h"
 
 #include <libpq-fe.h>
 
+#include <cstring>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -21,8 +22,6 @@ namespace {
 
 using Result = std::unique_ptr<PGresult, decltype(&PQclear)>;
 
-constexpr Oid Int8Type = 20;  // BIGINT
-
 QSqlError ResultError(pg_conn* connection, const PGresult* result)
 {
     QString message = QString::fromUtf8(result ? PQresultErrorMessage(result) : "").trimmed();
@@ -32,6 +31,66 @@ QSqlError ResultError(pg_conn* connection, const PGresult* result)
     return QSqlError(QStringLiteral("read"), message, QSqlError::StatementError,
                      QString::fromLatin1(code ? code : ""));
 }
+
+// The rows of a binary COPY, one message at a time: the header before the first row, then
+// per row its number of fields and each field's length and bytes, and -1 after the last.
+class CopyRows {
+public:
+    explicit CopyRows(DataSetRowOrder& order) : order_(order) {}
+    // False when the message is not what was asked for.
+    bool Take(const char* data, int size)
+    {
+        const char* at = data;
+        const char* const end = data + size;
+        if (!headerSeen_) {
+            static const char signature[11] = {'P', 'G', 'C', 'O', 'P', 'Y', '\n', '\377', '\r', '\n', '\0'};
+            if (size < 19 || std::memcmp(at, signature, sizeof signature) != 0)
+                return Damage();
+            const quint32 extension = qFromBigEndian<quint32>(at + 15);
+            at += 19;
+            if (static_cast<quint32>(end - at) < extension)
+                return Damage();
+            at += extension;
+            headerSeen_ = true;
+        }
+        DataSetRow row;
+        while (at < end) {
+            if (ended_ || end - at < 2)
+                return Damage();
+            const qint16 fields = qFromBigEndian<qint16>(at);
+            at += 2;
+            if (fields == -1) {
+                ended_ = true;
+                continue;
+            }
+            if (fields != DataSetRowColumns || end - at < DataSetRowColumns * 12)
+                return Damage();
+            for (int64_t& value : row) {
+                if (qFromBigEndian<qint32>(at) != 8)
+                    return Damage();
+                value = qFromBigEndian<qint64>(at + 4);
+                at += 12;
+            }
+            order_.Add(row);
+            ++rows_;
+        }
+        return true;
+    }
+    size_t Rows() const { return rows_; }
+    bool Ended() const { return ended_; }
+    bool Damaged() const { return damaged_; }
+
+private:
+    bool Damage()
+    {
+        damaged_ = true;
+        return false;
+    }
+
+    DataSetRowOrder& order_;
+    size_t rows_ = 0;
+    bool headerSeen_ = false, ended_ = false, damaged_ = false;
+};
 
 // Ends the read transaction however the reading ends, unless the connection is gone.
 class ReadTransactionEnd {
@@ -92,6 +151,8 @@ ArchiveReader::Outcome ArchiveReader::ReadPostgres(int64_t deviceId, const Archi
         }
     });
     run("an answer", QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"), {}, PGRES_COMMAND_OK);
+    // Compiling the plan took longer than running it for every range a window reads.
+    run("an answer", QStringLiteral("SET LOCAL jit = off"), {}, PGRES_COMMAND_OK);
     DownloadOffsets offsets;
     {
         const Result downloads = run("an answer", DownloadOffsetsSql(QStringLiteral("$1")),
@@ -104,34 +165,76 @@ ArchiveReader::Outcome ArchiveReader::ReadPostgres(int64_t deviceId, const Archi
                                                             : qFromBigEndian<qint32>(offset));
         }
     }
+    // The server streams the rows while they are taken in; COPY has no parameters, so the
+    // numbers are written into the statement.
     run("an answer",
-        QStringLiteral("DECLARE kalvex_read NO SCROLL CURSOR FOR ") +
-            DataSetRowsSql(QStringLiteral("$1"), QStringLiteral("$2"), QStringLiteral("$3")),
-        {deviceId, range.from, range.to}, PGRES_COMMAND_OK);
-    const QString fetch = QStringLiteral("FETCH FORWARD %1 FROM kalvex_read").arg(BatchRows);
-    size_t read = 0;
-    int64_t values[DataSetRowColumns];
-    for (;;) {
-        const Result batch = run("the archive's data sets", fetch, {}, PGRES_TUPLES_OK);
-        const int rows = PQntuples(batch.get());
-        if (rows > 0 && PQnfields(batch.get()) != DataSetRowColumns)
-            archive_.Fail("read", QSqlError(QStringLiteral("read"), QStringLiteral("unexpected columns"),
-                                            QSqlError::StatementError));
-        for (int column = 0; rows > 0 && column < DataSetRowColumns; ++column)
-            if (PQftype(batch.get(), column) != Int8Type || PQfformat(batch.get(), column) != 1)
-                archive_.Fail("read", QSqlError(QStringLiteral("read"),
-                                                QStringLiteral("column %1 is not a BIGINT").arg(column),
-                                                QSqlError::StatementError));
-        for (int row = 0; row < rows; ++row) {
-            for (int column = 0; column < DataSetRowColumns; ++column)
-                values[column] = value(batch.get(), row, column);
-            into.Append(DataSetRowRecord(values), offsets.Of(values[DataSetRowColumns - 1]));
+        QStringLiteral("COPY (%1) TO STDOUT (FORMAT binary)")
+            .arg(DataSetRowsSql(QString::number(deviceId), QString::number(range.from), QString::number(range.to))),
+        {}, PGRES_COPY_OUT);
+    const size_t before = into.Size();
+    DataSetRowOrder order(into, offsets);
+    CopyRows copy(order);
+    bool copying = true;
+    const auto stop = [&] {
+        // Asks the server to stop sending and drops what it sent meanwhile.
+        if (PGcancel* cancel = PQgetCancel(connection)) {
+            char reason[256];
+            PQcancel(cancel, reason, sizeof reason);
+            PQfreeCancel(cancel);
         }
-        read += static_cast<size_t>(rows);
-        if (progress && !progress(read))
+        archive_.Waiting("the end of the data sets", [&] {
+            char* buffer = nullptr;
+            int size = 0;
+            while ((size = PQgetCopyData(connection, &buffer, 0)) >= 0)
+                PQfreemem(buffer);
+            while (PGresult* result = PQgetResult(connection))
+                PQclear(result);
+            return true;
+        });
+    };
+    while (copying) {
+        bool failed = false;
+        archive_.Waiting("the archive's data sets", [&] {
+            for (const size_t until = copy.Rows() + BatchRows; copy.Rows() < until;) {
+                char* buffer = nullptr;
+                const int size = PQgetCopyData(connection, &buffer, 0);
+                if (size < 0) {
+                    copying = false;
+                    failed = size != -1;
+                    return !failed;
+                }
+                const bool taken = copy.Take(buffer, size);
+                PQfreemem(buffer);
+                if (!taken)
+                    return false;
+            }
+            return true;
+        });
+        if (copy.Damaged()) {
+            stop();
+            archive_.Fail("read", QSqlError(QStringLiteral("read"),
+                                            QStringLiteral("the server sent data sets in an unexpected form"),
+                                            QSqlError::StatementError));
+        }
+        if (failed)
+            archive_.Fail("read", ResultError(connection, nullptr));
+        if (!copying) {
+            Result end(nullptr, &PQclear);
+            archive_.Waiting("an answer", [&] {
+                end.reset(PQgetResult(connection));
+                while (PGresult* more = PQgetResult(connection))
+                    PQclear(more);
+                return true;
+            });
+            if (PQresultStatus(end.get()) != PGRES_COMMAND_OK || !copy.Ended())
+                archive_.Fail("read", ResultError(connection, end.get()));
+            order.Flush();
+        }
+        if (progress && !progress(into.Size() - before)) {
+            if (copying)
+                stop();
             return Outcome::Cancelled;
-        if (static_cast<size_t>(rows) < BatchRows)
-            break;
+        }
     }
     run("an answer", QStringLiteral("COMMIT"), {}, PGRES_COMMAND_OK);
     return Outcome::Complete;

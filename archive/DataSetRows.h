@@ -1,8 +1,11 @@
 #pragma once
 // What reading data sets back shares between the back ends: the statements, a row's values
 // back into a record, and the UTC offset of the download that brought each row.
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <unordered_map>
+#include <vector>
 
 #include <QString>
 
@@ -11,15 +14,16 @@
 // A row read back: the 16 values in DataSetValueColumns' order, then the download's id.
 constexpr int DataSetRowColumns = 17;
 
-// The device's data sets in a range of seconds, in the order the archive gives them back:
-// by time, then by the download that first brought each and its number there. The
-// parameters are the device, the first and the last second, as the driver writes them.
+// The device's data sets in a range of seconds, in time order (the order of the key, so the
+// database sorts nothing). The parameters are the device, the first and the last second, as
+// the driver writes them.
 QString DataSetRowsSql(const QString& device, const QString& from, const QString& to);
 
 // The id and UTC offset (0 when unknown) of each of a device's downloads.
 QString DownloadOffsetsSql(const QString& device);
 
-DataSetRecord DataSetRowRecord(const int64_t (&values)[DataSetRowColumns]);
+using DataSetRow = std::array<int64_t, DataSetRowColumns>;
+DataSetRecord DataSetRowRecord(const DataSetRow& values);
 
 // The UTC offset of each download, looked up for row after row of mostly the same one.
 class DownloadOffsets {
@@ -39,4 +43,26 @@ private:
     std::unordered_map<int64_t, int32_t> offsets_;
     int64_t lastId_ = -1;
     int32_t lastOffset_ = 0;
+};
+
+// Puts rows that come in time order into the table in the archive's order: data sets of one
+// moment by the download that first brought each, then by their number there. A database
+// that sorted those itself took several times as long, for groups that nearly always hold
+// one row.
+class DataSetRowOrder {
+public:
+    DataSetRowOrder(DataSetTable& into, DownloadOffsets& offsets) : into_(into), offsets_(offsets) {}
+    void Add(const DataSetRow& row)
+    {
+        if (!moment_.empty() && (moment_.front()[2] != row[2] || moment_.front()[3] != row[3]))
+            Flush();
+        moment_.push_back(row);
+    }
+    // Appends the rows of the last moment.
+    void Flush();
+
+private:
+    DataSetTable& into_;
+    DownloadOffsets& offsets_;
+    std::vector<DataSetRow> moment_;
 };

@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <ctime>
 #include <cstdio>
 #include <vector>
 
@@ -82,12 +83,13 @@ bool Fill(const ArchiveTarget& target, quint32 sets)
 }
 
 // One opening: seconds, or a negative number when it failed.
-double Open(const ArchiveTarget& target, quint32 sets, double& peakMiB)
+double Open(const ArchiveTarget& target, quint32 sets, double& peakMiB, double& cpuSeconds)
 {
     ReleaseFreeHeapMemory();
     ResetPeakResidentMemory();
     QElapsedTimer clock;
     clock.start();
+    const std::clock_t cpuStart = std::clock();
     try {
         ArchiveOpening opening;
         opening.readOnly = true;
@@ -100,6 +102,7 @@ double Open(const ArchiveTarget& target, quint32 sets, double& peakMiB)
         DataSetTable table;
         reader.Read(*device, {}, table, [](size_t) { return true; });
         const double wall = clock.elapsed() / 1000.0;
+        cpuSeconds = double(std::clock() - cpuStart) / CLOCKS_PER_SEC;
         peakMiB = PeakResidentMemoryMiB();
         if (table.Size() != sets || estimate.dataSets != static_cast<int64_t>(sets)) {
             std::fprintf(stderr, "bench: read %zu data sets of %u\n", table.Size(), sets);
@@ -114,21 +117,28 @@ double Open(const ArchiveTarget& target, quint32 sets, double& peakMiB)
 
 bool Measure(const char* backend, const ArchiveTarget& target, const Settings& settings)
 {
-    std::vector<double> walls;
+    std::vector<double> walls, cpus;
     double peak = 0;
     for (int run = 0; run < settings.runs; ++run) {
-        double runPeak = 0;
-        const double wall = Open(target, settings.sets, runPeak);
+        double runPeak = 0, cpu = 0;
+        const double wall = Open(target, settings.sets, runPeak, cpu);
         if (wall < 0)
             return false;
         walls.push_back(wall);
+        cpus.push_back(cpu);
         peak = std::max(peak, runPeak);
     }
-    std::sort(walls.begin(), walls.end());
-    const size_t n = walls.size();
-    const double median = n % 2 ? walls[n / 2] : (walls[n / 2 - 1] + walls[n / 2]) / 2;
-    std::printf("bench: open archive %s sets=%u wall_s=%.3f sets_per_s=%.0f table_mb=%.1f peak_mb=%.0f runs=%d\n",
-                backend, settings.sets, median, settings.sets / median,
+    const auto median = [](std::vector<double> values) {
+        std::sort(values.begin(), values.end());
+        const size_t n = values.size();
+        return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+    };
+    const double wall = median(walls);
+    // cpu_s: this process's own processor time (a server's is not in it), which a busy
+    // machine stretches less than the wall time.
+    std::printf("bench: open archive %s sets=%u wall_s=%.3f sets_per_s=%.0f cpu_s=%.3f table_mb=%.1f peak_mb=%.0f "
+                "runs=%d\n",
+                backend, settings.sets, wall, settings.sets / wall, median(cpus),
                 DataSetTable::BytesForRows(settings.sets) / 1048576.0, peak, settings.runs);
     std::fflush(stdout);
     return true;

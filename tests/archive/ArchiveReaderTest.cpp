@@ -70,10 +70,14 @@ TEST_P(ArchiveReaderTest, ARangeComesBackInTimeOrderWithEachDownloadsOffset)
 {
     {
         Archive archive(Target());
-        // Two downloads at different offsets; the second shares a second with the first
-        // (another input: a data set of its own) and brings one of its data sets again.
-        Store(archive, "plant-1", {Record(Start, 1), Record(Start + 60, 2), Record(Start + 120, 3)}, 2);
-        Store(archive, "plant-1", {Record(Start + 60, 7, 1), Record(Start + 120, 8), Record(Start + 180, 9)}, -5);
+        // Two downloads at different offsets. The second shares a second with the first
+        // (another input: a data set of its own, which the key would put first), brings one
+        // of the first's data sets again, and two of one second that the key orders the
+        // other way round.
+        Store(archive, "plant-1", {Record(Start, 1), Record(Start + 60, 2, 5), Record(Start + 120, 3)}, 2);
+        Store(archive, "plant-1",
+              {Record(Start + 60, 7, 1), Record(Start + 120, 8), Record(Start + 180, 9, 3), Record(Start + 180, 10, 2)},
+              -5);
         Store(archive, "plant-2", {Record(Start + 60, 1)}, 0);
     }
     Archive archive(Target(), ReadOnly());
@@ -89,13 +93,14 @@ TEST_P(ArchiveReaderTest, ARangeComesBackInTimeOrderWithEachDownloadsOffset)
         {"all",
          {},
          {{Record(Start, 1), 2},
-          {Record(Start + 60, 2), 2},
+          {Record(Start + 60, 2, 5), 2},
           {Record(Start + 60, 7, 1), -5},
           {Record(Start + 120, 3), 2},
-          {Record(Start + 180, 9), -5}}},
+          {Record(Start + 180, 9, 3), -5},
+          {Record(Start + 180, 10, 2), -5}}},
         {"both ends inside", {Start + 60, Start + 120},
-         {{Record(Start + 60, 2), 2}, {Record(Start + 60, 7, 1), -5}, {Record(Start + 120, 3), 2}}},
-        {"one second", {Start + 180, Start + 180}, {{Record(Start + 180, 9), -5}}},
+         {{Record(Start + 60, 2, 5), 2}, {Record(Start + 60, 7, 1), -5}, {Record(Start + 120, 3), 2}}},
+        {"one second", {Start + 180, Start + 180}, {{Record(Start + 180, 9, 3), -5}, {Record(Start + 180, 10, 2), -5}}},
         {"between two records", {Start + 1, Start + 59}, {}},
         {"after the last", {Start + 181, 0xFFFFFFFFu}, {}},
     };
@@ -133,8 +138,11 @@ TEST_P(ArchiveReaderTest, CancelStopsAfterABatchAndTheArchiveReadsAgain)
     std::vector<size_t> told;
     EXPECT_EQ(reader.Read(device, {}, cancelled, [&](size_t read) { told.push_back(read); return false; }),
               ArchiveReader::Outcome::Cancelled);
-    EXPECT_EQ(told, std::vector<size_t>{ArchiveReader::BatchRows});
-    EXPECT_EQ(cancelled.Size(), ArchiveReader::BatchRows);
+    // Told once, of the rows it kept: about a batch.
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(cancelled.Size(), told[0]);
+    EXPECT_GE(told[0], ArchiveReader::BatchRows - 1);
+    EXPECT_LE(told[0], ArchiveReader::BatchRows);
 
     // The cancelled read left no transaction or cursor behind.
     DataSetTable table;
