@@ -49,10 +49,18 @@ private:
 ArchiveReader::Outcome ArchiveReader::Read(int64_t deviceId, const ArchiveRange& range, DataSetTable& into,
                                            const Progress& progress)
 {
+    return Read(
+        deviceId, range, [&into](const DataSetRecord& record, int32_t utcOffset) { into.Append(record, utcOffset); },
+        progress);
+}
+
+ArchiveReader::Outcome ArchiveReader::Read(int64_t deviceId, const ArchiveRange& range, const Visit& visit,
+                                           const Progress& progress)
+{
     archive_.Ready();
     archive_.Settle();
-    return archive_.Sqlite() ? ReadSqlite(deviceId, range, into, progress)
-                             : ReadPostgres(deviceId, range, into, progress);
+    return archive_.Sqlite() ? ReadSqlite(deviceId, range, visit, progress)
+                             : ReadPostgres(deviceId, range, visit, progress);
 }
 
 RangeEstimate ArchiveReader::Estimate(int64_t deviceId, const ArchiveRange& range)
@@ -69,7 +77,7 @@ RangeEstimate ArchiveReader::Estimate(int64_t deviceId, const ArchiveRange& rang
     return estimate;
 }
 
-ArchiveReader::Outcome ArchiveReader::ReadSqlite(int64_t deviceId, const ArchiveRange& range, DataSetTable& into,
+ArchiveReader::Outcome ArchiveReader::ReadSqlite(int64_t deviceId, const ArchiveRange& range, const Visit& visit,
                                                  const Progress& progress)
 {
     sqlite3* connection = SqliteHandle(archive_.Database());
@@ -107,8 +115,7 @@ ArchiveReader::Outcome ArchiveReader::ReadSqlite(int64_t deviceId, const Archive
     const Statement rows = prepare(DataSetRowsSql(QStringLiteral("?"), QStringLiteral("?"), QStringLiteral("?")));
     sqlite3_bind_int64(rows.get(), 2, range.from);
     sqlite3_bind_int64(rows.get(), 3, range.to);
-    const size_t before = into.Size();
-    DataSetRowOrder order(into, offsets);
+    DataSetRowOrder order(visit, offsets);
     DataSetRow values;
     size_t read = 0;
     int step = SQLITE_ROW;
@@ -116,13 +123,13 @@ ArchiveReader::Outcome ArchiveReader::ReadSqlite(int64_t deviceId, const Archive
         for (int column = 0; column < DataSetRowColumns; ++column)
             values[column] = sqlite3_column_int64(rows.get(), column);
         order.Add(values);
-        if (++read % BatchRows == 0 && progress && !progress(into.Size() - before))
+        if (++read % BatchRows == 0 && progress && !progress(order.Visited()))
             return Outcome::Cancelled;
     }
     if (step != SQLITE_DONE)
         archive_.Fail("read", SqliteError(connection, "read"));
     order.Flush();
-    if (progress && !progress(into.Size() - before))
+    if (progress && !progress(order.Visited()))
         return Outcome::Cancelled;
     return Outcome::Complete;
 }

@@ -29,8 +29,10 @@ public:
     // Rows between two calls of the progress callback (and two checks of a server's time limit).
     static constexpr size_t BatchRows = 16384;
 
-    // Told the rows appended so far, after every batch and once at the end; false cancels.
-    using Progress = std::function<bool(size_t rowsAppended)>;
+    // Told the rows handed on so far, after every batch and once at the end; false cancels.
+    using Progress = std::function<bool(size_t rowsHandedOn)>;
+    // Told each data set in turn, with the UTC offset of the download that first brought it.
+    using Visit = std::function<void(const DataSetRecord& record, int32_t utcOffset)>;
     enum class Outcome { Complete, Cancelled };
 
     explicit ArchiveReader(Archive& archive) : archive_(archive) {}
@@ -40,13 +42,15 @@ public:
     // UTC offset. Cancelled: `into` keeps the rows appended before, for the caller to drop.
     // Throws ArchiveError when the archive cannot be read or the wait for it is cut short.
     Outcome Read(int64_t deviceId, const ArchiveRange& range, DataSetTable& into, const Progress& progress = {});
+    // The same data sets in the same order, handed to `visit` instead of kept.
+    Outcome Read(int64_t deviceId, const ArchiveRange& range, const Visit& visit, const Progress& progress = {});
 
     // How many data sets Read would append, and the memory they take in a table.
     RangeEstimate Estimate(int64_t deviceId, const ArchiveRange& range);
 
 private:
-    Outcome ReadSqlite(int64_t deviceId, const ArchiveRange& range, DataSetTable& into, const Progress& progress);
-    Outcome ReadPostgres(int64_t deviceId, const ArchiveRange& range, DataSetTable& into, const Progress& progress);
+    Outcome ReadSqlite(int64_t deviceId, const ArchiveRange& range, const Visit& visit, const Progress& progress);
+    Outcome ReadPostgres(int64_t deviceId, const ArchiveRange& range, const Visit& visit, const Progress& progress);
 
     Archive& archive_;
 };

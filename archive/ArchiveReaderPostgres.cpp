@@ -104,7 +104,7 @@ private:
 
 }  // namespace
 
-ArchiveReader::Outcome ArchiveReader::ReadPostgres(int64_t deviceId, const ArchiveRange& range, DataSetTable& into,
+ArchiveReader::Outcome ArchiveReader::ReadPostgres(int64_t deviceId, const ArchiveRange& range, const Visit& visit,
                                                    const Progress& progress)
 {
     pg_conn* connection = PostgresHandle(archive_.Database());
@@ -171,8 +171,7 @@ ArchiveReader::Outcome ArchiveReader::ReadPostgres(int64_t deviceId, const Archi
         QStringLiteral("COPY (%1) TO STDOUT (FORMAT binary)")
             .arg(DataSetRowsSql(QString::number(deviceId), QString::number(range.from), QString::number(range.to))),
         {}, PGRES_COPY_OUT);
-    const size_t before = into.Size();
-    DataSetRowOrder order(into, offsets);
+    DataSetRowOrder order(visit, offsets);
     CopyRows copy(order);
     bool copying = true;
     const auto stop = [&] {
@@ -230,7 +229,7 @@ ArchiveReader::Outcome ArchiveReader::ReadPostgres(int64_t deviceId, const Archi
                 archive_.Fail("read", ResultError(connection, end.get()));
             order.Flush();
         }
-        if (progress && !progress(into.Size() - before)) {
+        if (progress && !progress(order.Visited())) {
             if (copying)
                 stop();
             return Outcome::Cancelled;

@@ -43,6 +43,7 @@ void DataSetRowOrder::Flush()
             return a[DownloadId] != b[DownloadId] ? a[DownloadId] < b[DownloadId] : a[ProcessCount] < b[ProcessCount];
         });
     for (const DataSetRow& row : moment_)
-        into_.Append(DataSetRowRecord(row), offsets_.Of(row[DownloadId]));
+        visit_(DataSetRowRecord(row), offsets_.Of(row[DownloadId]));
+    visited_ += moment_.size();
     moment_.clear();
 }

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <unordered_map>
 #include <vector>
 
@@ -45,24 +46,27 @@ private:
     int32_t lastOffset_ = 0;
 };
 
-// Puts rows that come in time order into the table in the archive's order: data sets of one
-// moment by the download that first brought each, then by their number there. A database
-// that sorted those itself took several times as long, for groups that nearly always hold
-// one row.
+// Hands rows that come in time order on in the archive's order: data sets of one moment by
+// the download that first brought each, then by their number there. A database that sorted
+// those itself took several times as long, for groups that nearly always hold one row.
 class DataSetRowOrder {
 public:
-    DataSetRowOrder(DataSetTable& into, DownloadOffsets& offsets) : into_(into), offsets_(offsets) {}
+    using Visit = std::function<void(const DataSetRecord& record, int32_t utcOffset)>;
+    DataSetRowOrder(const Visit& visit, DownloadOffsets& offsets) : visit_(visit), offsets_(offsets) {}
     void Add(const DataSetRow& row)
     {
         if (!moment_.empty() && (moment_.front()[2] != row[2] || moment_.front()[3] != row[3]))
             Flush();
         moment_.push_back(row);
     }
-    // Appends the rows of the last moment.
+    // Hands on the rows of the last moment.
     void Flush();
+    // Rows handed on so far.
+    size_t Visited() const { return visited_; }
 
 private:
-    DataSetTable& into_;
+    const Visit& visit_;
+    size_t visited_ = 0;
     DownloadOffsets& offsets_;
     std::vector<DataSetRow> moment_;
 };
