@@ -81,16 +81,16 @@ TEST(DataSetExportTest, AStreamWritesWhatTheTableWouldAndStopsAtARefusal)
         EXPECT_EQ(csv.Rows(), 5000u);
         EXPECT_EQ(streamed.data(), whole.data());
     }
-    // A device that takes nothing: the first full block fails the stream, which then
-    // writes no more.
+    // A device that takes nothing fails the stream, which then takes every row without
+    // waiting for a writer that no longer writes.
     QBuffer closed;
     DataSetCsvStream csv(closed);
-    size_t added = 0;
-    while (!csv.Failed() && added < table.Size())
-        csv.Add(table.Row(added++), 0);
-    EXPECT_TRUE(csv.Failed());
-    EXPECT_LT(added, table.Size());
+    for (size_t round = 0; round < 20; ++round)
+        for (size_t i = 0; i < table.Size(); ++i)
+            csv.Add(table.Row(i), 0);
     EXPECT_FALSE(csv.Finish());
+    EXPECT_TRUE(csv.Failed());
+    EXPECT_EQ(csv.Rows(), 100000u);
     DataSetCsvStream empty(closed);
     EXPECT_FALSE(empty.Finish()) << "the header alone is refused too";
 }
