@@ -137,12 +137,33 @@ ArchiveReader::Outcome ArchiveReader::ReadPostgres(int64_t deviceId, const Archi
         return qFromBigEndian<qint64>(PQgetvalue(result, row, column));
     };
 
-    // Nothing was written: a rollback only closes the cursor and the snapshot. A failure
-    // here is not the one to tell.
+    // Asks the server to stop sending the rows and drops what it sent meanwhile.
+    bool copying = false;
+    const auto stop = [&] {
+        if (PGcancel* cancel = PQgetCancel(connection)) {
+            char reason[256];
+            PQcancel(cancel, reason, sizeof reason);
+            PQfreeCancel(cancel);
+        }
+        archive_.Waiting("the end of the data sets", [&] {
+            char* buffer = nullptr;
+            while (PQgetCopyData(connection, &buffer, 0) >= 0)
+                PQfreemem(buffer);
+            while (PGresult* result = PQgetResult(connection))
+                PQclear(result);
+            return true;
+        });
+        copying = false;
+    };
+    // Nothing was written: a rollback only ends the snapshot, or the transaction a stopped
+    // COPY failed. A failure here is not the one to tell.
     const ReadTransactionEnd end([&] {
-        if (archive_.lost_ || PQstatus(connection) != CONNECTION_OK || PQtransactionStatus(connection) == PQTRANS_IDLE)
-            return;
         try {
+            if (copying && !archive_.lost_)
+                stop();
+            if (archive_.lost_ || PQstatus(connection) != CONNECTION_OK ||
+                PQtransactionStatus(connection) == PQTRANS_IDLE)
+                return;
             archive_.Waiting("a rollback", [&] {
                 PQclear(PQexec(connection, "ROLLBACK"));
                 return true;
@@ -171,26 +192,9 @@ ArchiveReader::Outcome ArchiveReader::ReadPostgres(int64_t deviceId, const Archi
         QStringLiteral("COPY (%1) TO STDOUT (FORMAT binary)")
             .arg(DataSetRowsSql(QString::number(deviceId), QString::number(range.from), QString::number(range.to))),
         {}, PGRES_COPY_OUT);
+    copying = true;
     DataSetRowOrder order(visit, offsets);
     CopyRows copy(order);
-    bool copying = true;
-    const auto stop = [&] {
-        // Asks the server to stop sending and drops what it sent meanwhile.
-        if (PGcancel* cancel = PQgetCancel(connection)) {
-            char reason[256];
-            PQcancel(cancel, reason, sizeof reason);
-            PQfreeCancel(cancel);
-        }
-        archive_.Waiting("the end of the data sets", [&] {
-            char* buffer = nullptr;
-            int size = 0;
-            while ((size = PQgetCopyData(connection, &buffer, 0)) >= 0)
-                PQfreemem(buffer);
-            while (PGresult* result = PQgetResult(connection))
-                PQclear(result);
-            return true;
-        });
-    };
     while (copying) {
         bool failed = false;
         archive_.Waiting("the archive's data sets", [&] {
@@ -218,15 +222,15 @@ ArchiveReader::Outcome ArchiveReader::ReadPostgres(int64_t deviceId, const Archi
         if (failed)
             archive_.Fail("read", ResultError(connection, nullptr));
         if (!copying) {
-            Result end(nullptr, &PQclear);
+            Result copied(nullptr, &PQclear);
             archive_.Waiting("an answer", [&] {
-                end.reset(PQgetResult(connection));
+                copied.reset(PQgetResult(connection));
                 while (PGresult* more = PQgetResult(connection))
                     PQclear(more);
                 return true;
             });
-            if (PQresultStatus(end.get()) != PGRES_COMMAND_OK || !copy.Ended())
-                archive_.Fail("read", ResultError(connection, end.get()));
+            if (PQresultStatus(copied.get()) != PGRES_COMMAND_OK || !copy.Ended())
+                archive_.Fail("read", ResultError(connection, copied.get()));
             order.Flush();
         }
         if (progress && !progress(order.Visited())) {

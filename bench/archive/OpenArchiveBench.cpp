@@ -83,7 +83,7 @@ bool Fill(const ArchiveTarget& target, quint32 sets)
 }
 
 // One opening: seconds, or a negative number when it failed.
-double Open(const ArchiveTarget& target, quint32 sets, double& peakMiB, double& cpuSeconds)
+double Open(const ArchiveTarget& target, quint32 sets, double& peakMiB, double& cpuSeconds, double& estimateSeconds)
 {
     ReleaseFreeHeapMemory();
     ResetPeakResidentMemory();
@@ -98,7 +98,9 @@ double Open(const ArchiveTarget& target, quint32 sets, double& peakMiB, double& 
         if (!device)
             return -1;
         ArchiveReader reader(archive);
+        const qint64 estimating = clock.elapsed();
         const RangeEstimate estimate = reader.Estimate(*device, {});
+        estimateSeconds = (clock.elapsed() - estimating) / 1000.0;
         DataSetTable table;
         reader.Read(*device, {}, table, [](size_t) { return true; });
         const double wall = clock.elapsed() / 1000.0;
@@ -117,15 +119,16 @@ double Open(const ArchiveTarget& target, quint32 sets, double& peakMiB, double& 
 
 bool Measure(const char* backend, const ArchiveTarget& target, const Settings& settings)
 {
-    std::vector<double> walls, cpus;
+    std::vector<double> walls, cpus, estimates;
     double peak = 0;
     for (int run = 0; run < settings.runs; ++run) {
-        double runPeak = 0, cpu = 0;
-        const double wall = Open(target, settings.sets, runPeak, cpu);
+        double runPeak = 0, cpu = 0, estimate = 0;
+        const double wall = Open(target, settings.sets, runPeak, cpu, estimate);
         if (wall < 0)
             return false;
         walls.push_back(wall);
         cpus.push_back(cpu);
+        estimates.push_back(estimate);
         peak = std::max(peak, runPeak);
     }
     const auto median = [](std::vector<double> values) {
@@ -134,11 +137,11 @@ bool Measure(const char* backend, const ArchiveTarget& target, const Settings& s
         return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
     };
     const double wall = median(walls);
-    // cpu_s: this process's own processor time (a server's is not in it), which a busy
-    // machine stretches less than the wall time.
-    std::printf("bench: open archive %s sets=%u wall_s=%.3f sets_per_s=%.0f cpu_s=%.3f table_mb=%.1f peak_mb=%.0f "
-                "runs=%d\n",
-                backend, settings.sets, wall, settings.sets / wall, median(cpus),
+    // estimate_s: the count before reading, within wall_s. cpu_s: this process's own
+    // processor time (a server's is not in it), which a busy machine stretches less.
+    std::printf("bench: open archive %s sets=%u wall_s=%.3f sets_per_s=%.0f estimate_s=%.3f cpu_s=%.3f table_mb=%.1f "
+                "peak_mb=%.0f runs=%d\n",
+                backend, settings.sets, wall, settings.sets / wall, median(estimates), median(cpus),
                 DataSetTable::BytesForRows(settings.sets) / 1048576.0, peak, settings.runs);
     std::fflush(stdout);
     return true;
