@@ -4,6 +4,8 @@
 #include <QCryptographicHash>
 #include <QFileInfo>
 
+#include <stdexcept>
+
 #include "archive/ArchiveDevices.h"
 #include "archive/ArchiveFixture.h"
 #include "archive/ArchiveReader.h"
@@ -155,7 +157,17 @@ TEST_P(ArchiveReaderTest, CancelStopsAfterABatchAndTheArchiveReadsAgain)
     EXPECT_TRUE(std::is_sorted(told.begin(), told.end()));
     EXPECT_EQ(told.back(), total);
     EXPECT_EQ(reader.Estimate(device, {}).dataSets, static_cast<int64_t>(total));
-    // A later range alone: the cursor starts at its first data set.
+    // A failure of the caller's own part way (memory, a refused file) ends the read and
+    // leaves the archive readable, with no transaction or stream of rows left open.
+    size_t seen = 0;
+    EXPECT_THROW(reader.Read(device, {},
+                             [&](const DataSetRecord&, int32_t) {
+                                 if (++seen == 100)
+                                     throw std::runtime_error("no more memory");
+                             }),
+                 std::runtime_error);
+    EXPECT_EQ(reader.Estimate(device, {}).dataSets, static_cast<int64_t>(total));
+    // A later range alone: it starts at its first data set.
     DataSetTable last;
     EXPECT_EQ(reader.Read(device, {Start + static_cast<uint32_t>(total - 2) * 60, 0xFFFFFFFFu}, last),
               ArchiveReader::Outcome::Complete);
