@@ -1,5 +1,6 @@
 #include "archive/Archive.h"
 
+#include <algorithm>
 #include <array>
 
 #include <QDateTime>
@@ -7,6 +8,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
+#include <QSysInfo>
 #include <QVariant>
 
 #include "archive/ArchiveSchema.h"
@@ -177,14 +179,22 @@ int64_t Archive::BeginDownload(int64_t deviceId, const DownloadRequest& request)
 {
     Ready();
     std::optional<int64_t> id;
+    QList<QVariant> values{static_cast<qlonglong>(deviceId), QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs),
+                           Optional(request.rangeStart), Optional(request.rangeStop), Optional(request.utcOffset),
+                           QStringLiteral("incomplete")};
+    // An archive built at an older version for the upgrade tests has no collector yet.
+    const bool collector = std::max(foundVersion_, opening_.schemaVersion) >= CollectorSchemaVersion;
+    if (collector) {
+        const QString name = opening_.collector.isEmpty() ? QSysInfo::machineHostName() : opening_.collector;
+        values << name.left(MaxDeviceNameLength);
+    }
     InTransaction([&] {
         QSqlQuery insert = Run(
-            QStringLiteral("INSERT INTO downloads (device_id, started_at, range_start, range_stop, utc_offset, ending) "
-                           "VALUES (?, ?, ?, ?, ?, ?) RETURNING id"),
-            {static_cast<qlonglong>(deviceId), QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs),
-             Optional(request.rangeStart), Optional(request.rangeStop), Optional(request.utcOffset),
-             QStringLiteral("incomplete")},
-            "write to");
+            collector ? QStringLiteral("INSERT INTO downloads (device_id, started_at, range_start, range_stop, "
+                                       "utc_offset, ending, collector) VALUES (?, ?, ?, ?, ?, ?, ?) RETURNING id")
+                      : QStringLiteral("INSERT INTO downloads (device_id, started_at, range_start, range_stop, "
+                                       "utc_offset, ending) VALUES (?, ?, ?, ?, ?, ?) RETURNING id"),
+            values, "write to");
         if (insert.next())
             id = insert.value(0).toLongLong();
     });
@@ -340,4 +350,26 @@ LaterDataSets Archive::DataSetsAfter(int64_t deviceId, uint32_t secs)
         result.newestSecs = U32(later.value(1));
     }
     return result;
+}
+
+void Archive::ForEachRow(const QString& sql, const QList<QVariant>& values,
+                         const std::function<void(const QSqlQuery& row)>& visit)
+{
+    Ready();
+    QSqlQuery select = Prepare(sql);
+    for (const QVariant& value : values)
+        select.addBindValue(value);
+    Exec(select, "read");
+    const auto next = [&] {
+        bool more = false;
+        Waiting("an answer", [&] {
+            more = select.next();
+            return true;
+        });
+        return more;
+    };
+    while (next())
+        visit(select);
+    if (select.lastError().isValid())
+        Fail("read", select.lastError());
 }

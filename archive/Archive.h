@@ -47,6 +47,10 @@ struct ArchiveOpening {
     bool readOnly = false;
     // The schema to build or upgrade to; lower than Archive::SchemaVersion for upgrade tests.
     int schemaVersion = 0;
+    // Who makes the downloads, as their rows record it; empty: this machine's host name.
+    QString collector;
+    // PostgreSQL: the password, when not from PGPASSWORD or ~/.pgpass. Never shown.
+    QString password;
 };
 
 // Why a device's name cannot be stored ("" when it can): not UTF-8, or too long.
@@ -61,7 +65,7 @@ struct LaterDataSets {
 class Archive {
 public:
     // The version this program writes. Older archives are brought up to it when opened.
-    static constexpr int SchemaVersion = 5;
+    static constexpr int SchemaVersion = 6;
     static constexpr int DefaultBusyTimeoutMs = ArchiveOpening::DefaultBusyTimeoutMs;
     // The longest device name, in characters, on every back end.
     static constexpr int MaxDeviceNameLength = 256;
@@ -118,6 +122,9 @@ public:
     std::optional<uint32_t> LastRecordSecs(int64_t deviceId, std::optional<uint32_t> upTo = std::nullopt);
     // The device's archived data sets later than `secs`.
     LaterDataSets DataSetsAfter(int64_t deviceId, uint32_t secs);
+    // Runs a statement that only reads, binding `values` in order, and hands each row to
+    // `visit`; every row may wait for the server. Throws ArchiveError.
+    void ForEachRow(const QString& sql, const QList<QVariant>& values, const std::function<void(const QSqlQuery& row)>& visit);
     // Reading data sets back: ArchiveReader; the devices as a list: ArchiveDevices.
 
 private:

@@ -70,7 +70,7 @@ std::string DeviceNameProblem(const std::string& name)
 }
 
 Archive::Archive(const ArchiveTarget& target, int busyTimeoutMs, int schemaVersion)
-    : Archive(target, ArchiveOpening{busyTimeoutMs, ArchiveOpening::DefaultTimeoutMs, false, schemaVersion})
+    : Archive(target, ArchiveOpening{busyTimeoutMs, ArchiveOpening::DefaultTimeoutMs, false, schemaVersion, {}, {}})
 {
 }
 
@@ -147,11 +147,13 @@ void Archive::OpenConnection()
         OpenSqlite(db);
         return;
     }
-    // The password comes from PGPASSWORD or ~/.pgpass, which libpq reads itself. libpq
-    // takes whole seconds and no fewer than 2.
+    // The password comes from a password file when one was given, else from PGPASSWORD or
+    // ~/.pgpass, which libpq reads itself. libpq takes whole seconds and no fewer than 2.
     db.setHostName(target_.host);
     db.setPort(target_.port);
     db.setUserName(target_.user);
+    if (!opening_.password.isEmpty())
+        db.setPassword(opening_.password);
     db.setDatabaseName(target_.database);
     const int connectMs = std::min(opening_.busyTimeoutMs, opening_.timeoutMs);
     db.setConnectOptions(QStringLiteral("connect_timeout=%1").arg(std::max(2, (connectMs + 999) / 1000)));

@@ -110,6 +110,12 @@ QStringList ArchiveSchemaStep(int to, ArchiveDialect dialect)
                 columns << column;
         return RebuildDataSets(columns, DataSetIdentityColumns());
     }
+    case 6:
+        // Several collectors may feed one archive: each download tells which one made it
+        // (NULL for the downloads from before). A device's downloads, newest first, answer
+        // the status of a plant without reading every row.
+        return {QStringLiteral("ALTER TABLE downloads ADD COLUMN collector VARCHAR(256)"),
+                QStringLiteral("CREATE INDEX downloads_by_device ON downloads (device_id, id)")};
     default:
         return {};
     }

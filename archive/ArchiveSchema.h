@@ -11,6 +11,9 @@ enum class ArchiveDialect { Sqlite, Postgres };
 // The name the archive_meta table gives this program's archives.
 inline constexpr const char* ArchiveApplicationName = "kalvex-logger-archive";
 
+// The version whose downloads record their collector.
+inline constexpr int CollectorSchemaVersion = 6;
+
 // The statements that take an archive from version `to - 1` to version `to` (1: the tables).
 QStringList ArchiveSchemaStep(int to, ArchiveDialect dialect);
 

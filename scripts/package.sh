@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the Debian package from build/ (or $BUILD_DIR; the test build is reused), checks it
 # with lintian, unpacks it into a throwaway root and tries what it installs there: the
-# client's --version, a headless download from the installed simulator on 127.0.0.1, and the
-# desktop entry, icon and metainfo with their validators. The package stays in the build dir.
+# client's --version, a headless download from the installed simulator on 127.0.0.1, the
+# collect service's units with systemd-analyze, and the desktop entry, icon and metainfo
+# with their validators. The package stays in the build dir.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build}
@@ -50,6 +51,30 @@ for program in "$bin"/*; do
     exit 1
   fi
 done
+
+# The collect service: systemd accepts both units as installed (any warning fails, as an
+# unknown key would be silently ignored), the settings are conffiles, and nothing is enabled.
+units=lib/systemd/system
+for unit in kalvex-logger-collect.service kalvex-logger-collect.timer; do
+  [ -f "$work/root/$units/$unit" ] || { echo "package: $unit is missing" >&2; exit 1; }
+done
+mkdir -p "$work/verify"
+cp -a "$work/root/." "$work/verify/"
+cp -an /lib/systemd/system/. "$work/verify/$units/"  # the targets the units name
+verify_out=$(systemd-analyze verify --man=no --root="$work/verify" "/$units/kalvex-logger-collect.service" \
+  "/$units/kalvex-logger-collect.timer" 2>&1) || { echo "$verify_out" >&2; echo "package: systemd-analyze verify failed" >&2; exit 1; }
+[ -z "$verify_out" ] || { echo "$verify_out" >&2; echo "package: systemd-analyze verify warned" >&2; exit 1; }
+echo "systemd-analyze verify: kalvex-logger-collect.service and .timer accepted"
+conffiles=$(dpkg-deb --ctrl-tarfile "$deb" | tar -xO ./conffiles)
+for conffile in /etc/kalvex-logger-client/collect.conf /etc/kalvex-logger-client/devices.conf; do
+  grep -qx "$conffile" <<<"$conffiles" || { echo "package: $conffile is not a conffile" >&2; exit 1; }
+  [ -f "$work/root$conffile" ] || { echo "package: $conffile is not in the package" >&2; exit 1; }
+done
+if [ -e "$work/root/etc/systemd" ]; then
+  echo "package: the package enables a unit itself" >&2
+  exit 1
+fi
+echo "collect service: conffiles $(tr '\n' ' ' <<<"$conffiles")and the timer left disabled"
 
 # Every font file the client loads by path (the window's designed face) comes from a package
 # the package depends on: without it the window's captions collide with its frames.

@@ -16,6 +16,8 @@ packages+=(clang libclang-rt-14-dev lld llvm xvfb xauth)
 # The Debian package: icon sizes rendered from the SVG, the package's Depends computed from the
 # programs, and the checks of the package, its desktop entry and its AppStream metainfo.
 packages+=(librsvg2-bin dpkg-dev file lintian desktop-file-utils appstream)
+# The collect service's units are checked with systemd-analyze verify.
+packages+=(systemd)
 # The archive: Qt's SQLite and PostgreSQL drivers, the databases' own libraries for the fast
 # insert, and a PostgreSQL server for its tests.
 packages+=(libqt6sql6-sqlite libqt6sql6-psql libsqlite3-dev libpq-dev postgresql)

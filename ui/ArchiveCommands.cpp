@@ -4,6 +4,8 @@
 #include "chart/ChartFile.h"
 #include "download/RequestRange.h"
 
+#include <QFile>
+
 #include <limits>
 #include <ostream>
 
@@ -16,12 +18,34 @@
 #include "ui/DevicesRun.h"
 #include "ui/Unit1.h"
 
+QString ReadPasswordFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw ArchiveError("Cannot read the archive's password file '" + path.toStdString() +
+                           "': " + file.errorString().toStdString() + ".");
+    // The first line, as a credential or a file written by `echo` holds it.
+    QByteArray line = file.readLine(4096);
+    while (line.endsWith('\n') || line.endsWith('\r'))
+        line.chop(1);
+    if (line.isEmpty())
+        throw ArchiveError("The archive's password file '" + path.toStdString() + "' holds no password.");
+    return QString::fromUtf8(line);
+}
+
 ArchiveOpening ArchiveOpeningOf(const ClientOptions& options, bool readOnly)
 {
     ArchiveOpening opening;
     opening.busyTimeoutMs = options.busyTimeoutMs;
     opening.timeoutMs = options.archiveTimeoutMs;
     opening.readOnly = readOnly;
+    if (options.collector)
+        opening.collector = QString::fromStdString(*options.collector);
+    // Read only for a server: an SQLite file has no password, and a service's unit may name
+    // a credential that a plant using SQLite never provides.
+    if (options.archivePasswordFile && options.archive &&
+        ParseArchiveTarget(*options.archive).kind == ArchiveTarget::Kind::Postgres)
+        opening.password = ReadPasswordFile(QString::fromStdString(*options.archivePasswordFile));
     return opening;
 }
 

@@ -10,7 +10,12 @@
 
 struct HeadlessOutcome;
 
-// How --archive-busy-timeout and --archive-timeout open the archive.
+// The password in the first line of a file (without its line break). Throws ArchiveError
+// when it cannot be read or is empty; the message never shows what the file holds.
+QString ReadPasswordFile(const QString& path);
+
+// How --archive-busy-timeout, --archive-timeout, --collector and --archive-password-file
+// open the archive. Throws ArchiveError for a password file that cannot be read.
 ArchiveOpening ArchiveOpeningOf(const ClientOptions& options, bool readOnly = false);
 
 // Opens the archive of --archive (to read out only: `readOnly`). Throws ArchiveError.

@@ -7,6 +7,7 @@
 #include <tuple>
 #include <vector>
 
+#include "archive/Archive.h"
 #include "chart/ChartFile.h"
 #include "platform/runtime/Clock.h"
 #include "platform/runtime/DateTimeReader.h"
@@ -86,8 +87,8 @@ std::string ReadArchiveOptions(const QCommandLineParser& parser, ClientOptions& 
     options.sinceArchive = parser.isSet(QStringLiteral("since-archive"));
     options.exportPath = ValueOf(parser, "export");
     options.devicesFile = ValueOf(parser, "devices");
-    for (const char* name :
-         {"device", "since-archive", "export", "devices", "jobs", "archive-busy-timeout", "archive-timeout"})
+    for (const char* name : {"device", "since-archive", "export", "devices", "jobs", "archive-busy-timeout",
+                             "archive-timeout", "archive-password-file", "status"})
         if (parser.isSet(QLatin1String(name)) && !options.archive)
             return std::string("--") + name + " needs --archive.";
     if (const auto text = ValueOf(parser, "jobs")) {
@@ -118,6 +119,55 @@ std::string ReadArchiveOptions(const QCommandLineParser& parser, ClientOptions& 
                "--port, --device or --csv.";
     if (options.sinceArchive && !options.headless && !options.devicesFile)
         return "--since-archive needs --headless.";
+    return {};
+}
+
+// A number of seconds or hours such as 30, 0.5 or 1e2 within 0..`most`; nothing otherwise.
+std::optional<double> Amount(const std::string& text, double most)
+{
+    bool ok = false;
+    const double value = QString::fromStdString(text).toDouble(&ok);
+    return ok && value >= 0 && value <= most ? std::optional<double>(value) : std::nullopt;
+}
+
+// What collecting on a schedule adds: retries and the collector's name for --devices, the
+// password file of a PostgreSQL archive, and the archive's status; an error text when refused.
+std::string ReadCollectOptions(const QCommandLineParser& parser, ClientOptions& options)
+{
+    options.collector = ValueOf(parser, "collector");
+    options.archivePasswordFile = ValueOf(parser, "archive-password-file");
+    options.status = parser.isSet(QStringLiteral("status"));
+    options.json = parser.isSet(QStringLiteral("json"));
+    for (const char* name : {"retries", "retry-delay", "collector"})
+        if (parser.isSet(QLatin1String(name)) && !options.devicesFile)
+            return std::string("--") + name + " needs --devices.";
+    for (const char* name : {"json", "stale"})
+        if (parser.isSet(QLatin1String(name)) && !options.status)
+            return std::string("--") + name + " needs --status.";
+    if (const auto text = ValueOf(parser, "retries")) {
+        bool ok = false;
+        const int retries = QString::fromStdString(*text).toInt(&ok);
+        if (!ok || retries < 0 || retries > 100)
+            return "--retries '" + *text + "' is not a number from 0 to 100.";
+        options.retries = retries;
+    }
+    if (const auto text = ValueOf(parser, "retry-delay")) {
+        const auto seconds = Amount(*text, 86400);
+        if (!seconds)
+            return "--retry-delay '" + *text + "' is not a number of seconds from 0 to 86400.";
+        options.retryDelayMs = static_cast<int>(*seconds * 1000 + 0.5);
+    }
+    if (options.collector && (options.collector->empty() || !DeviceNameProblem(*options.collector).empty()))
+        return "--collector needs a name of 1 to 256 characters.";
+    if (const auto text = ValueOf(parser, "stale")) {
+        const auto hours = Amount(*text, 100000);
+        if (!hours || *hours <= 0)
+            return "--stale '" + *text + "' is not a positive number of hours.";
+        options.staleHours = hours;
+    }
+    if (options.status && (options.headless || options.devicesFile || options.exportPath || options.device))
+        return "--status reads every device's downloads from the archive: it cannot go with --headless, --devices, "
+               "--export or --device.";
     return {};
 }
 
@@ -278,7 +328,7 @@ CommandLine ParseCommandLine(const QStringList& arguments)
     options.headless = parser.isSet(QStringLiteral("headless"));
     options.csvPath = ValueOf(parser, "csv");
     options.quiet = parser.isSet(QStringLiteral("quiet"));
-    for (const auto read : {ReadConnectionOptions, ReadArchiveOptions, ReadChartOptions}) {
+    for (const auto read : {ReadConnectionOptions, ReadArchiveOptions, ReadCollectOptions, ReadChartOptions}) {
         result.error = read(parser, options);
         if (!result.error.empty())
             return result;

@@ -42,6 +42,19 @@ struct ClientOptions {
     int jobs = 4;
     int busyTimeoutMs = 5000;
     int archiveTimeoutMs = 30000;
+    // --devices: a device that cannot be reached, or fails before its data request, is
+    // tried again `retries` times, after `retryDelayMs`, doubling each time.
+    int retries = 2;
+    int retryDelayMs = 30000;
+    // Who made the downloads, as their rows record it (default: this machine's host name).
+    std::optional<std::string> collector;
+    // A PostgreSQL archive's password, read from this file (systemd's credential).
+    std::optional<std::string> archivePasswordFile;
+    // --status: one line per device of the archive (or, with `json`, one JSON document);
+    // with `staleHours`, exit status 1 when a device's last good download is older.
+    bool status = false;
+    bool json = false;
+    std::optional<double> staleHours;
 };
 
 // EX_USAGE of the BSD exit statuses: unknown options, missing or malformed values, an

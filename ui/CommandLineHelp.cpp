@@ -25,7 +25,8 @@ constexpr const char* Notes =
     "  0    the data was requested and the download ended by the logger closing\n"
     "       the connection or by the no-answer timeout, without an error\n"
     "  1    every other ending: a refused or failed connection, an error message,\n"
-    "       refused fields, a file or archive that cannot be written\n"
+    "       refused fields, a file or archive that cannot be written, a device\n"
+    "       whose last good download is older than --stale allows\n"
     "  2    the logger denied access\n"
     "  64   a usage error, before any connection: an unknown option, a missing or\n"
     "       malformed value, an address that is not plain dotted decimal, a port\n"
@@ -74,6 +75,9 @@ const std::vector<HelpOption>& ClientOptionTable()
         {"Archive", {"archive-busy-timeout"}, "ms",
          "Wait at most <ms> for an SQLite archive that another process is writing (default 5000); for "
          "PostgreSQL, the time to connect, in whole seconds (at least 2)."},
+        {"Archive", {"archive-password-file"}, "file",
+         "A PostgreSQL archive's password, the first line of <file> (such as a systemd credential); not read "
+         "for an SQLite file."},
         {"Archive", {"archive-timeout"}, "seconds",
          "Wait at most <seconds> for the archive at every step: connecting, each answer and commit of the "
          "server (default 30); past it the program ends with status 1."},
@@ -81,6 +85,21 @@ const std::vector<HelpOption>& ClientOptionTable()
          "Download from every device of <file> into the archive: one \"name address port\" a line, # for "
          "comments; one summary line per device, exit status 0 only if every device ended with 0."},
         {"Several devices", {"jobs"}, "n", "At most <n> downloads at once (default 4)."},
+        {"Several devices", {"retries"}, "n",
+         "Try a device that cannot be reached, or fails before its data request, up to <n> times more (default "
+         "2), without holding up the others; a device cut inside its data is tried again from its latest "
+         "archived data set; access denied is never tried again."},
+        {"Several devices", {"retry-delay"}, "seconds",
+         "Wait <seconds> before the first retry of a device, twice as long before each next one (default 30)."},
+        {"Several devices", {"collector"}, "name",
+         "The name each download's row records as its collector (default: this machine's host name)."},
+        {"Status", {"status"}, "",
+         "With --archive: one line per device: its last good download (when, data sets), its last try and "
+         "how it ended, failed tries in a row, its newest record."},
+        {"Status", {"json"}, "", "With --status: the same as one JSON document."},
+        {"Status", {"stale"}, "hours",
+         "With --status: exit with status 1 when a device's last good download is older than <hours> (or there "
+         "is none), naming those devices on standard error."},
         {"Other", {"h", "help"}, "", "Show these options, the exit statuses and a few examples."},
         {"Other", {"version"}, "", "Show the program's name and version."},
     };
@@ -100,6 +119,7 @@ std::string ClientHelpText()
         "      --stop 2010-05-31 --utc-offset local --csv may.csv",
         "  kalvex_logger_client --devices plant.txt --jobs 2 --since-archive \\",
         "      --archive postgresql://kalvex@db.example:5432/plant",
+        "  kalvex_logger_client --archive plant.db --status --stale 3",
         "  kalvex_logger_client --archive plant.db --device press-1 \\",
         "      --start \"2010-05-01 08:00\" --stop 2010-05-01T17:00 --export shift.csv",
     };

@@ -1,15 +1,18 @@
 #include "ui/DevicesRun.h"
 
 #include <QEventLoop>
+#include <QString>
 #include <QFile>
 #include <QTimer>
 
+#include <algorithm>
 #include <ostream>
 #include <set>
 #include <stdexcept>
 
 #include "archive/Archive.h"
 #include "archive/ArchiveWaits.h"
+#include "download/RequestRange.h"
 #include "platform/components/Application.h"
 #include "platform/components/ClientSocket.h"
 #include "ui/ArchiveCommands.h"
@@ -24,11 +27,33 @@ struct DevicesRun::Device {
     std::unique_ptr<TForm1> form;
     std::unique_ptr<Archive> connection;
     std::unique_ptr<FormArchive> archive;
-    HeadlessOutcome outcome;
+    HeadlessOutcome outcome;  // of the current try
+    int tries = 0;
+    int64_t received = 0;  // over every try
+    int64_t added = 0;
+    bool resume = false;  // the last try was cut inside its data
+    std::string lastStatus;
+    int lastExitStatus = 0;
+    std::unique_ptr<QTimer> retry;  // while waiting for the next try
     bool running = false;
     bool checkQueued = false;
     QObject context;  // owns the queued checks
 };
+
+namespace {
+
+bool RaisedBy(const DevicesRun::Device& device, const void* sender)
+{
+    if (!sender)
+        return false;
+    if (sender == &device)
+        return true;
+    const TForm1* form = device.form.get();
+    return form && (sender == form || sender == form->ClientSocket1.get() || sender == form->Timer1.get() ||
+                    sender == form->ReceivePause.get() || sender == form->bt_connect.get());
+}
+
+}  // namespace
 
 std::vector<DeviceEntry> ReadDevicesFile(const QString& path)
 {
@@ -80,10 +105,19 @@ DevicesRun::DevicesRun(const ClientOptions& options, Archive& archive, const std
         archive.DeviceId(entry.name);
         auto device = std::make_unique<Device>();
         device->entry = entry;
+        ready_.push_back(device.get());
         devices_.push_back(std::move(device));
     }
-    // An error message cannot be told to one device: it counts against every running one.
+    // An error belongs to the device whose window, socket or timer raised it; only one that
+    // comes from none of them counts against every running device.
     Application().SetErrorBox([this](const std::string&, const std::string& text) {
+        for (auto& device : devices_) {
+            if (device->running && RaisedBy(*device, Application().Sender())) {
+                status_ << "error: " << device->entry.name << ": " << text << std::endl;
+                device->outcome.errorReported = true;
+                return;
+            }
+        }
         status_ << "error: " << text << std::endl;
         for (auto& device : devices_)
             if (device->running)
@@ -123,9 +157,17 @@ void DevicesRun::Stop(int exitStatus)
 {
     if (stopStatus_ == 0)
         stopStatus_ = exitStatus;
-    // No device starts any more; the running ones end now and record how.
-    next_ = devices_.size();
+    // No device starts any more, nor is tried again; the running ones end now and record how.
+    for (Device* device : ready_)
+        if (device->tries > 0)
+            Summarize(*device, device->lastExitStatus);
+    ready_.clear();
     for (auto& device : devices_) {
+        if (device->retry && device->retry->isActive()) {
+            device->retry->stop();
+            --waiting_;
+            Summarize(*device, device->lastExitStatus);
+        }
         if (!device->running || !device->form)
             continue;
         device->form->ClientSocket1->SetActive(false);
@@ -144,19 +186,22 @@ void DevicesRun::Stop(int exitStatus)
 
 void DevicesRun::StartNext()
 {
-    while (running_ < jobs_ && next_ < devices_.size()) {
-        Device& device = *devices_[next_++];
+    while (running_ < jobs_ && !ready_.empty()) {
+        Device& device = *ready_.front();
+        ready_.pop_front();
         device.running = true;
+        device.outcome = HeadlessOutcome();
+        ++device.tries;
         ++running_;
         Application().Deliver([this, &device] {
             if (!Start(device)) {
                 device.archive.reset();
                 device.connection.reset();
             }
-        });
+        }, &device);
         ScheduleCheck(device);
     }
-    if (running_ == 0 && next_ >= devices_.size() && loop_)
+    if (running_ == 0 && ready_.empty() && waiting_ == 0 && loop_)
         loop_->quit();
 }
 
@@ -191,6 +236,8 @@ bool DevicesRun::Start(Device& device)
                 device.outcome.errorReported = true;
                 return false;
             }
+        } else if (device.resume) {
+            ResumeAfterArchived(device);
         }
         device.archive->Prepare();
     } catch (const ArchiveError& error) {
@@ -273,26 +320,72 @@ void DevicesRun::Finish(Device& device)
 void DevicesRun::Finished(Device& device, int exitStatus)
 {
     --running_;
-    ++finished_;
-    int64_t received = 0;
-    int64_t added = 0;
+    bool archiveHeld = false;
     if (device.archive) {
         const ArchiveRecorder& recorder = device.archive->Recorder();
         if (recorder.Failed())
             exitStatus = 1;
-        received = recorder.Received();
-        added = recorder.Added();
+        archiveHeld = !recorder.Failed();
+        device.received += recorder.Received();
+        device.added += recorder.Added();
     }
-    if (exitStatus != 0)
-        failed_ = true;
-    std::string status = device.form->StatusBar1->SimpleText();
-    if (status.empty())
-        status = "not started";
-    summary_ << device.entry.name << ": " << status << ", " << received << " data sets, " << added << " new, exit "
-             << exitStatus << std::endl;
+    device.lastStatus = device.form->StatusBar1->SimpleText();
+    if (device.lastStatus.empty())
+        device.lastStatus = "not started";
+    device.lastExitStatus = exitStatus;
     // Everything the device held goes now; the queued work of its window goes with it.
     device.archive.reset();
     device.connection.reset();
     device.form.reset();
+    // A failure of the archive, or one before the device was asked, is not the device's
+    // to try again.
+    if (!archiveHeld || !RetryLater(device, exitStatus))
+        Summarize(device, exitStatus);
     StartNext();
+}
+
+bool DevicesRun::RetryLater(Device& device, int exitStatus)
+{
+    const HeadlessOutcome& outcome = device.outcome;
+    if (exitStatus == 0 || outcome.accessDenied || outcome.stopped || stopStatus_ != 0 ||
+        device.tries > options_.retries)
+        return false;
+    device.resume = outcome.dataRequested;
+    // Doubling from the first delay, within a day.
+    int64_t delayMs = options_.retryDelayMs;
+    for (int i = 1; i < device.tries && delayMs < 86400000; ++i)
+        delayMs *= 2;
+    delayMs = std::min<int64_t>(delayMs, 86400000);
+    status_ << "status: " << device.entry.name << ": " << device.lastStatus << ", try " << device.tries + 1
+            << " of " << options_.retries + 1 << " in " << QString::number(delayMs / 1000.0).toStdString() << " s"
+            << (device.resume ? ", from its latest archived data set" : "") << std::endl;
+    device.retry = std::make_unique<QTimer>();
+    device.retry->setSingleShot(true);
+    QObject::connect(device.retry.get(), &QTimer::timeout, &device.context, [this, &device] {
+        --waiting_;
+        ready_.push_back(&device);
+        StartNext();
+    });
+    ++waiting_;
+    device.retry->start(static_cast<int>(delayMs));
+    return true;
+}
+
+void DevicesRun::ResumeAfterArchived(Device& device)
+{
+    // Only forward: data sets before the range's start were never asked for.
+    const RequestRange range = ReadRequestRange(*device.form);
+    Archive& archive = device.connection ? *device.connection : archive_;
+    const auto latest = archive.LastRecordSecs(device.archive->DeviceId(), std::min(range.stopSecs, now_));
+    if (latest && *latest > range.startSecs)
+        SetStartFields(*device.form, *latest);
+}
+
+void DevicesRun::Summarize(Device& device, int exitStatus)
+{
+    if (exitStatus != 0)
+        failed_ = true;
+    summary_ << device.entry.name << ": " << device.lastStatus << ", " << device.received << " data sets, "
+             << device.added << " new, " << device.tries << (device.tries == 1 ? " try" : " tries") << ", exit "
+             << exitStatus << std::endl;
 }

@@ -3,7 +3,12 @@
 // (offscreen) and one download per device, at most `jobs` at a time, one summary line each.
 // A device has its window, socket and archive connection only while it downloads, and
 // keeps no table of data sets, so memory follows the jobs, not the devices.
+// A device that cannot be reached, or fails before its data request, is tried again after
+// a delay (doubling each time) while the others go on; one cut inside its data is tried
+// again from its latest archived data set; access denied and archive failures are final.
+// Every try is a download row of its own.
 #include <cstdint>
+#include <deque>
 #include <iosfwd>
 #include <memory>
 #include <string>
@@ -48,9 +53,16 @@ public:
     // record how, and Run() returns `exitStatus`.
     void Stop(int exitStatus);
 
-private:
     struct Device;
+
+private:
     void StartNext();
+    // After a failed try: true when the device is tried again (it then waits for its delay).
+    bool RetryLater(Device& device, int exitStatus);
+    // A device cut inside its data asks, on its next try, only for what came after its
+    // latest archived data set.
+    void ResumeAfterArchived(Device& device);
+    void Summarize(Device& device, int exitStatus);
     // Opens the device's window and archive tie, and clicks Connect; false when it cannot
     // start (the device has failed).
     bool Start(Device& device);
@@ -68,9 +80,9 @@ private:
     std::ostream& status_;
     const int jobs_;
     const uint32_t now_;  // logger seconds when the run began: --since-archive starts at or before it
-    size_t next_ = 0;
+    std::deque<Device*> ready_;  // devices to start, in the file's order, retries behind
     int running_ = 0;
-    int finished_ = 0;
+    int waiting_ = 0;  // devices waiting for their retry's delay
     bool failed_ = false;
     int stopStatus_ = 0;
     class QEventLoop* loop_ = nullptr;

@@ -83,7 +83,7 @@ void FormArchive::CheckEnded()
     // A prepared download belongs to its runner, which records how it ended.
     if (prepared_ || !clicked_ || !form_.bt_connect->Enabled() || form_.ClientSocket1->Active())
         return;
-    Application().Deliver([this] { Finish(form_.StatusBar1->SimpleText()); });
+    Application().Deliver([this] { Finish(form_.StatusBar1->SimpleText()); }, &form_);
 }
 
 DownloadRequest FormArchive::RequestFromFields() const
@@ -119,19 +119,23 @@ std::string FormArchive::StartAfterLatest(uint32_t nowSecs)
                   (later.count == 1 ? " archived data set lies" : " archived data sets lie") + " after now (" +
                   IsoDateTimeText(later.newestSecs) + "Z); --since-archive starts at the latest one up to now" +
                   (latest ? " (" + IsoDateTimeText(*latest) + "Z)." : ", of which there is none.");
-    if (!latest)
-        return warning;
-    const int32_t offset = StrToInt(form_.ed_utcoffset->Text());
-    const uint32_t local = *latest + static_cast<uint32_t>(offset) * 3600u;
+    if (latest)
+        SetStartFields(form_, *latest);
+    return warning;
+}
+
+void SetStartFields(TForm1& form, uint32_t secs)
+{
+    const int32_t offset = StrToInt(form.ed_utcoffset->Text());
+    const uint32_t local = secs + static_cast<uint32_t>(offset) * 3600u;
     const QDateTime time = QDateTime::fromSecsSinceEpoch(local, Qt::UTC);
     const auto number = [](int value) { return std::to_string(value); };
-    form_.ed_day0->SetText(number(time.date().day()));
-    form_.ed_month0->SetText(number(time.date().month()));
-    form_.ed_year0->SetText(number(time.date().year()));
-    form_.ed_hour0->SetText(number(time.time().hour()));
-    form_.ed_minute0->SetText(number(time.time().minute()));
-    form_.ed_second0->SetText(number(time.time().second()));
-    return warning;
+    form.ed_day0->SetText(number(time.date().day()));
+    form.ed_month0->SetText(number(time.date().month()));
+    form.ed_year0->SetText(number(time.date().year()));
+    form.ed_hour0->SetText(number(time.time().hour()));
+    form.ed_minute0->SetText(number(time.time().minute()));
+    form.ed_second0->SetText(number(time.time().second()));
 }
 
 std::string SinceArchiveRangeProblem(const TForm1& form)

@@ -18,6 +18,10 @@ class TForm1;
 // "" when the range is in order (or a field does not convert, which is reported elsewhere).
 std::string SinceArchiveRangeProblem(const TForm1& form);
 
+// Sets the start fields to the moment `secs` (logger seconds), in the UTC offset field's
+// time. Throws EConvertError for an offset field that is not a number.
+void SetStartFields(TForm1& form, uint32_t secs);
+
 // Logger seconds of the moment now (seconds since 1 January 1970 UTC).
 uint32_t NowLoggerSecs();
 

@@ -51,7 +51,7 @@ TForm1::TForm1()
     WireEvents();
     LogMenu1 = std::make_unique<LogMenu>(*this);
     if (OnCreate)
-        Application().Deliver([this] { OnCreate(this); });
+        Application().Deliver([this] { OnCreate(this); }, this);
 }
 
 TForm1::~TForm1()

@@ -19,6 +19,7 @@
 #include "ui/HeadlessChecks.h"
 #include "ui/HeadlessRun.h"
 #include "ui/HeadlessSummary.h"
+#include "ui/StatusCommand.h"
 #include "ui/StopSignals.h"
 #include "ui/Unit1.h"
 
@@ -156,7 +157,7 @@ int main(int argc, char* argv[])
         return Refuse(deviceProblem);
     const ClientOptions& options = commandLine.options;
     // Reading the archive out and downloading from several devices need no display either.
-    if (options.headless || options.exportPath || options.devicesFile)
+    if (options.headless || options.exportPath || options.devicesFile || options.status)
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
     QApplication app(argc, argv);
@@ -166,6 +167,8 @@ int main(int argc, char* argv[])
 
     if (options.exportPath)
         return ExportArchive(options, std::cerr);
+    if (options.status)
+        return ShowArchiveStatus(options, std::cout, std::cerr);
     // Without a window, Ctrl+C or a TERM ends the program at any point within a second: a
     // run ends between two handlers, and every wait for the archive gives up.
     std::function<void(int)> onStop;

@@ -44,8 +44,16 @@ void TApplication::ShowException(const std::exception& error)
     box.exec();
 }
 
-void TApplication::Deliver(const std::function<void()>& handler)
+void TApplication::Deliver(const std::function<void()>& handler, const void* sender)
 {
+    // A handler may deliver another event inside it (Active := false raises OnDisconnect).
+    const void* outer = sender_;
+    sender_ = sender;
+    struct Restore {
+        const void*& slot;
+        const void* value;
+        ~Restore() { slot = value; }
+    } restore{sender_, outer};
     // Nothing may leave: an exception crossing Qt's event loop would end the program.
     try {
         try {

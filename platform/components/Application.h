@@ -25,12 +25,17 @@ public:
 
     // Shows an exception's message in the error box.
     void ShowException(const std::exception& error);
-    // Runs one event's handler and shows whatever exception leaves it.
-    void Deliver(const std::function<void()>& handler);
+    // Runs one event's handler and shows whatever exception leaves it. `sender` is the
+    // component whose event it is, known to the error box as Sender() while it runs.
+    void Deliver(const std::function<void()>& handler, const void* sender = nullptr);
+    // The component whose event is being delivered (null outside a delivery): a run of many
+    // windows tells an error to the window it came from.
+    const void* Sender() const { return sender_; }
 
 private:
     std::string title_;
     TErrorBox errorBox_;
+    const void* sender_ = nullptr;
 };
 
 TApplication& Application();

@@ -264,7 +264,7 @@ void TClientSocket::Pump(uint64_t attempt)
         Application().Deliver([this] {
             if (OnConnect)
                 OnConnect(this, &socket_);
-        });
+        }, this);
     } else if (link.errorPending) {
         HandleError(attempt);
     } else if (ReadDue()) {
@@ -273,7 +273,7 @@ void TClientSocket::Pump(uint64_t attempt)
         Application().Deliver([this] {
             if (OnRead)
                 OnRead(this, &socket_);
-        });
+        }, this);
         // A receive that left data behind asks for the next notification.
         if (attempt == link.attempt && socket_.tcp_ && socket_.received_ && socket_.tcp_->bytesAvailable() > 0)
             link.readWanted = true;
@@ -283,7 +283,7 @@ void TClientSocket::Pump(uint64_t attempt)
         Application().Deliver([this] {
             if (OnDisconnect)
                 OnDisconnect(this, &socket_);
-        });
+        }, this);
         if (attempt == link.attempt)
             Drop();
         return;
@@ -306,7 +306,7 @@ void TClientSocket::HandleError(uint64_t attempt)
         FinishError(attempt, established);
         if (code != 0)
             throw ESocketError(AsyncErrorMessage(code));
-    });
+    }, this);
     FinishError(attempt, established);  // also when the handler threw
 }
 

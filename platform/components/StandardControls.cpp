@@ -121,7 +121,7 @@ void TButton::Click()
     Application().Deliver([this] {
         if (OnClick)
             OnClick(this);
-    });
+    }, this);
 }
 
 TGroupBox::TGroupBox(TWinControl* parent) : TWinControl(parent, new QGroupBox) {}

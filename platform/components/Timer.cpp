@@ -13,7 +13,7 @@ TTimer::TTimer() : timer_(new QTimer)
         Application().Deliver([this] {
             if (OnTimer)
                 OnTimer(this);
-        });
+        }, this);
     });
 }
 

@@ -350,8 +350,8 @@ TEST_P(ArchiveFaultsTest, OneDevicesArchiveFailureIsItsOwn)
     EXPECT_EQ(outcome.exitStatus, 1) << outcome.err;
     const auto lines = SplitLines(outcome.out);
     EXPECT_EQ(std::set<std::string>(lines.begin(), lines.end()),
-              (std::set<std::string>{"alpha: no Connection, 5 data sets, 5 new, exit 0",
-                                     "beta: no Connection, 5 data sets, 0 new, exit 1"}))
+              (std::set<std::string>{"alpha: no Connection, 5 data sets, 5 new, 1 try, exit 0",
+                                     "beta: no Connection, 5 data sets, 0 new, 1 try, exit 1"}))
         << outcome.out << outcome.err;
     const auto errors = ErrorLines(outcome.err);
     ASSERT_EQ(errors.size(), 1u) << outcome.err;

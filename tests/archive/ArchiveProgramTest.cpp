@@ -90,15 +90,17 @@ TEST_P(ArchiveProgramTest, DevicesDownloadFromEveryLoggerAtOnceAndARefusalOrACut
         out.write(devices.toUtf8());
     }
 
-    const Outcome outcome = Run({"--devices", file, "--jobs", "2", "--archive", QString::fromStdString(target),
-                                 "--start", "1.5.2010 0:0:0", "--stop", "20.5.2010 14:5:9", "--utc-offset", "0"});
+    // No retries: each device's one try (CollectTest tries them again).
+    const Outcome outcome = Run({"--devices", file, "--jobs", "2", "--retries", "0", "--archive",
+                                 QString::fromStdString(target), "--start", "1.5.2010 0:0:0", "--stop",
+                                 "20.5.2010 14:5:9", "--utc-offset", "0"});
     EXPECT_EQ(outcome.exitStatus, 1) << outcome.err;
     const auto lines = SplitLines(outcome.out);
     EXPECT_EQ(std::set<std::string>(lines.begin(), lines.end()),
-              (std::set<std::string>{"alpha: no Connection, 5 data sets, 5 new, exit 0",
-                                     "beta: no Connection, 5 data sets, 5 new, exit 0",
-                                     "gamma: no Connection, 0 data sets, 0 new, exit 2",
-                                     "delta: no Connection, 3 data sets, 3 new, exit 1"}))
+              (std::set<std::string>{"alpha: no Connection, 5 data sets, 5 new, 1 try, exit 0",
+                                     "beta: no Connection, 5 data sets, 5 new, 1 try, exit 0",
+                                     "gamma: no Connection, 0 data sets, 0 new, 1 try, exit 2",
+                                     "delta: no Connection, 3 data sets, 3 new, 1 try, exit 1"}))
         << outcome.out << outcome.err;
     EXPECT_NE(outcome.err.find("error: delta: connection ended inside a data set: 44 of 72 bytes\n"), std::string::npos)
         << outcome.err;

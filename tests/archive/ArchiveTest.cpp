@@ -1,5 +1,7 @@
 // The archive against a real SQLite file and a real PostgreSQL server: what a download
 // stores, repeated and overlapping downloads, a cut connection, and the schema's versions.
+#include <QSysInfo>
+
 #include "archive/ArchiveFixture.h"
 #include "archive/ArchiveReader.h"
 #include "archive/ArchiveRecorder.h"
@@ -328,6 +330,9 @@ TEST_P(ArchiveTest, EveryOlderSchemaIsUpgradedKeepingItsDataSetsAndTheirIdentity
         EXPECT_EQ(upgraded.Store(device, upgraded.BeginDownload(device, {}), {renumbered, b, e, f}, 4), 2u);
         EXPECT_EQ(Count("SELECT COUNT(*) FROM data_sets"), 6);
         EXPECT_EQ(upgraded.LastRecordSecs(device), e.TimeSecs);
+        // Downloads from before collectors were recorded name none; a new one names this host.
+        EXPECT_EQ(Column("SELECT COALESCE(collector, 'none') FROM downloads ORDER BY id"),
+                  (std::vector<std::string>{"none", "none", QSysInfo::machineHostName().toStdString()}));
         EXPECT_EQ(Column("SELECT value FROM archive_meta WHERE name = 'schema_version'"),
                   std::vector<std::string>{std::to_string(Archive::SchemaVersion)});
         ExpectIntact();

@@ -3,6 +3,7 @@
 
 #include "EventLoopHelpers.h"
 #include "platform/components/ClientSocket.h"
+#include "platform/components/Timer.h"
 
 namespace {
 
@@ -75,6 +76,26 @@ TEST_F(DeliverTest, NestedDeliveryReportsInnerAndOuterSeparately)
         throw Exception("outer");
     });
     EXPECT_EQ(errors, (std::vector<std::string>{"inner.", "outer."}));
+}
+
+TEST_F(DeliverTest, TheBoxKnowsWhichComponentRaisedTheErrorEvenAfterANestedDelivery)
+{
+    // A run of many windows tells each error to the window whose timer or socket raised it.
+    std::vector<const void*> senders;
+    Application().SetErrorBox([&](const std::string&, const std::string&) { senders.push_back(Application().Sender()); });
+    TTimer timer;
+    const int inner = 0;
+    timer.OnTimer = [&](TObject*) {
+        timer.SetEnabled(false);
+        Application().Deliver([] { throw Exception("inner"); }, &inner);
+        throw Exception("from the timer");
+    };
+    timer.SetInterval(1);
+    timer.SetEnabled(true);
+    ASSERT_TRUE(WaitUntil([&] { return senders.size() == 2; }));
+
+    EXPECT_EQ(senders, (std::vector<const void*>{&inner, &timer}));
+    EXPECT_EQ(Application().Sender(), nullptr);
 }
 
 }  // namespace

@@ -106,6 +106,48 @@ TEST(ParseCommandLineTest, RefusesWhatItCannotRead)
     }
 }
 
+// The options of collecting on a schedule: read as given, and refused with the option that
+// is missing or the value that cannot be.
+TEST(ParseCommandLineTest, ReadsAndChecksTheCollectingOptions)
+{
+    const CommandLine devices = Parse({"--devices", "d.txt", "--archive", "postgresql://k@127.0.0.1:5432/plant",
+                                       "--retries", "0", "--retry-delay", "0.25", "--collector", "hall-2",
+                                       "--archive-password-file", "/run/credentials/pw"});
+    ASSERT_EQ(devices.error, "");
+    EXPECT_EQ(devices.options.retries, 0);
+    EXPECT_EQ(devices.options.retryDelayMs, 250);
+    EXPECT_EQ(devices.options.collector, "hall-2");
+    EXPECT_EQ(devices.options.archivePasswordFile, "/run/credentials/pw");
+    EXPECT_EQ(Parse({"--devices", "d.txt", "--archive", "a.db"}).options.retries, 2);
+    EXPECT_EQ(Parse({"--devices", "d.txt", "--archive", "a.db"}).options.retryDelayMs, 30000);
+    const CommandLine status = Parse({"--archive", "a.db", "--status", "--json", "--stale", "1.5"});
+    ASSERT_EQ(status.error, "");
+    EXPECT_TRUE(status.options.status && status.options.json);
+    EXPECT_EQ(status.options.staleHours, 1.5);
+
+    const struct {
+        QStringList arguments;
+        const char* errorPart;
+    } refused[] = {
+        {{"--archive", "a.db", "--retries", "1"}, "--retries needs --devices"},
+        {{"--archive", "a.db", "--headless", "--address", "127.0.0.1", "--collector", "x"}, "--collector needs --devices"},
+        {{"--devices", "d.txt", "--archive", "a.db", "--retries", "-1"}, "--retries '-1' is not a number from 0 to 100"},
+        {{"--devices", "d.txt", "--archive", "a.db", "--retries", "101"}, "from 0 to 100"},
+        {{"--devices", "d.txt", "--archive", "a.db", "--retry-delay", "soon"}, "--retry-delay 'soon' is not a number"},
+        {{"--devices", "d.txt", "--archive", "a.db", "--collector", ""}, "--collector needs a name"},
+        {{"--status"}, "--status needs --archive"},
+        {{"--archive-password-file", "pw"}, "--archive-password-file needs --archive"},
+        {{"--archive", "a.db", "--json"}, "--json needs --status"},
+        {{"--archive", "a.db", "--status", "--stale", "0"}, "--stale '0' is not a positive number of hours"},
+        {{"--archive", "a.db", "--status", "--device", "p"}, "--status reads every device's downloads"},
+        {{"--archive", "a.db", "--status", "--devices", "d.txt"}, "--status reads every device's downloads"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        EXPECT_NE(Parse(c.arguments).error.find(c.errorPart), std::string::npos) << Parse(c.arguments).error;
+    }
+}
+
 // An address a script names must reach that host and no other: only four plain decimal
 // parts pass; the message says why not, where the classic reading would go, what to write.
 TEST(ParseCommandLineTest, AcceptsOnlyPlainDottedDecimalAddresses)
