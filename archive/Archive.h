@@ -125,13 +125,14 @@ public:
     // Runs a statement that only reads, binding `values` in order, and hands each row to
     // `visit`; every row may wait for the server. Throws ArchiveError.
     void ForEachRow(const QString& sql, const QList<QVariant>& values, const std::function<void(const QSqlQuery& row)>& visit);
-
-    // The device's data sets with from <= TimeSecs <= to, in time order, each with the UTC
-    // offset of the download that first brought it.
-    void ForEachDataSet(int64_t deviceId, uint32_t from, uint32_t to,
-                        const std::function<void(const DataSetRecord& record, int32_t utcOffset)>& visit);
+    // Reading data sets back: ArchiveReader; the devices as a list: ArchiveDevices.
 
 private:
+    // They read through the drivers' own libraries, on this archive's connection and within
+    // its limits on waiting.
+    friend class ArchiveReader;
+    friend class ArchiveDevices;
+
     QSqlDatabase Database() const;
     bool Sqlite() const { return target_.kind == ArchiveTarget::Kind::SqliteFile; }
     // archive/ArchiveConnection.cpp: opening, waiting, errors, a new connection after a lost one.

@@ -1,5 +1,6 @@
 #include "records/DataSetCsvFormat.h"
 
+#include <cstring>
 
 #include "protocol/ValueFormat.h"
 
@@ -38,31 +39,33 @@ CivilDate CivilFromDays(int64_t days)
 
 namespace {
 
-void AppendTwoDigits(unsigned value, std::string& out)
+char* WriteTwoDigits(unsigned value, char* out)
 {
-    out += static_cast<char>('0' + value / 10 % 10);
-    out += static_cast<char>('0' + value % 10);
+    out[0] = static_cast<char>('0' + value / 10 % 10);
+    out[1] = static_cast<char>('0' + value % 10);
+    return out + 2;
 }
 
 // 1970-01-01T00:00:00 for seconds since 1970 UTC; a local time a day around the logger's
 // years 1970 to 2106 included (1969-12-31T19:00:00), always four digits.
-void AppendIsoDateTime(int64_t secs, std::string& out)
+constexpr size_t IsoDateTimeLength = 19;
+char* WriteIsoDateTime(int64_t secs, char* out)
 {
     const int64_t days = secs >= 0 ? secs / 86400 : -((-secs + 86399) / 86400);
     const CivilDate date = CivilFromDays(days);
     const auto time = static_cast<uint32_t>(secs - days * 86400);
-    AppendTwoDigits(static_cast<unsigned>(date.year / 100), out);
-    AppendTwoDigits(static_cast<unsigned>(date.year % 100), out);
-    out += '-';
-    AppendTwoDigits(date.month, out);
-    out += '-';
-    AppendTwoDigits(date.day, out);
-    out += 'T';
-    AppendTwoDigits(time / 3600, out);
-    out += ':';
-    AppendTwoDigits(time / 60 % 60, out);
-    out += ':';
-    AppendTwoDigits(time % 60, out);
+    out = WriteTwoDigits(static_cast<unsigned>(date.year / 100), out);
+    out = WriteTwoDigits(static_cast<unsigned>(date.year % 100), out);
+    *out++ = '-';
+    out = WriteTwoDigits(date.month, out);
+    *out++ = '-';
+    out = WriteTwoDigits(date.day, out);
+    *out++ = 'T';
+    out = WriteTwoDigits(time / 3600, out);
+    *out++ = ':';
+    out = WriteTwoDigits(time / 60 % 60, out);
+    *out++ = ':';
+    return WriteTwoDigits(time % 60, out);
 }
 
 uint32_t Magnitude(int32_t value)
@@ -70,29 +73,35 @@ uint32_t Magnitude(int32_t value)
     return value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
 }
 
-void AppendIsoOffset(int32_t utcOffset, std::string& out)
+// "+02:00": at most a sign, ten digits and ":00".
+constexpr size_t MaxIsoOffsetLength = 1 + MaxDecimalDigits + 3;
+char* WriteIsoOffset(int32_t utcOffset, char* out)
 {
-    out += utcOffset < 0 ? '-' : '+';
+    *out++ = utcOffset < 0 ? '-' : '+';
     if (Magnitude(utcOffset) < 10)
-        out += '0';
-    AppendDecimal(Magnitude(utcOffset), out);
-    out += ":00";
+        *out++ = '0';
+    out = WriteDecimal(Magnitude(utcOffset), out);
+    std::memcpy(out, ":00", 3);
+    return out + 3;
 }
+
+// The longest row: 17 numbers, 3 in hexadecimal too, the two times with the offset, a
+// sign, the separators and CRLF.
+constexpr size_t MaxRowLength = 17 * MaxDecimalDigits + 3 * MaxHexDigits + 2 * IsoDateTimeLength + 1 +
+                                MaxIsoOffsetLength + 1 + 22 + 2;
 
 }  // namespace
 
 std::string IsoDateTimeText(uint32_t secs)
 {
-    std::string text;
-    AppendIsoDateTime(secs, text);
-    return text;
+    char text[IsoDateTimeLength];
+    return std::string(text, WriteIsoDateTime(secs, text));
 }
 
 std::string IsoOffsetText(int32_t utcOffset)
 {
-    std::string text;
-    AppendIsoOffset(utcOffset, text);
-    return text;
+    char text[MaxIsoOffsetLength];
+    return std::string(text, WriteIsoOffset(utcOffset, text));
 }
 
 std::string DataSetCsvHeader(char separator)
@@ -110,38 +119,42 @@ std::string DataSetCsvHeader(char separator)
 
 void AppendDataSetCsvRow(const LoggerDataSet& dataSet, int32_t utcOffset, std::string& out, char separator)
 {
+    // Made in a buffer and appended once: a million rows are an export's usual size.
+    char row[MaxRowLength];
+    char* at = row;
     const auto number = [&](uint32_t value) {
-        AppendDecimal(value, out);
-        out += separator;
+        at = WriteDecimal(value, at);
+        *at++ = separator;
     };
     number(dataSet.MaxCount);
     number(dataSet.ProcessCount);
     number(dataSet.TimeSecs);
-    AppendIsoDateTime(dataSet.TimeSecs, out);
-    out += 'Z';
-    out += separator;
+    at = WriteIsoDateTime(dataSet.TimeSecs, at);
+    *at++ = 'Z';
+    *at++ = separator;
     // The same instant as TimeUtc, in the local time of the offset; an offset that no
     // place on earth has leaves the column empty rather than name another day.
     if (utcOffset >= -MaxCsvUtcOffset && utcOffset <= MaxCsvUtcOffset) {
-        AppendIsoDateTime(int64_t{dataSet.TimeSecs} + int64_t{utcOffset} * 3600, out);
-        AppendIsoOffset(utcOffset, out);
+        at = WriteIsoDateTime(int64_t{dataSet.TimeSecs} + int64_t{utcOffset} * 3600, at);
+        at = WriteIsoOffset(utcOffset, at);
     }
-    out += separator;
+    *at++ = separator;
     if (utcOffset < 0)
-        out += '-';
+        *at++ = '-';
     number(Magnitude(utcOffset));
     number(dataSet.TimeMSecs);
     for (uint32_t bits : {uint32_t{dataSet.Outputs}, uint32_t{dataSet.Inputs}, dataSet.Alarms}) {
         number(bits);
-        AppendHex(bits, out);
-        out += separator;
+        at = WriteHex(bits, at);
+        *at++ = separator;
     }
     for (uint32_t value : dataSet.CounterValue)
         number(value);
     for (uint32_t value : dataSet.ErrorCounter)
         number(value);
-    out.back() = '\r';  // the last field's separator
-    out += '\n';
+    at[-1] = '\r';  // the last field's separator
+    *at++ = '\n';
+    out.append(row, at);
 }
 
 std::string DataSetCsvRow(const LoggerDataSet& dataSet, int32_t utcOffset, char separator)

@@ -89,6 +89,17 @@ size_t DataSetTable::MemoryBytes() const
            offsets_.capacity() * sizeof(OffsetRun);
 }
 
+size_t DataSetTable::BytesForRows(size_t rows)
+{
+    // The list of chunks grows by doubling, so it may hold up to twice what it needs.
+    const size_t chunks = (rows + ChunkRows - 1) / ChunkRows;
+    size_t listed = 1;
+    while (listed < chunks)
+        listed *= 2;
+    return chunks * sizeof(Chunk) + (chunks ? listed : 0) * sizeof(std::unique_ptr<Chunk>) +
+           (rows ? sizeof(OffsetRun) : 0);
+}
+
 int DataSetTable::Subscribe(AppendedListener appended, ClearedListener cleared) const
 {
     const int key = nextKey_++;

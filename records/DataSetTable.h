@@ -55,6 +55,8 @@ public:
 
     // Bytes held for the rows and offsets (not counting the object itself).
     size_t MemoryBytes() const;
+    // The bytes a table of `rows` rows appended at one UTC offset holds, before it is filled.
+    static size_t BytesForRows(size_t rows);
 
     // Listeners, called after each change: a row appended (its index) or the table cleared.
     // Subscribe returns a key for Unsubscribe.

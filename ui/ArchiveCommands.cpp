@@ -1,5 +1,6 @@
 #include "ui/ArchiveCommands.h"
 
+#include "archive/ArchiveReader.h"
 #include "chart/ChartFile.h"
 #include "download/RequestRange.h"
 
@@ -10,6 +11,7 @@
 
 #include "records/AtomicSave.h"
 #include "records/DataSetCsvExport.h"
+#include "records/DataSetCsvStream.h"
 #include "platform/runtime/IntegerReader.h"
 #include "platform/runtime/StopRequest.h"
 #include "protocol/LoggerTime.h"
@@ -87,16 +89,29 @@ int ExportArchive(const ClientOptions& options, std::ostream& status)
                    << "'.\n";
             return 1;
         }
-        // The same table and file as the window's export: written whole or not at all.
+        // The same file as the window's export: written whole or not at all. Without a chart
+        // the rows go straight from the archive into the file, with no table between.
+        const ArchiveRange range{from, to};
+        ArchiveReader reader(*archive);
         DataSetTable table;
-        archive->ForEachDataSet(*deviceId, from, to,
-                                [&](const DataSetRecord& record, int32_t utcOffset) { table.Append(record, utcOffset); });
-        const auto write = [&](QIODevice& file) { return WriteDataSetsCsv(table, file); };
+        if (options.chartPath)
+            reader.Read(*deviceId, range, table);
+        size_t exported = table.Size();
+        const auto write = [&](QIODevice& file) {
+            if (options.chartPath)
+                return WriteDataSetsCsv(table, file);
+            DataSetCsvStream csv(file);
+            reader.Read(
+                *deviceId, range, [&csv](const DataSetRecord& record, int32_t utcOffset) { csv.Add(record, utcOffset); },
+                [&csv](size_t) { return !csv.Failed(); });
+            exported = csv.Rows();
+            return csv.Finish();
+        };
         if (*options.exportPath == StandardOutputPath)
             WriteStandardOutput(write);
         else
             SaveAtomically(QString::fromStdString(*options.exportPath), write);
-        status << "status: " << table.Size() << " data sets exported\n";
+        status << "status: " << exported << " data sets exported\n";
         if (options.chartPath) {
             WriteChartFile(table, QString::fromStdString(*options.chartPath),
                            QSize(options.chartWidth, options.chartHeight), options.chartAllBits);

@@ -1,6 +1,6 @@
 // kalvex_archive_bench: what archiving adds to a headless download of N data sets, into an
-// SQLite file and into PostgreSQL, and how --devices with several loggers compares with
-// one. The client and the loggers run as child processes on 127.0.0.1. With --runs N each
+// SQLite file and into PostgreSQL, how long --export takes to read them back out of SQLite
+// beside the download, and how --devices with several loggers compares with one. The client and the loggers run as child processes on 127.0.0.1. With --runs N each
 // figure is the median of N runs, taken in turns, into a fresh archive each. Not a test.
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -150,12 +150,18 @@ int main(int argc, char** argv)
     const QStringList download = QStringList{"--headless", "--address", "127.0.0.1", "--port",
                                              QString::number(logger.Port())} + RangeArguments;
     const bool postgres = !settings.postgresDir.isEmpty();
+    // Configurations: 0 plain, 1 into SQLite, 2 the SQLite archive of the same round read out
+    // with --export, 3 into PostgreSQL.
+    const QString device = QStringLiteral("127.0.0.1:%1").arg(logger.Port());
     std::vector<double> walls;
-    const bool measured = Medians(settings.runs, postgres ? 3 : 2, [&](int backend, int round) {
+    const bool measured = Medians(settings.runs, postgres ? 4 : 3, [&](int configuration, int round) {
+        const QString sqliteFile = dir.filePath(QStringLiteral("archive%1.db").arg(round));
+        if (configuration == 2)
+            return RunClient({"--archive", sqliteFile, "--device", device, "--export", "/dev/null"});
         QStringList arguments = download;
-        if (backend == 1)
-            arguments << "--archive" << dir.filePath(QStringLiteral("archive%1.db").arg(round));
-        if (backend == 2) {
+        if (configuration == 1)
+            arguments << "--archive" << sqliteFile;
+        if (configuration == 3) {
             const QString url = FreshDatabase(settings, QStringLiteral("bench_single"));
             if (url.isEmpty())
                 return -1.0;
@@ -167,9 +173,13 @@ int main(int argc, char** argv)
         return 1;
     PrintDownload("none", settings.sets, walls[0], 0);
     PrintDownload("sqlite", settings.sets, walls[1], walls[0]);
+    std::printf("bench: archive export backend=sqlite sets=%u wall_s=%.3f sets_per_s=%.0f download_s=%.3f "
+                "ratio=%.2f\n",
+                settings.sets, walls[2], settings.sets / walls[2], walls[0], walls[2] / walls[0]);
+    std::fflush(stdout);
     if (!postgres)
         return 0;
-    PrintDownload("postgresql", settings.sets, walls[2], walls[0]);
+    PrintDownload("postgresql", settings.sets, walls[3], walls[0]);
     logger.Stop();
 
     // --devices: one logger, then `devices` loggers at once, into PostgreSQL.

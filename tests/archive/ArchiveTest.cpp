@@ -3,6 +3,7 @@
 #include <QSysInfo>
 
 #include "archive/ArchiveFixture.h"
+#include "archive/ArchiveReader.h"
 #include "archive/ArchiveRecorder.h"
 #include "ui/FormArchive.h"
 
@@ -15,9 +16,12 @@ protected:
         std::vector<std::pair<DataSetRecord, int32_t>> rows;
         const auto id = archive.FindDevice(device);
         EXPECT_TRUE(id.has_value());
-        if (id)
-            archive.ForEachDataSet(*id, 0, 0xFFFFFFFFu,
-                                   [&](const DataSetRecord& record, int32_t offset) { rows.emplace_back(record, offset); });
+        if (!id)
+            return rows;
+        DataSetTable table;
+        EXPECT_EQ(ArchiveReader(archive).Read(*id, {}, table), ArchiveReader::Outcome::Complete);
+        for (size_t i = 0; i < table.Size(); ++i)
+            rows.emplace_back(table.Row(i), table.UtcOffset(i));
         return rows;
     }
 

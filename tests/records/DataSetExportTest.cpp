@@ -19,6 +19,7 @@
 #include "records/AtomicSave.h"
 #include "support/FileText.h"
 #include "records/DataSetCsvExport.h"
+#include "records/DataSetCsvStream.h"
 
 namespace {
 
@@ -59,6 +60,39 @@ TEST(DataSetExportTest, WritesTheHeaderAndEveryRowWithItsOwnOffset)
         EXPECT_NE(expected.find(std::string("2010-05-01T03:01:01+02:00") + separator), std::string::npos);
         EXPECT_NE(expected.find(std::string("2010-04-30T20:02:02-05:00") + separator), std::string::npos);
     }
+}
+
+TEST(DataSetExportTest, AStreamWritesWhatTheTableWouldAndStopsAtARefusal)
+{
+    // Several blocks' worth, with an offset that changes on the way.
+    DataSetTable table;
+    for (uint32_t n = 0; n < 5000; ++n)
+        table.Append(Record(n % 32), n < 2500 ? 1 : -3);
+    for (const char separator : {',', ';'}) {
+        SCOPED_TRACE(separator);
+        QBuffer whole, streamed;
+        whole.open(QIODevice::WriteOnly);
+        streamed.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(WriteDataSetsCsv(table, whole, separator));
+        DataSetCsvStream csv(streamed, separator);
+        for (size_t i = 0; i < table.Size(); ++i)
+            csv.Add(table.Row(i), table.UtcOffset(i));
+        EXPECT_TRUE(csv.Finish());
+        EXPECT_EQ(csv.Rows(), 5000u);
+        EXPECT_EQ(streamed.data(), whole.data());
+    }
+    // A device that takes nothing fails the stream, which then takes every row without
+    // waiting for a writer that no longer writes.
+    QBuffer closed;
+    DataSetCsvStream csv(closed);
+    for (size_t round = 0; round < 20; ++round)
+        for (size_t i = 0; i < table.Size(); ++i)
+            csv.Add(table.Row(i), 0);
+    EXPECT_FALSE(csv.Finish());
+    EXPECT_TRUE(csv.Failed());
+    EXPECT_EQ(csv.Rows(), 100000u);
+    DataSetCsvStream empty(closed);
+    EXPECT_FALSE(empty.Finish()) << "the header alone is refused too";
 }
 
 TEST(DataSetExportTest, TheSpreadsheetSeparatorFollowsTheLocalesDecimalMark)

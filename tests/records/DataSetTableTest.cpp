@@ -77,3 +77,16 @@ TEST(DataSetTableTest, AMillionRowsStayFarBelowTheLogText)
 }
 
 }  // namespace
+
+TEST(DataSetTableTest, TheBytesForRowsAreWhatATableOfThemHolds)
+{
+    // At and around the chunks' edges: what a window says before loading is what it takes.
+    for (const size_t rows : {size_t{0}, size_t{1}, DataSetTable::ChunkRows, DataSetTable::ChunkRows + 1,
+                              5 * DataSetTable::ChunkRows + 7}) {
+        DataSetTable table;
+        for (size_t i = 0; i < rows; ++i)
+            table.Append(Sample(static_cast<uint32_t>(i)), 1);
+        EXPECT_EQ(DataSetTable::BytesForRows(rows), table.MemoryBytes()) << rows << " rows";
+    }
+    EXPECT_GE(DataSetTable::BytesForRows(5000000), 5000000 * sizeof(DataSetRecord));
+}

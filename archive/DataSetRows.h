@@ -1,0 +1,72 @@
+#pragma once
+// What reading data sets back shares between the back ends: the statements, a row's values
+// back into a record, and the UTC offset of the download that brought each row.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <unordered_map>
+#include <vector>
+
+#include <QString>
+
+#include "records/DataSetTable.h"
+
+// A row read back: the 16 values in DataSetValueColumns' order, then the download's id.
+constexpr int DataSetRowColumns = 17;
+
+// The device's data sets in a range of seconds, in time order (the order of the key, so the
+// database sorts nothing). The parameters are the device, the first and the last second, as
+// the driver writes them.
+QString DataSetRowsSql(const QString& device, const QString& from, const QString& to);
+
+// The id and UTC offset (0 when unknown) of each of a device's downloads.
+QString DownloadOffsetsSql(const QString& device);
+
+using DataSetRow = std::array<int64_t, DataSetRowColumns>;
+DataSetRecord DataSetRowRecord(const DataSetRow& values);
+
+// The UTC offset of each download, looked up for row after row of mostly the same one.
+class DownloadOffsets {
+public:
+    void Add(int64_t downloadId, int32_t utcOffset) { offsets_[downloadId] = utcOffset; }
+    int32_t Of(int64_t downloadId)
+    {
+        if (downloadId != lastId_) {
+            const auto found = offsets_.find(downloadId);
+            lastOffset_ = found == offsets_.end() ? 0 : found->second;
+            lastId_ = downloadId;
+        }
+        return lastOffset_;
+    }
+
+private:
+    std::unordered_map<int64_t, int32_t> offsets_;
+    int64_t lastId_ = -1;
+    int32_t lastOffset_ = 0;
+};
+
+// Hands rows that come in time order on in the archive's order: data sets of one moment by
+// the download that first brought each, then by their number there. A database that sorted
+// those itself took several times as long, for groups that nearly always hold one row.
+class DataSetRowOrder {
+public:
+    using Visit = std::function<void(const DataSetRecord& record, int32_t utcOffset)>;
+    DataSetRowOrder(const Visit& visit, DownloadOffsets& offsets) : visit_(visit), offsets_(offsets) {}
+    void Add(const DataSetRow& row)
+    {
+        if (!moment_.empty() && (moment_.front()[2] != row[2] || moment_.front()[3] != row[3]))
+            Flush();
+        moment_.push_back(row);
+    }
+    // Hands on the rows of the last moment.
+    void Flush();
+    // Rows handed on so far.
+    size_t Visited() const { return visited_; }
+
+private:
+    const Visit& visit_;
+    size_t visited_ = 0;
+    DownloadOffsets& offsets_;
+    std::vector<DataSetRow> moment_;
+};
