@@ -9,13 +9,14 @@
 #include <qcustomplot.h>
 
 #include "BenchDownload.h"
-#include "chart/ChartWindow.h"
+#include "chart/ChartView.h"
+#include "chart/DataWindow.h"
 #include "ui/LogMenu.h"
 #include "ui/Unit1.h"
 
 namespace {
 
-double SlowestKeyStepMs(ChartWindow& chart, Qt::Key key, int steps)
+double SlowestKeyStepMs(ChartView& chart, Qt::Key key, int steps)
 {
     double slowest = 0;
     for (int i = 0; i < steps; ++i) {
@@ -36,7 +37,7 @@ void MeasureChartHandling(TForm1& form, RunResult& result)
     QElapsedTimer clock;
     clock.start();
     form.LogMenu1->OpenChart();
-    ChartWindow& chart = *form.LogMenu1->Chart();
+    ChartView& chart = form.LogMenu1->Chart()->Chart();
     chart.Plot()->repaint();
     result.chartOpenMs = static_cast<double>(clock.nsecsElapsed()) / 1e6;
     // Zoom steps from the whole download inwards, then pans at that zoom, then out again.

@@ -21,6 +21,8 @@ packages+=(librsvg2-bin dpkg-dev file lintian desktop-file-utils appstream)
 packages+=(libqt6sql6-sqlite libqt6sql6-psql libsqlite3-dev libpq-dev postgresql)
 # The chart window: QCustomPlot's Qt 6 build and SVG export.
 packages+=(libqcustomplot-dev qt6-svg-dev)
+# The data window's tests read a written PDF's text and page size.
+packages+=(poppler-utils)
 # Time zones: --utc-offset local reads the machine's zone, and its tests run under several.
 packages+=(tzdata)
 

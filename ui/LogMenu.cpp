@@ -10,7 +10,7 @@
 #include <QStandardPaths>
 #include <QWidget>
 
-#include "chart/ChartWindow.h"
+#include "chart/DataWindow.h"
 #include "platform/components/Application.h"
 #include "records/AtomicSave.h"
 #include "records/DataSetCsvExport.h"
@@ -48,6 +48,7 @@ LogMenu::LogMenu(TForm1& form)
     QWidget* window = form_.Widget();
     SaveDialog = [window](const SaveDialogRequest& request) { return StandardSaveDialog(window, request); };
     ReplaceQuestion = [window](const QString& path) { return StandardReplaceQuestion(window, path); };
+    DeviceName = [this] { return form_.ed_ip->Text() + ":" + form_.ed_port->Text(); };
 
     saveLog_ = AddEntry(QStringLiteral("Save Log As..."), "save-log", QKeySequence(QStringLiteral("Ctrl+Shift+S")),
                         &LogMenu::SaveLog);
@@ -94,15 +95,16 @@ void LogMenu::UpdateStopDownload()
 void LogMenu::OpenChart()
 {
     if (!chartWindow_) {
-        chartWindow_ = std::make_unique<ChartWindow>(form_.DataSets);
-        // The entries answer their shortcuts in the chart window too.
+        chartWindow_ = std::make_unique<DataWindow>(form_.DataSets);
+        chartWindow_->DeviceName = [this] { return QString::fromStdString(DeviceName()); };
+        // The entries answer their shortcuts in the data window too.
         chartWindow_->addActions({saveLog_, exportDataSets_, chart_, stopDownload_});
         shortcutsFirst_->AddWindow(chartWindow_.get());
     }
     chartWindow_->show();
     chartWindow_->raise();
     chartWindow_->activateWindow();
-    chartWindow_->ReplotNow();
+    chartWindow_->CatchUp();
 }
 
 void LogMenu::StopDownload()

@@ -1,10 +1,12 @@
-#include "chart/ChartWindow.h"
+#include "chart/ChartView.h"
 
 #include <QAction>
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QHBoxLayout>
+#include <QScrollBar>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -13,9 +15,12 @@
 #include <qcustomplot.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "chart/ChartCursor.h"
-#include "chart/ChartExport.h"
+#include "chart/CursorPair.h"
+#include "chart/DataContext.h"
+#include "chart/ChartPage.h"
 #include "chart/ChartPlot.h"
 #include "chart/SeriesMenu.h"
 #include "chart/TraceIntake.h"
@@ -37,43 +42,46 @@ constexpr int RestPerTurn = 8;
 constexpr size_t IntakeSliceRows = DataSetTable::ChunkRows;
 }  // namespace
 
-ChartWindow::ChartWindow(const DataSetTable& table, QWidget* parent)
+ChartView::ChartView(const DataSetTable& table, QWidget* parent)
     : QWidget(parent), table_(table), turnIntakeMs_(TurnIntakeMs)
 {
-    setWindowTitle(QStringLiteral("Kalvex Digital Logger Client - Chart"));
-    resize(1100, 760);
     setFocusPolicy(Qt::StrongFocus);
+    cursors_ = new CursorPair(this);
     replotTimer_ = new QTimer(this);
     replotTimer_->setSingleShot(true);
-    connect(replotTimer_, &QTimer::timeout, this, &ChartWindow::FollowTurn);
-    ExportDialog = [this]() -> std::optional<QString> {
+    connect(replotTimer_, &QTimer::timeout, this, &ChartView::FollowTurn);
+    ExportDialog = [this](const QString& suggested) -> std::optional<QString> {
         const QString path = QFileDialog::getSaveFileName(
-            this, QStringLiteral("Export Chart"), QStringLiteral("chart.png"),
+            this, QStringLiteral("Export Chart"), suggested,
             QStringLiteral("PNG image (*.png);;SVG drawing (*.svg);;PDF document (*.pdf)"));
         if (path.isEmpty())
             return std::nullopt;
         return path;
     };
 
+    laneScroll_ = new QScrollBar(Qt::Vertical, this);
+    laneScroll_->setObjectName(QStringLiteral("lane-scroll"));
+    laneScroll_->hide();
     BuildPlot();
     BuildToolBar();
+    connect(laneScroll_, &QScrollBar::valueChanged, this, [this] { plot_->replot(QCustomPlot::rpQueuedReplot); });
     subscription_ = table_.Subscribe(
         [this](size_t) { ScheduleReplot(); },
         [this] {
-            // A new download (Connect): nothing the cursor named is there any more.
-            cursor_->Clear();
+            // A new download (Connect): nothing the cursors named is there any more.
+            cursors_->Clear();
             ClearTraces();
             ScheduleReplot();
         });
     ReplotNow();
 }
 
-ChartWindow::~ChartWindow()
+ChartView::~ChartView()
 {
     table_.Unsubscribe(subscription_);
 }
 
-void ChartWindow::BuildPlot()
+void ChartView::BuildPlot()
 {
     const ChartPlot chart = BuildChartPlot(this);
     plot_ = chart.plot;
@@ -84,12 +92,18 @@ void ChartWindow::BuildPlot()
         traces_.emplace_back(source, AddTraceGraph(chart, source), table_);
     changesAtLayout_.assign(traces_.size(), 0);
     Relayout();
-    cursor_ = std::make_unique<ChartCursor>(table_, plot_, std::vector<QCPAxisRect*>{counterRect_, bitRect_}, this);
+    cursor_ = std::make_unique<ChartCursor>(table_, *cursors_, plot_,
+                                            std::vector<QCPAxisRect*>{counterRect_, bitRect_}, this);
+    connect(cursors_, &CursorPair::Moved, this, [this] {
+        cursor_->Refresh(rowsShown_);
+        plot_->replot(QCustomPlot::rpQueuedReplot);
+    });
     valueAxes_ = new ValueAxes(plot_, counterRect_, traces_);
 
     // Every drawing, however the range got there (keys, wheel, drag, fit all), shows each
     // trace at the detail its pixels can show, with the value axes fitted to it.
     connect(plot_, &QCustomPlot::beforeReplot, this, [this] { PrepareDrawing(plot_->viewport().width()); });
+    connect(plot_, &QCustomPlot::afterLayout, this, &ChartView::FitLanes);
 
     plot_->setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
     plot_->setNoAntialiasingOnDrag(true);
@@ -99,12 +113,17 @@ void ChartWindow::BuildPlot()
     plot_->setMouseTracking(true);
     plot_->installEventFilter(this);
     connect(plot_, &QCustomPlot::mouseMove, this, [this](QMouseEvent* event) {
-        SetCursorTime(counterRect_->axis(QCPAxis::atBottom)->pixelToCoord(event->position().x()));
-        plot_->replot(QCustomPlot::rpQueuedReplot);
+        mouseX_ = event->position().x();
+        SetCursorTime(TimeAtPixel(mouseX_));
+    });
+    // Shift+click sets the second cursor.
+    connect(plot_, &QCustomPlot::mousePress, this, [this](QMouseEvent* event) {
+        if (event->modifiers() & Qt::ShiftModifier)
+            SetSecondCursorTime(TimeAtPixel(event->position().x()));
     });
 }
 
-void ChartWindow::BuildToolBar()
+void ChartView::BuildToolBar()
 {
     auto* bar = new QToolBar(this);
     QAction* fit = bar->addAction(QStringLiteral("Fit All"), this, [this] { FitAll(); });
@@ -140,11 +159,15 @@ void ChartWindow::BuildToolBar()
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
     layout->addWidget(bar);
-    layout->addWidget(plot_, 1);
+    auto* plotAndLanes = new QHBoxLayout;
+    plotAndLanes->setSpacing(0);
+    plotAndLanes->addWidget(plot_, 1);
+    plotAndLanes->addWidget(laneScroll_);
+    layout->addLayout(plotAndLanes, 1);
     layout->addWidget(cursor_->Label());
 }
 
-const Trace* ChartWindow::TraceNamed(const std::string& name) const
+const Trace* ChartView::TraceNamed(const std::string& name) const
 {
     for (const Trace& trace : traces_)
         if (trace.Source().Name() == name)
@@ -152,7 +175,7 @@ const Trace* ChartWindow::TraceNamed(const std::string& name) const
     return nullptr;
 }
 
-void ChartWindow::TakeNewRows(int budgetMs)
+void ChartView::TakeNewRows(int budgetMs)
 {
     QElapsedTimer clock;
     clock.start();
@@ -167,7 +190,7 @@ void ChartWindow::TakeNewRows(int budgetMs)
     }
 }
 
-void ChartWindow::FollowTurn()
+void ChartView::FollowTurn()
 {
     QElapsedTimer turn;
     turn.start();
@@ -182,7 +205,7 @@ void ChartWindow::FollowTurn()
         replotTimer_->start(arriving ? std::max<int>(ReplotDelayMs, static_cast<int>(turn.elapsed()) * RestPerTurn) : 0);
 }
 
-void ChartWindow::PrepareDrawing(int pixels)
+void ChartView::PrepareDrawing(int pixels)
 {
     const QCPRange keys = counterRect_->axis(QCPAxis::atBottom)->range();
     for (Trace& trace : traces_)
@@ -191,7 +214,7 @@ void ChartWindow::PrepareDrawing(int pixels)
     valueAxes_->Fit();
 }
 
-void ChartWindow::ClearTraces()
+void ChartView::ClearTraces()
 {
     for (Trace& trace : traces_)
         trace.Clear();
@@ -203,20 +226,20 @@ void ChartWindow::ClearTraces()
     relayoutNeeded_ = true;
 }
 
-void ChartWindow::ScheduleReplot()
+void ChartView::ScheduleReplot()
 {
     if (!replotTimer_->isActive())
         replotTimer_->start(ReplotDelayMs);
 }
 
-void ChartWindow::ReplotNow()
+void ChartView::ReplotNow()
 {
     replotTimer_->stop();
     TakeNewRows();
     Redraw();
 }
 
-void ChartWindow::Redraw()
+void ChartView::Redraw()
 {
     sinceRedraw_.start();
     if (foldConstantBits_)
@@ -233,45 +256,65 @@ void ChartWindow::Redraw()
     }
     // Rows that arrived since may come at or before the cursor's time.
     cursor_->Refresh(rowsShown_);
+    if (rowsShown_ > 0)
+        bitRect_->axis(QCPAxis::atBottom)->setLabel(
+            QStringLiteral("local time, ") + ZoneText(table_.UtcOffset(rowsShown_ - 1)));
     WrapLegend(*legend_, plot_->width());
     plot_->replot();
 }
 
-void ChartWindow::Relayout()
+void ChartView::Relayout()
 {
     relayoutNeeded_ = false;
     for (size_t i = 0; i < traces_.size(); ++i)
         changesAtLayout_[i] = traces_[i].Changes();
-    LayOutBitLanes(traces_, *bitRect_, foldConstantBits_);
+    laneHeight_ = LayOutBitLanes(traces_, *bitRect_, foldConstantBits_);
+    FitLanes();
 }
 
-void ChartWindow::FitAll()
+void ChartView::FitLanes()
+{
+    const double lane = Trace::BitHeight + 0.3;
+    const bool scrolls = ShowLanes(*bitRect_, laneHeight_, laneScroll_->value() * lane);
+    if (exportPixels_ > 0)
+        return;  // a file's page: its own height, the window's scroll bar as it is
+    if (scrolls) {
+        const double room = static_cast<double>(bitRect_->height()) / LanePixels(*bitRect_);
+        laneScroll_->setPageStep(std::max(1, static_cast<int>(room / lane)));
+        laneScroll_->setMaximum(static_cast<int>(std::ceil((laneHeight_ - room) / lane)));
+    }
+    // Not while the plot lays itself out: the bar's width changes the plot's.
+    if (scrolls == laneScroll_->isHidden())
+        QTimer::singleShot(0, laneScroll_, [this, scrolls] { laneScroll_->setVisible(scrolls); });
+}
+
+void ChartView::FitAll()
 {
     following_ = true;
     valueAxes_->Release();
     ReplotNow();
 }
 
-void ChartWindow::ShowTimeRange(double from, double to)
+void ChartView::ShowTimeRange(double from, double to)
 {
     UserMovedView();
     counterRect_->axis(QCPAxis::atBottom)->setRange(from, to);
     plot_->replot();
 }
 
-void ChartWindow::SetFoldConstantBits(bool fold)
+void ChartView::SetFoldConstantBits(bool fold)
 {
     foldConstantBits_ = fold;
     relayoutNeeded_ = true;
     ReplotNow();
 }
 
-void ChartWindow::SetTraceVisible(const std::string& name, bool visible)
+void ChartView::SetTraceVisible(const std::string& name, bool visible)
 {
     SetTracesVisible({name}, visible);
 }
 
-void ChartWindow::SetTracesVisible(const std::vector<std::string>& names, bool visible)
+void ChartView::SetTracesVisible(const std::vector<std::string>& names, bool visible)
 {
     for (const std::string& name : names) {
         const Trace* trace = TraceNamed(name);
@@ -286,18 +329,18 @@ void ChartWindow::SetTracesVisible(const std::vector<std::string>& names, bool v
     ReplotNow();
 }
 
-bool ChartWindow::TraceShown(const std::string& name) const
+bool ChartView::TraceShown(const std::string& name) const
 {
     const Trace* trace = TraceNamed(name);
     return trace && !UserHidden(*trace);
 }
 
-void ChartWindow::UserMovedView()
+void ChartView::UserMovedView()
 {
     following_ = false;
 }
 
-void ChartWindow::ZoomBy(double factor)
+void ChartView::ZoomBy(double factor)
 {
     UserMovedView();
     QCPAxis* axis = counterRect_->axis(QCPAxis::atBottom);
@@ -305,7 +348,7 @@ void ChartWindow::ZoomBy(double factor)
     plot_->replot();
 }
 
-void ChartWindow::PanBy(double fraction)
+void ChartView::PanBy(double fraction)
 {
     UserMovedView();
     QCPAxis* axis = counterRect_->axis(QCPAxis::atBottom);
@@ -313,7 +356,7 @@ void ChartWindow::PanBy(double fraction)
     plot_->replot();
 }
 
-void ChartWindow::keyPressEvent(QKeyEvent* event)
+void ChartView::keyPressEvent(QKeyEvent* event)
 {
     switch (event->key()) {
     case Qt::Key_Plus:
@@ -329,12 +372,19 @@ void ChartWindow::keyPressEvent(QKeyEvent* event)
     case Qt::Key_Right:
         PanBy(0.1);
         break;
+    case Qt::Key_B:
+        // The second cursor at the mouse, or where the first one is.
+        if (mouseX_ >= 0)
+            SetSecondCursorTime(TimeAtPixel(mouseX_));
+        else if (cursors_->First())
+            SetSecondCursorTime(*cursors_->First());
+        break;
     default:
         QWidget::keyPressEvent(event);
     }
 }
 
-bool ChartWindow::eventFilter(QObject* watched, QEvent* event)
+bool ChartView::eventFilter(QObject* watched, QEvent* event)
 {
     // A drag or a wheel turn on the plot: the user looks at a part; stop following. (A zoom
     // or drag of a value axis never gets here: the value axes take it first.)
@@ -346,40 +396,91 @@ bool ChartWindow::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-QString ChartWindow::SetCursorTime(double time)
+double ChartView::TimeAtPixel(double x) const
 {
-    return cursor_->Place(time, rowsShown_);
+    return counterRect_->axis(QCPAxis::atBottom)->pixelToCoord(x);
 }
 
-QString ChartWindow::CursorText() const
+QString ChartView::SetCursorTime(double time)
+{
+    cursors_->SetFirst(time);
+    return cursor_->Text();
+}
+
+QString ChartView::SetSecondCursorTime(double time)
+{
+    cursors_->SetSecond(time);
+    return cursor_->Text();
+}
+
+void ChartView::ShowTime(double time)
+{
+    QCPAxis* axis = counterRect_->axis(QCPAxis::atBottom);
+    if (!axis->range().contains(time)) {
+        UserMovedView();
+        axis->setRange(time - axis->range().size() / 2, time + axis->range().size() / 2);
+    }
+    cursors_->SetFirst(time);
+}
+
+QString ChartView::CursorText() const
 {
     return cursor_->Text();
 }
 
-void ChartWindow::ExportShown()
+QString ChartView::ExportTitle() const
 {
-    const std::optional<QString> path = ExportDialog();
-    if (path)
-        Export(*path, plot_->width(), plot_->height());
+    return ExportTitleText(device_, RangeOf(table_, table_.Size()), QDateTime::currentDateTime());
 }
 
-void ChartWindow::Export(const QString& path, int width, int height)
+void ChartView::ExportShown()
+{
+    const QString suffix = QStringLiteral("png");
+    const std::optional<QString> path = ExportDialog(SuggestedFileName(device_, RangeOf(table_, table_.Size()), suffix));
+    if (!path)
+        return;
+    Export(*path, plot_->width(), plot_->height());
+    if (Saved)
+        Saved(*path);
+}
+
+void ChartView::BeginOutput(int pixels)
+{
+    // The file may have more pixels than the window: its traces are drawn in that detail.
+    exportPixels_ = pixels;
+    cursor_->SetLinesShown(false);
+    PrepareDrawing(pixels);
+    WrapLegend(*legend_, pixels);
+}
+
+void ChartView::EndOutput()
+{
+    exportPixels_ = 0;
+    cursor_->SetLinesShown(true);
+    WrapLegend(*legend_, plot_->width());
+    plot_->replot();
+}
+
+void ChartView::PaintInto(QCPPainter& painter, const QRect& area)
 {
     ReplotNow();
-    // The file may have more pixels than the window: its traces are drawn in that detail.
-    exportPixels_ = width;
-    PrepareDrawing(width);
-    WrapLegend(*legend_, width);
-    const auto restore = [this] {
-        exportPixels_ = 0;
-        WrapLegend(*legend_, plot_->width());
-        plot_->replot();
-    };
+    BeginOutput(area.width());
+    PaintPlot(*plot_, painter, area);
+    EndOutput();
+}
+
+void ChartView::Export(const QString& path, int width, int height)
+{
+    ReplotNow();
+    BeginOutput(width);
     try {
-        WritePlotFile(*plot_, path, width, height, windowTitle());
+        WritePlotFile(*plot_, path, width, height, ExportTitle(), [this](int pixels) {
+            if (pixels != exportPixels_)
+                BeginOutput(pixels);
+        });
     } catch (...) {
-        restore();
+        EndOutput();
         throw;
     }
-    restore();
+    EndOutput();
 }
