@@ -115,6 +115,7 @@ void ChartView::BuildPlot()
     connect(plot_, &QCustomPlot::mouseMove, this, [this](QMouseEvent* event) {
         mouseX_ = event->position().x();
         SetCursorTime(TimeAtPixel(mouseX_));
+        ShowLaneChanges(event->position());
     });
     // Shift+click sets the second cursor.
     connect(plot_, &QCustomPlot::mousePress, this, [this](QMouseEvent* event) {
@@ -394,93 +395,4 @@ bool ChartView::eventFilter(QObject* watched, QEvent* event)
     if (watched == plot_ && event->type() == QEvent::Resize)
         WrapLegend(*legend_, static_cast<QResizeEvent*>(event)->size().width());
     return QWidget::eventFilter(watched, event);
-}
-
-double ChartView::TimeAtPixel(double x) const
-{
-    return counterRect_->axis(QCPAxis::atBottom)->pixelToCoord(x);
-}
-
-QString ChartView::SetCursorTime(double time)
-{
-    cursors_->SetFirst(time);
-    return cursor_->Text();
-}
-
-QString ChartView::SetSecondCursorTime(double time)
-{
-    cursors_->SetSecond(time);
-    return cursor_->Text();
-}
-
-void ChartView::ShowTime(double time)
-{
-    QCPAxis* axis = counterRect_->axis(QCPAxis::atBottom);
-    if (!axis->range().contains(time)) {
-        UserMovedView();
-        axis->setRange(time - axis->range().size() / 2, time + axis->range().size() / 2);
-    }
-    cursors_->SetFirst(time);
-}
-
-QString ChartView::CursorText() const
-{
-    return cursor_->Text();
-}
-
-QString ChartView::ExportTitle() const
-{
-    return ExportTitleText(device_, RangeOf(table_, table_.Size()), QDateTime::currentDateTime());
-}
-
-void ChartView::ExportShown()
-{
-    const QString suffix = QStringLiteral("png");
-    const std::optional<QString> path = ExportDialog(SuggestedFileName(device_, RangeOf(table_, table_.Size()), suffix));
-    if (!path)
-        return;
-    Export(*path, plot_->width(), plot_->height());
-    if (Saved)
-        Saved(*path);
-}
-
-void ChartView::BeginOutput(int pixels)
-{
-    // The file may have more pixels than the window: its traces are drawn in that detail.
-    exportPixels_ = pixels;
-    cursor_->SetLinesShown(false);
-    PrepareDrawing(pixels);
-    WrapLegend(*legend_, pixels);
-}
-
-void ChartView::EndOutput()
-{
-    exportPixels_ = 0;
-    cursor_->SetLinesShown(true);
-    WrapLegend(*legend_, plot_->width());
-    plot_->replot();
-}
-
-void ChartView::PaintInto(QCPPainter& painter, const QRect& area)
-{
-    ReplotNow();
-    BeginOutput(area.width());
-    PaintPlot(*plot_, painter, area);
-    EndOutput();
-}
-
-void ChartView::Export(const QString& path, int width, int height)
-{
-    ReplotNow();
-    BeginOutput(width);
-    try {
-        WritePlotFile(*plot_, path, width, height, ExportTitle(), [this](int pixels) {
-            if (pixels != exportPixels_)
-                BeginOutput(pixels);
-        });
-    } catch (...) {
-        EndOutput();
-        throw;
-    }
-    EndOutput();
 }

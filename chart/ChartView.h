@@ -1,7 +1,8 @@
 #pragma once
 // The chart of a download, the data window's left side (and what exports and prints draw),
-// following the table of data sets live: the counters and error counters over time (one value axis each), and a timing diagram of
-// the output, input and alarm bits, all on one time axis in the log's local time. Zoom and
+// following the table of data sets live: the counters and error counters over time (one value
+// axis each), and a timing diagram of the output, input and alarm bits grouped by kind, all
+// on one time axis in the log's local time. Zoom and
 // pan with mouse wheel and drag or with the keys (+, -, arrows, Home fits all), value axes
 // that fit what is shown, two cursors (the first shows every value at its time, the second
 // measures from it), and export as PNG, SVG or PDF with a title that says what is shown.
@@ -42,6 +43,9 @@ public:
     const Trace* TraceNamed(const std::string& name) const;
     SeriesMenu* Series() const { return series_; }
     const ValueAxes& ValueAxisFit() const { return *valueAxes_; }
+    // The tooltip over a bit lane where it changes more often than the pixels show: "Outputs.3:
+    // 12 changes from ... to ...", empty elsewhere.
+    QString LaneChangesText() const { return laneChanges_; }
     // The scroll bar of the bit lanes, shown when they do not all fit.
     QScrollBar* LaneScrollBar() const { return laneScroll_; }
 
@@ -125,6 +129,7 @@ private:
     void BeginOutput(int pixels);
     void EndOutput();
     double TimeAtPixel(double x) const;
+    void ShowLaneChanges(const QPointF& at);
 
     const DataSetTable& table_;
     int subscription_ = 0;
@@ -135,6 +140,7 @@ private:
     CursorPair* cursors_ = nullptr;
     std::unique_ptr<ChartCursor> cursor_;
     QString device_;
+    QString laneChanges_;
     double mouseX_ = -1;  // where the mouse was last over the plot, for B
     ValueAxes* valueAxes_ = nullptr;
     SeriesMenu* series_ = nullptr;

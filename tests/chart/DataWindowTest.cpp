@@ -391,3 +391,88 @@ TEST_F(DataWindowTest, PdfIsALandscapePageOfTheLocalesPaperWithTheTitle)
 }
 
 }  // namespace
+
+namespace {
+
+// Every bit changes: with folding off, 64 lanes under three headings.
+TEST(BitLanesTest, LanesAreGroupedUnderHeadingsNeverLowerThanTheirLabelsAndScrollWhenTheyDoNotFit)
+{
+    DataSetTable table;
+    for (uint32_t i = 0; i < 4; ++i) {
+        DataSetRecord row = Row(i, static_cast<uint16_t>(i & 1 ? 0xFFFF : 0), 0, 0);
+        row.Inputs = row.Outputs;
+        row.Alarms = i & 1 ? 0xFFFFFFFFu : 0;
+        table.Append(row, 0);
+    }
+    ChartView chart(table);
+    chart.SetFoldConstantBits(false);
+    QCPAxisRect& bits = *chart.Plot()->axisRect(1);
+    QCPAxis& axis = *bits.axis(QCPAxis::atLeft);
+    const auto ticker = axis.ticker().dynamicCast<QCPAxisTickerText>();
+    ASSERT_TRUE(ticker);
+    QStringList labels;
+    for (auto tick = ticker->ticks().constEnd(); tick != ticker->ticks().constBegin();)
+        labels << (--tick).value();  // from the top
+    ASSERT_EQ(labels.size(), 64 + 3);
+    EXPECT_EQ(labels[0].toStdString(), "[Outputs]");
+    EXPECT_EQ(labels[1].toStdString(), "Outputs.0");
+    EXPECT_EQ(labels[17].toStdString(), "[Inputs]");
+    EXPECT_EQ(labels[34].toStdString(), "[Alarms]");
+    EXPECT_EQ(labels[66].toStdString(), "Alarms.31");
+
+    const int labelHeight = QFontMetrics(axis.tickLabelFont()).height();
+    const auto laneSpacing = [&] { return axis.coordToPixel(0) - axis.coordToPixel(1.0); };
+    for (const int height : {600, 3000}) {
+        SCOPED_TRACE(height);
+        chart.resize(1000, height);
+        chart.show();
+        chart.ReplotNow();
+        QCoreApplication::processEvents();
+        chart.ReplotNow();
+        EXPECT_GE(laneSpacing(), labelHeight);
+        EXPECT_EQ(chart.LaneScrollBar()->isVisible(), height == 600);
+    }
+    // Scrolled to its end, the last lane shows.
+    chart.resize(1000, 600);
+    chart.ReplotNow();
+    QCoreApplication::processEvents();
+    chart.LaneScrollBar()->setValue(chart.LaneScrollBar()->maximum());
+    chart.ReplotNow();
+    EXPECT_LE(axis.range().lower, chart.TraceNamed("Alarms.31")->Lane());
+    EXPECT_GT(axis.range().lower, -1);
+    EXPECT_GE(laneSpacing(), labelHeight);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(BitLanesTest, ALaneThatChangesFasterThanItsPixelsSaysHowOftenInItsTooltip)
+{
+    DataSetTable table;
+    for (uint32_t i = 0; i < 20000; ++i)
+        table.Append(Row(i, static_cast<uint16_t>(i & 1), 0, 0), 0);
+    ChartView chart(table);
+    chart.resize(1000, 600);
+    chart.show();
+    chart.ReplotNow();
+    QCPAxisRect& bits = *chart.Plot()->axisRect(1);
+    const Trace& lane = *chart.TraceNamed("Outputs.0");
+    const QPoint at(bits.center().x(),
+                    static_cast<int>(bits.axis(QCPAxis::atLeft)->coordToPixel(lane.Lane() + Trace::BitHeight / 2)));
+    QMouseEvent move(QEvent::MouseMove, at, chart.Plot()->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(chart.Plot(), &move);
+    const QString text = chart.LaneChangesText();
+    ASSERT_TRUE(text.startsWith("Outputs.0: ")) << text.toStdString();
+    // 20,000 changes over fewer than 1,000 pixels: some 20 in each.
+    const int changes = text.section(' ', 1, 1).toInt();
+    EXPECT_GE(changes, 15) << text.toStdString();
+    EXPECT_LE(changes, 40) << text.toStdString();
+    // Over the counters: nothing to say.
+    const QPoint above = chart.Plot()->axisRect(0)->center();
+    QMouseEvent away(QEvent::MouseMove, above, chart.Plot()->mapToGlobal(above), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(chart.Plot(), &away);
+    EXPECT_TRUE(chart.LaneChangesText().isEmpty());
+}
+
+}  // namespace
