@@ -38,11 +38,13 @@ struct RunResult {
     double chartPanMs = 0;
     // The data window's table: scrolled to its end and painted; the slowest of a few row
     // selections until the chart's cursor is drawn there; the process's peak memory with the
-    // data window open, and what opening it added to what was resident.
+    // data window open, what opening it added to what was resident, and what the table alone
+    // (model and view) adds.
     double tableEndMs = 0;
     double selectCursorMs = 0;
-    double dataViewPeakMiB = 0;
+    double dataViewResidentMiB = 0;
     double dataViewAddedMiB = 0;
+    double tableAddedMiB = 0;
     uint64_t lines = 0;       // data-set lines
     uint64_t digest = 0;      // over the data-set lines
 };

@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QHeaderView>
 #include <QTableView>
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include "BenchDownload.h"
 #include "ProcessMemory.h"
 #include "chart/ChartView.h"
+#include "chart/DataSetModel.h"
 #include "chart/DataWindow.h"
 #include "ui/LogMenu.h"
 #include "ui/Unit1.h"
@@ -51,7 +53,10 @@ void MeasureChartHandling(TForm1& form, RunResult& result)
     window.Table().scrollToBottom();
     window.Table().viewport()->repaint();
     result.tableEndMs = static_cast<double>(clock.nsecsElapsed()) / 1e6;
-    // Rows spread over the download: each selection places the cursor and draws it.
+    // Rows spread over the download, with all of it shown: each selection places the cursor
+    // and draws it.
+    chart.FitAll();
+    QCoreApplication::processEvents();
     const size_t rows = form.DataSets.Size();
     for (size_t i = 1; i <= 5; ++i) {
         clock.restart();
@@ -62,10 +67,25 @@ void MeasureChartHandling(TForm1& form, RunResult& result)
         result.selectCursorMs = std::max(result.selectCursorMs, static_cast<double>(clock.nsecsElapsed()) / 1e6);
     }
     result.dataViewAddedMiB = ResidentMemoryMiB() - residentBefore;
+    result.dataViewResidentMiB = ResidentMemoryMiB();
     // Zoom steps from the whole download inwards, then pans at that zoom, then out again.
     result.chartZoomMs = SlowestKeyStepMs(chart, Qt::Key_Plus, 5);
     result.chartPanMs = SlowestKeyStepMs(chart, Qt::Key_Left, 5);
     result.chartZoomMs = std::max(result.chartZoomMs, SlowestKeyStepMs(chart, Qt::Key_Minus, 5));
-    result.dataViewPeakMiB = PeakResidentMemoryMiB();
     window.close();
+
+    // The table alone, as the data window holds it: what its model and view add.
+    ReleaseFreeHeapMemory();
+    const double beforeTable = ResidentMemoryMiB();
+    {
+        DataSetModel model(form.DataSets);
+        QTableView view;
+        view.verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+        view.setModel(&model);
+        view.resize(500, 700);
+        view.show();
+        view.scrollToBottom();
+        view.repaint();
+        result.tableAddedMiB = ResidentMemoryMiB() - beforeTable;
+    }
 }

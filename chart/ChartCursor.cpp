@@ -58,11 +58,12 @@ std::string DifferenceText(const DataSetRecord& a, const DataSetRecord& b, int32
 }
 
 std::vector<QCPItemStraightLine*> MakeLines(QCustomPlot* plot, const std::vector<QCPAxisRect*>& rects,
-                                            const QPen& pen)
+                                            const QPen& pen, QCPLayer* layer)
 {
     std::vector<QCPItemStraightLine*> lines;
     for (QCPAxisRect* rect : rects) {
         auto* line = new QCPItemStraightLine(plot);
+        line->setLayer(layer);
         line->setClipAxisRect(rect);
         for (QCPItemPosition* point : {line->point1, line->point2}) {
             point->setAxisRect(rect);
@@ -95,8 +96,13 @@ ChartCursor::ChartCursor(const DataSetTable& table, const CursorPair& cursors, Q
                          const std::vector<QCPAxisRect*>& rects, QWidget* parent)
     : table_(table), cursors_(cursors), label_(new QLabel(parent))
 {
-    lines_ = MakeLines(plot, rects, QPen(QColor(0, 0, 0, 140), 1, Qt::DashLine));
-    secondLines_ = MakeLines(plot, rects, QPen(QColor(200, 0, 0, 160), 1, Qt::DashDotLine));
+    // The lines on a layer of their own with its own buffer: a cursor that moves redraws only
+    // its lines, never the traces.
+    plot->addLayer(QStringLiteral("cursors"), plot->layer(QStringLiteral("main")), QCustomPlot::limAbove);
+    layer_ = plot->layer(QStringLiteral("cursors"));
+    layer_->setMode(QCPLayer::lmBuffered);
+    lines_ = MakeLines(plot, rects, QPen(QColor(0, 0, 0, 140), 1, Qt::DashLine), layer_);
+    secondLines_ = MakeLines(plot, rects, QPen(QColor(200, 0, 0, 160), 1, Qt::DashDotLine), layer_);
     label_->setObjectName(QStringLiteral("cursor-text"));
     label_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     label_->setWordWrap(true);

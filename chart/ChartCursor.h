@@ -14,6 +14,7 @@
 class CursorPair;
 class QCPAxisRect;
 class QCPItemStraightLine;
+class QCPLayer;
 class QCustomPlot;
 class QLabel;
 class QWidget;
@@ -33,6 +34,9 @@ public:
     // Lines drawn or not (an export draws none); the text stays.
     void SetLinesShown(bool shown);
 
+    // The layer of the lines: redrawn alone when only the cursors moved.
+    QCPLayer* Layer() const { return layer_; }
+
     std::optional<double> Time() const;
     // The table's rows the cursors name, if any.
     std::optional<size_t> Row() const { return row_; }
@@ -47,6 +51,7 @@ private:
     const CursorPair& cursors_;
     std::vector<QCPItemStraightLine*> lines_;
     std::vector<QCPItemStraightLine*> secondLines_;
+    QCPLayer* layer_ = nullptr;
     QLabel* label_;
     std::optional<size_t> row_;
     std::optional<size_t> secondRow_;

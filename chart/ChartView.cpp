@@ -96,7 +96,7 @@ void ChartView::BuildPlot()
                                             std::vector<QCPAxisRect*>{counterRect_, bitRect_}, this);
     connect(cursors_, &CursorPair::Moved, this, [this] {
         cursor_->Refresh(rowsShown_);
-        plot_->replot(QCustomPlot::rpQueuedReplot);
+        cursor_->Layer()->replot();
     });
     valueAxes_ = new ValueAxes(plot_, counterRect_, traces_);
 

@@ -65,6 +65,7 @@ void ChartView::ShowTime(double time)
     if (!axis->range().contains(time)) {
         UserMovedView();
         axis->setRange(time - axis->range().size() / 2, time + axis->range().size() / 2);
+        plot_->replot(QCustomPlot::rpQueuedReplot);
     }
     cursors_->SetFirst(time);
 }

@@ -247,7 +247,11 @@ void DataWindow::CursorsMoved()
         return;
     syncing_ = true;
     const QModelIndex index = model_->index(static_cast<int>(*first), 0);
-    tableView_->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    // Rows the user picked (to copy, export or print them) stay selected while the mouse
+    // crosses the chart: the cursor's row then only becomes the current one.
+    const bool picked = RowCount(SelectedRows()) > 1;
+    tableView_->selectionModel()->setCurrentIndex(
+        index, picked ? QItemSelectionModel::NoUpdate : QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     tableView_->scrollTo(index);
     syncing_ = false;
 }

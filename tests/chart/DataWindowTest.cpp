@@ -249,6 +249,13 @@ TEST_F(DataWindowTest, TheCursorAndTheSelectedRowFollowEachOther)
     // Before the first data set: the selection stays.
     chart.SetCursorTime(At(0) - 5);
     EXPECT_EQ(CurrentRow(), 1);
+    // Rows picked for a copy or a print stay selected; the cursor's row becomes the current one.
+    window->Table().selectionModel()->select(window->Model().index(4, 0),
+                                             QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    chart.SetCursorTime(At(20));
+    EXPECT_EQ(CurrentRow(), 2);
+    EXPECT_EQ(window->SelectedRows(), (RowRuns{{1, 1}, {4, 4}}));
+    window->SelectRow(1);
 
     // The mouse over the plot moves the cursor, and with it the row.
     window->resize(1200, 700);
