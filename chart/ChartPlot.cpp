@@ -179,11 +179,11 @@ int LanePixels(const QCPAxisRect& bits)
     return QFontMetrics(bits.axis(QCPAxis::atLeft)->tickLabelFont()).height() + 3;
 }
 
-bool ShowLanes(QCPAxisRect& bits, double total, double fromTop)
+bool ShowLanes(QCPAxisRect& bits, double total, double fromTop, bool all)
 {
     QCPAxis* axis = bits.axis(QCPAxis::atLeft);
     const double room = bits.height() > 0 ? static_cast<double>(bits.height()) / LanePixels(bits) : total;
-    if (total <= room + BitLaneGap) {
+    if (all || total <= room + BitLaneGap) {
         axis->setRange(-BitLaneGap, std::max(1.0, total));
         return false;
     }

@@ -35,8 +35,9 @@ double LayOutBitLanes(std::vector<Trace>& traces, QCPAxisRect& bits, bool fold);
 // The fewest pixels a lane takes: never lower than its label, so labels never overlap.
 int LanePixels(const QCPAxisRect& bits);
 // Shows lanes of `total` height: all of them when the plot's height holds them at LanePixels
-// a lane, else as many as it holds, `fromTop` below the top. True when they do not all fit.
-bool ShowLanes(QCPAxisRect& bits, double total, double fromTop);
+// a lane, else as many as it holds, `fromTop` below the top; with `all` every lane however
+// low (a file or a page cannot scroll). True when they do not all fit.
+bool ShowLanes(QCPAxisRect& bits, double total, double fromTop, bool all = false);
 
 // Whether the user hid the trace (in the Series menu).
 bool UserHidden(const Trace& trace);

@@ -276,9 +276,10 @@ void ChartView::Relayout()
 void ChartView::FitLanes()
 {
     const double lane = Trace::BitHeight + 0.3;
-    const bool scrolls = ShowLanes(*bitRect_, laneHeight_, laneScroll_->value() * lane);
+    // A file or a page cannot scroll: it shows every lane, the window's scroll bar stays as it is.
+    const bool scrolls = ShowLanes(*bitRect_, laneHeight_, laneScroll_->value() * lane, exportPixels_ > 0);
     if (exportPixels_ > 0)
-        return;  // a file's page: its own height, the window's scroll bar as it is
+        return;
     if (scrolls) {
         const double room = static_cast<double>(bitRect_->height()) / LanePixels(*bitRect_);
         laneScroll_->setPageStep(std::max(1, static_cast<int>(room / lane)));

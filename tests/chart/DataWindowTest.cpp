@@ -448,6 +448,16 @@ TEST(BitLanesTest, LanesAreGroupedUnderHeadingsNeverLowerThanTheirLabelsAndScrol
     EXPECT_LE(axis.range().lower, chart.TraceNamed("Alarms.31")->Lane());
     EXPECT_GT(axis.range().lower, -1);
     EXPECT_GE(laneSpacing(), labelHeight);
+
+    // A file cannot scroll: it names every lane, and the window scrolls on as before.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString svg = dir.filePath("lanes.svg");
+    WriteChartFile(table, svg, QSize(1000, 600), true);
+    const QString text = QString::fromStdString(ReadFileText(svg));
+    for (const char* name : {">Outputs.0<", ">Inputs.7<", ">Alarms.0<", ">Alarms.31<", ">[Alarms]<"})
+        EXPECT_TRUE(text.contains(QLatin1String(name))) << name;
+    EXPECT_LE(axis.range().lower, chart.TraceNamed("Alarms.31")->Lane());
 }
 
 }  // namespace
