@@ -103,20 +103,8 @@ QCPGraph* AddTraceGraph(const ChartPlot& chart, const TraceSource& source)
     if (source.kind == TraceSource::Kind::ErrorCounter)
         pen.setStyle(Qt::DashLine);
     graph->setPen(pen);
-    if (!source.IsBit()) {
+    if (!source.IsBit())
         graph->addToLegend(chart.legend);
-        return graph;
-    }
-    // A bit is filled from its lane's floor while set: where it changes more often than the
-    // pixels show, the lane reads as a band of its own fill, not a smear of lines.
-    QCPGraph* floor = chart.plot->addGraph(rect->axis(QCPAxis::atBottom), valueAxis);
-    floor->setName(graph->name() + QStringLiteral(" floor"));
-    floor->setPen(Qt::NoPen);
-    floor->setSelectable(QCP::stNone);
-    QColor fill = TraceColor(source);
-    fill.setAlpha(70);
-    graph->setBrush(fill);
-    graph->setChannelFillGraph(floor);
     return graph;
 }
 

@@ -28,12 +28,6 @@ void Trace::ShowDetailFor(double from, double to, int pixels)
         for (QCPGraphData& point : points)
             point.value = Plotted(point.value);
     }
-    if (QCPGraph* floor = graph_->channelFillGraph()) {
-        QVector<QCPGraphData> ends;
-        if (!points.isEmpty())
-            ends = {QCPGraphData(points.constFirst().key, lane_), QCPGraphData(points.constLast().key, lane_)};
-        floor->data()->set(ends, true);
-    }
     graph_->data()->set(points, true);
 }
 
@@ -41,8 +35,6 @@ void Trace::Clear()
 {
     levels_.Clear();
     graph_->data()->clear();
-    if (QCPGraph* floor = graph_->channelFillGraph())
-        floor->data()->clear();
     empty_ = true;
     end_ = 0;
     changes_ = 0;
