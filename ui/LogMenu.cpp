@@ -10,6 +10,7 @@
 #include <QStandardPaths>
 #include <QWidget>
 
+#include "chart/DataContext.h"
 #include "chart/DataWindow.h"
 #include "platform/components/Application.h"
 #include "records/AtomicSave.h"
@@ -123,9 +124,17 @@ std::optional<SaveDialogAnswer> LogMenu::AskForPath(const SaveDialogRequest& req
     return answer;
 }
 
+QString LogMenu::SuggestedName(const char* suffix) const
+{
+    // The device and the range of the data sets: press-1_2010-05-01_0000_2010-05-31_2359.csv
+    const DataSetTable& table = form_.DataSets;
+    return SuggestedFileName(QString::fromStdString(DeviceName()), RangeOf(table, table.Size()),
+                             QLatin1String(suffix));
+}
+
 void LogMenu::SaveLog()
 {
-    const auto answer = AskForPath({QStringLiteral("Save Log As"), QDir(folder_).filePath(QStringLiteral("log.txt")),
+    const auto answer = AskForPath({QStringLiteral("Save Log As"), QDir(folder_).filePath(SuggestedName("txt")),
                                     {QStringLiteral("Text files (*.txt)"), QStringLiteral("All files (*)")}});
     if (!answer)
         return;
@@ -142,7 +151,7 @@ void LogMenu::ExportDataSets()
         QStringLiteral("CSV for spreadsheets in this locale: separated by '%1' (*.csv)").arg(QLatin1Char(localeSeparator)),
     };
     const auto answer =
-        AskForPath({QStringLiteral("Export Data Sets"), QDir(folder_).filePath(QStringLiteral("data-sets.csv")), filters});
+        AskForPath({QStringLiteral("Export Data Sets"), QDir(folder_).filePath(SuggestedName("csv")), filters});
     if (!answer)
         return;
     const char separator = answer->filterIndex == 1 ? localeSeparator : CsvComma;

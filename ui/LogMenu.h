@@ -63,6 +63,8 @@ private:
     std::optional<SaveDialogAnswer> AskForPath(const SaveDialogRequest& request);
     void StopDownload();
     void UpdateStopDownload();
+    // The name a file dialog suggests: the device and the range of the data sets.
+    QString SuggestedName(const char* suffix) const;
 
     TForm1& form_;
     QAction* saveLog_ = nullptr;
