@@ -231,8 +231,10 @@ TEST_F(ChartFromWindowTest, EveryTraceGivesEachDataSetsValue)
     ASSERT_EQ(form->DataSets.Size(), 300u);
     form->LogMenu1->ChartAction()->trigger();
     ChartView* chart = &form->LogMenu1->Chart()->Chart();
-    ASSERT_NE(chart, nullptr);
     EXPECT_TRUE(chart->isVisible());
+    // Titled with the device, the window's address and port.
+    const QString title = form->LogMenu1->Chart()->windowTitle();
+    EXPECT_TRUE(title.startsWith(QStringLiteral("127.0.0.1:%1, ").arg(simulator->port()))) << title.toStdString();
 
     const DataSetTable& table = form->DataSets;
     for (const Trace& trace : chart->Traces()) {

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QLocale>
 #include <QPrinter>
 #include <QProcess>
@@ -329,6 +330,32 @@ TEST_F(DataWindowTest, TheTogglesHideEitherSideButNeverBoth)
     EXPECT_FALSE(window->Table().isVisible());
     EXPECT_TRUE(window->Chart().isVisible());
     EXPECT_TRUE(chart->isChecked());
+}
+
+TEST_F(DataWindowTest, ExportsLeaveTheCursorsOut)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ChartView& chart = window->Chart();
+    window->resize(1200, 700);
+    window->show();
+    chart.ReplotNow();
+    // The title says the minute of the export: both files within one minute, or again.
+    QImage without, with;
+    for (int attempt = 0; attempt < 2 && (without.isNull() || without != with); ++attempt) {
+        chart.Cursors().Clear();
+        chart.Export(dir.filePath("without.png"), 800, 500);
+        chart.SetCursorTime(At(20));
+        chart.SetSecondCursorTime(At(30));
+        chart.Export(dir.filePath("with.png"), 800, 500);
+        without = QImage(dir.filePath("without.png"));
+        with = QImage(dir.filePath("with.png"));
+    }
+    ASSERT_FALSE(without.isNull());
+    EXPECT_TRUE(without == with);
+    // The window draws them again.
+    for (int i = 0; i < chart.Plot()->itemCount(); ++i)
+        EXPECT_TRUE(chart.Plot()->item(i)->visible()) << i;
 }
 
 TEST(DataContextTest, FileNamesAndTitlesSayDeviceAndRange)
