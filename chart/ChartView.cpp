@@ -91,6 +91,7 @@ void ChartView::BuildPlot()
     for (const TraceSource& source : ChartTraceSources())
         traces_.emplace_back(source, AddTraceGraph(chart, source), table_);
     changesAtLayout_.assign(traces_.size(), 0);
+    laneFont_ = bitRect_->axis(QCPAxis::atLeft)->tickLabelFont();
     Relayout();
     cursor_ = std::make_unique<ChartCursor>(table_, *cursors_, plot_,
                                             std::vector<QCPAxisRect*>{counterRect_, bitRect_}, this);
@@ -278,8 +279,16 @@ void ChartView::FitLanes()
     const double lane = Trace::BitHeight + 0.3;
     // A file or a page cannot scroll: it shows every lane, the window's scroll bar stays as it is.
     const bool scrolls = ShowLanes(*bitRect_, laneHeight_, laneScroll_->value() * lane, exportPixels_ > 0);
-    if (exportPixels_ > 0)
+    if (exportPixels_ > 0) {
+        // Its labels shrink to their lanes instead, so they never overlap there either.
+        const double lanes = std::max(1.0, laneHeight_ / lane);
+        const int pixels = static_cast<int>(bitRect_->height() / lanes);
+        QFont font = laneFont_;
+        if (pixels < QFontMetrics(laneFont_).height() + 3)
+            font.setPixelSize(std::max(4, pixels - 3));
+        bitRect_->axis(QCPAxis::atLeft)->setTickLabelFont(font);
         return;
+    }
     if (scrolls) {
         const double room = static_cast<double>(bitRect_->height()) / LanePixels(*bitRect_);
         laneScroll_->setPageStep(std::max(1, static_cast<int>(room / lane)));

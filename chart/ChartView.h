@@ -147,6 +147,7 @@ private:
     QTimer* replotTimer_ = nullptr;
     QScrollBar* laneScroll_ = nullptr;  // when the lanes do not fit
     double laneHeight_ = 0;             // of all lanes and headings, in the bits' axis units
+    QFont laneFont_;                    // of the lanes' labels in the window
     std::vector<Trace> traces_;
     size_t rowsShown_ = 0;    // rows of the table taken into the traces
     size_t sizeAtLastTurn_ = 0;  // the table's size when the last turn ended

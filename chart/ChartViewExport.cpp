@@ -31,6 +31,7 @@ void ChartView::BeginOutput(int pixels)
 {
     // The file may have more pixels than the window: its traces are drawn in that detail.
     exportPixels_ = pixels;
+    FitLanes();  // every lane: a file cannot scroll
     cursor_->SetLinesShown(false);
     PrepareDrawing(pixels);
     WrapLegend(*legend_, pixels);
@@ -39,6 +40,7 @@ void ChartView::BeginOutput(int pixels)
 void ChartView::EndOutput()
 {
     exportPixels_ = 0;
+    bitRect_->axis(QCPAxis::atLeft)->setTickLabelFont(laneFont_);
     cursor_->SetLinesShown(true);
     WrapLegend(*legend_, plot_->width());
     plot_->replot();

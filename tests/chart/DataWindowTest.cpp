@@ -480,10 +480,13 @@ TEST(BitLanesTest, LanesAreGroupedUnderHeadingsNeverLowerThanTheirLabelsAndScrol
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString svg = dir.filePath("lanes.svg");
-    WriteChartFile(table, svg, QSize(1000, 600), true);
+    chart.Export(svg, 1000, 600);
     const QString text = QString::fromStdString(ReadFileText(svg));
     for (const char* name : {">Outputs.0<", ">Inputs.7<", ">Alarms.0<", ">Alarms.31<", ">[Alarms]<"})
         EXPECT_TRUE(text.contains(QLatin1String(name))) << name;
+    // There the labels shrank to their lanes; the window's are as they were.
+    EXPECT_EQ(axis.tickLabelFont().pixelSize(), 10);
+    EXPECT_TRUE(chart.LaneScrollBar()->isVisible());
     EXPECT_LE(axis.range().lower, chart.TraceNamed("Alarms.31")->Lane());
 }
 
