@@ -36,6 +36,15 @@ struct RunResult {
     double chartCatchUpSeconds = 0;
     double chartZoomMs = 0;
     double chartPanMs = 0;
+    // The data window's table: scrolled to its end and painted; the slowest of a few row
+    // selections until the chart's cursor is drawn there; the process's peak memory with the
+    // data window open, what opening it added to what was resident, and what the table alone
+    // (model and view) adds.
+    double tableEndMs = 0;
+    double selectCursorMs = 0;
+    double dataViewResidentMiB = 0;
+    double dataViewAddedMiB = 0;
+    double tableAddedMiB = 0;
     uint64_t lines = 0;       // data-set lines
     uint64_t digest = 0;      // over the data-set lines
 };
@@ -59,8 +68,9 @@ private:
 RunResult RunWindowDownload(quint16 port, quint32 sets, const RequestRange& range, bool followChart = false);
 
 class TForm1;
-// After a download: opens the window's chart over every data set and times it, then a few
-// zoom and pan steps with the keys (into result.chart...).
+// After a download: opens the data window over every data set and times it, then a few
+// zoom and pan steps with the keys (into result.chart...), the table to its end, and row
+// selections that move the cursor.
 void MeasureChartHandling(TForm1& form, RunResult& result);
 
 // The floor: a plain loopback reader that only receives the same conversation's bytes.

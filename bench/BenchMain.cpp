@@ -205,6 +205,11 @@ int main(int argc, char** argv)
                 largest.sets, largest.window.chartOpenMs / 1000, largest.window.chartZoomMs, largest.window.chartPanMs,
                 largest.windowWithChart.wallSeconds, FollowOverheadPercent(largest),
                 largest.windowWithChart.longestGapMs, largest.windowWithChart.chartCatchUpSeconds);
+    std::printf("bench: dataview sets=%u open_s=%.3f scroll_end_ms=%.1f select_cursor_ms=%.1f"
+                " follow_overhead_pct=%.1f rss_mb=%.1f added_mb=%.1f table_added_mb=%.1f\n",
+                largest.sets, largest.window.chartOpenMs / 1000, largest.window.tableEndMs,
+                largest.window.selectCursorMs, FollowOverheadPercent(largest), largest.window.dataViewResidentMiB,
+                largest.window.dataViewAddedMiB, largest.window.tableAddedMiB);
     std::printf("bench: headless sets=%u wall_s=%.3f rss_mb=%.1f\n", largest.sets, largest.headless.wallSeconds,
                 largest.headless.peakMiB);
     return 0;

@@ -14,12 +14,14 @@ bool ResetPeakResidentMemory()
     return static_cast<bool>(clearRefs);
 }
 
-double PeakResidentMemoryMiB()
+namespace {
+
+double StatusMiB(const char* field)
 {
     std::ifstream status("/proc/self/status");
     std::string key;
     while (status >> key) {
-        if (key == "VmHWM:") {
+        if (key == field) {
             double kib = 0;
             status >> kib;
             return kib / 1024.0;
@@ -28,6 +30,18 @@ double PeakResidentMemoryMiB()
         std::getline(status, rest);
     }
     return 0;
+}
+
+}  // namespace
+
+double PeakResidentMemoryMiB()
+{
+    return StatusMiB("VmHWM:");
+}
+
+double ResidentMemoryMiB()
+{
+    return StatusMiB("VmRSS:");
 }
 
 void ReleaseFreeHeapMemory()

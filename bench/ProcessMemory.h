@@ -8,6 +8,9 @@ bool ResetPeakResidentMemory();
 // Peak resident memory since start or the last reset, in MiB; 0 when unknown.
 double PeakResidentMemoryMiB();
 
+// Resident memory now, in MiB; 0 when unknown.
+double ResidentMemoryMiB();
+
 // Hands freed heap memory back to the system, so that one phase's leftovers do not count
 // as the next phase's peak.
 void ReleaseFreeHeapMemory();

@@ -4,21 +4,31 @@
 
 #include <qcustomplot.h>
 
+#include <cmath>
+
+#include "chart/CursorPair.h"
 #include "chart/TraceSource.h"
 #include "protocol/ValueFormat.h"
 #include "records/DataSetCsvFormat.h"
 
 namespace {
 
-const char* const PlaceHint = "Move the mouse over the chart to read every value at its time.";
-// The text takes two lines in a wide window; a narrow one wraps it into the third.
-constexpr int TextLines = 3;
+const char* const PlaceHint =
+    "Move the mouse over the chart, or select a row, to read every value at its time; "
+    "Shift+click or B sets a second cursor to measure from the first.";
+// The text takes two lines in a wide window, a third with the second cursor; a narrow one
+// wraps it into the fourth.
+constexpr int TextLines = 4;
+
+std::string RowTime(const DataSetRecord& row, int32_t offset)
+{
+    return IsoDateTimeText(row.TimeSecs + static_cast<uint32_t>(offset) * 3600u) + IsoOffsetText(offset) + " +" +
+           std::to_string(row.TimeMSecs) + " ms";
+}
 
 std::string CursorText(const DataSetRecord& row, int32_t offset, size_t index)
 {
-    std::string text = "Data set " + std::to_string(index + 1) + ": " +
-                       IsoDateTimeText(row.TimeSecs + static_cast<uint32_t>(offset) * 3600u) + IsoOffsetText(offset) +
-                       " +" + std::to_string(row.TimeMSecs) + " ms";
+    std::string text = "Data set " + std::to_string(index + 1) + ": " + RowTime(row, offset);
     for (int i = 0; i < 6; ++i)
         text += "  CounterValue" + std::to_string(i) + "=" + FormatDecimal(row.CounterValue[i]);
     text += "\n";
@@ -28,23 +38,72 @@ std::string CursorText(const DataSetRecord& row, int32_t offset, size_t index)
     return text;
 }
 
-}  // namespace
-
-ChartCursor::ChartCursor(const DataSetTable& table, QCustomPlot* plot, const std::vector<QCPAxisRect*>& rects,
-                         QWidget* parent)
-    : table_(table), label_(new QLabel(parent))
+std::string Signed(int64_t difference)
 {
+    return (difference > 0 ? "+" : "") + std::to_string(difference);
+}
+
+// The second cursor's line: its data set, the time from the first, each counter's change.
+std::string DifferenceText(const DataSetRecord& a, const DataSetRecord& b, int32_t offsetB, size_t indexB, double gap)
+{
+    std::string text = "B: data set " + std::to_string(indexB + 1) + ": " + RowTime(b, offsetB) +
+                       "  B-A: " + GapText(gap).toStdString();
+    for (int i = 0; i < 6; ++i)
+        text += "  CounterValue" + std::to_string(i) + " " +
+                Signed(int64_t{b.CounterValue[i]} - int64_t{a.CounterValue[i]});
+    for (int i = 0; i < 3; ++i)
+        text += "  ErrorCounter" + std::to_string(i) + " " +
+                Signed(int64_t{b.ErrorCounter[i]} - int64_t{a.ErrorCounter[i]});
+    return text;
+}
+
+std::vector<QCPItemStraightLine*> MakeLines(QCustomPlot* plot, const std::vector<QCPAxisRect*>& rects,
+                                            const QPen& pen, QCPLayer* layer)
+{
+    std::vector<QCPItemStraightLine*> lines;
     for (QCPAxisRect* rect : rects) {
         auto* line = new QCPItemStraightLine(plot);
+        line->setLayer(layer);
         line->setClipAxisRect(rect);
         for (QCPItemPosition* point : {line->point1, line->point2}) {
             point->setAxisRect(rect);
             point->setAxes(rect->axis(QCPAxis::atBottom), rect->axis(QCPAxis::atLeft));
         }
-        line->setPen(QPen(QColor(0, 0, 0, 140), 1, Qt::DashLine));
+        line->setPen(pen);
         line->setVisible(false);
-        lines_.push_back(line);
+        lines.push_back(line);
     }
+    return lines;
+}
+
+}  // namespace
+
+QString GapText(double seconds)
+{
+    const bool negative = seconds < 0;
+    const auto millis = static_cast<int64_t>(std::llround(std::fabs(seconds) * 1000));
+    const int64_t days = millis / 86400000;
+    const QString clock = QStringLiteral("%1:%2:%3.%4")
+                              .arg(millis / 3600000 % 24, 2, 10, QLatin1Char('0'))
+                              .arg(millis / 60000 % 60, 2, 10, QLatin1Char('0'))
+                              .arg(millis / 1000 % 60, 2, 10, QLatin1Char('0'))
+                              .arg(millis % 1000, 3, 10, QLatin1Char('0'));
+    return (negative ? QStringLiteral("-") : QString()) + (days > 0 ? QString::number(days) + QStringLiteral(" d ") : QString()) +
+           clock;
+}
+
+ChartCursor::ChartCursor(const DataSetTable& table, const CursorPair& cursors, QCustomPlot* plot,
+                         const std::vector<QCPAxisRect*>& rects, QWidget* parent)
+    : table_(table), cursors_(cursors), label_(new QLabel(parent))
+{
+    // The lines on a layer of their own with its own buffer: a cursor that moves redraws only
+    // its lines, never the traces.
+    plot->addLayer(QStringLiteral("cursors"), plot->layer(QStringLiteral("main")), QCustomPlot::limAbove);
+    layer_ = plot->layer(QStringLiteral("cursors"));
+    layer_->setMode(QCPLayer::lmBuffered);
+    lines_ = MakeLines(plot, rects, QPen(QColor(0, 0, 0, 140), 1, Qt::DashLine), layer_);
+    secondLines_ = MakeLines(plot, rects, QPen(QColor(200, 0, 0, 160), 1, Qt::DashDotLine), layer_);
+    label_->setObjectName(QStringLiteral("cursor-text"));
     label_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     label_->setWordWrap(true);
     label_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -54,53 +113,53 @@ ChartCursor::ChartCursor(const DataSetTable& table, QCustomPlot* plot, const std
     ShowText(QString::fromLatin1(PlaceHint));
 }
 
-std::optional<size_t> ChartCursor::RowAtOrBefore(double time, size_t rows) const
+void ChartCursor::PlaceLines(const std::vector<QCPItemStraightLine*>& lines, std::optional<double> time)
 {
-    // Rows arrive in time order; the last one at or before the time.
-    size_t low = 0, high = std::min(rows, table_.Size());
-    while (low < high) {
-        const size_t middle = low + (high - low) / 2;
-        if (ChartTime(table_.Row(middle), table_.UtcOffset(middle)) <= time)
-            low = middle + 1;
-        else
-            high = middle;
+    for (QCPItemStraightLine* line : lines) {
+        if (time) {
+            line->point1->setCoords(*time, 0);
+            line->point2->setCoords(*time, 1);
+        }
+        line->setVisible(time && linesShown_);
     }
-    if (low == 0)
-        return std::nullopt;
-    return low - 1;
-}
-
-QString ChartCursor::Place(double time, size_t rows)
-{
-    time_ = time;
-    for (QCPItemStraightLine* line : lines_) {
-        line->point1->setCoords(time, 0);
-        line->point2->setCoords(time, 1);
-        line->setVisible(true);
-    }
-    Refresh(rows);
-    return Text();
 }
 
 void ChartCursor::Refresh(size_t rows)
 {
-    if (!time_)
+    PlaceLines(lines_, cursors_.First());
+    PlaceLines(secondLines_, cursors_.Second());
+    row_.reset();
+    secondRow_.reset();
+    if (!cursors_.First()) {
+        ShowText(QString::fromLatin1(PlaceHint));
         return;
-    row_ = RowAtOrBefore(*time_, rows);
+    }
+    row_ = RowAtOrBefore(table_, *cursors_.First(), rows);
+    if (cursors_.Second())
+        secondRow_ = RowAtOrBefore(table_, *cursors_.Second(), rows);
     if (!row_) {
         ShowText(QStringLiteral("No data set before the cursor."));
         return;
     }
-    ShowText(QString::fromStdString(CursorText(table_.Row(*row_), table_.UtcOffset(*row_), *row_)));
+    std::string text = CursorText(table_.Row(*row_), table_.UtcOffset(*row_), *row_);
+    if (secondRow_)
+        text += "\n" + DifferenceText(table_.Row(*row_), table_.Row(*secondRow_), table_.UtcOffset(*secondRow_),
+                                      *secondRow_, *cursors_.Gap());
+    else if (cursors_.Second())
+        text += "\nB: no data set before the second cursor.";
+    ShowText(QString::fromStdString(text));
 }
 
-void ChartCursor::Clear()
+void ChartCursor::SetLinesShown(bool shown)
 {
-    time_.reset();
-    row_.reset();
-    for (QCPItemStraightLine* line : lines_)
-        line->setVisible(false);
-    ShowText(QString::fromLatin1(PlaceHint));
+    linesShown_ = shown;
+    PlaceLines(lines_, cursors_.First());
+    PlaceLines(secondLines_, cursors_.Second());
+}
+
+std::optional<double> ChartCursor::Time() const
+{
+    return cursors_.First();
 }
 
 QString ChartCursor::Text() const

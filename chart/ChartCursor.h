@@ -1,7 +1,8 @@
 #pragma once
-// The chart's cursor: a line at one time across the plots, and under them a line of text with
-// every value of the data set at or before that time. It names only a row the chart has taken
-// from the table as it is now: clearing the table (Connect) takes the cursor away.
+// The chart's side of the two cursors: a line at each cursor's time across the plots, and
+// under them a line of text with every value of the data set at or before the first cursor,
+// and, with the second placed, the time between the two and the difference of each counter
+// and error counter. It names only rows the chart has taken from the table as it is now.
 #include <QString>
 
 #include <cstddef>
@@ -10,42 +11,52 @@
 
 #include "records/DataSetTable.h"
 
+class CursorPair;
 class QCPAxisRect;
 class QCPItemStraightLine;
+class QCPLayer;
 class QCustomPlot;
 class QLabel;
 class QWidget;
 
 class ChartCursor {
 public:
-    // A line in each of `rects`; the text goes to a label made for `parent`.
-    ChartCursor(const DataSetTable& table, QCustomPlot* plot, const std::vector<QCPAxisRect*>& rects,
-                QWidget* parent);
+    // Lines in each of `rects`; the text goes to a label made for `parent`.
+    ChartCursor(const DataSetTable& table, const CursorPair& cursors, QCustomPlot* plot,
+                const std::vector<QCPAxisRect*>& rects, QWidget* parent);
 
     // The text under the plots. It wraps, and what does not fit is cut (the whole text is its
     // tooltip): however long, it never widens the window.
     QLabel* Label() const { return label_; }
 
-    // Places the cursor at `time` (local seconds) among the first `rows` rows of the table and
-    // returns its text.
-    QString Place(double time, size_t rows);
-    // Names the row at or before the cursor's time again, among the first `rows` rows.
+    // Follows the cursors' times again, among the first `rows` rows of the table.
     void Refresh(size_t rows);
-    // No cursor: the line goes and the text tells how to place it.
-    void Clear();
+    // Lines drawn or not (an export draws none); the text stays.
+    void SetLinesShown(bool shown);
 
-    std::optional<double> Time() const { return time_; }
-    // The table's row the cursor names, if any.
+    // The layer of the lines: redrawn alone when only the cursors moved.
+    QCPLayer* Layer() const { return layer_; }
+
+    std::optional<double> Time() const;
+    // The table's rows the cursors name, if any.
     std::optional<size_t> Row() const { return row_; }
+    std::optional<size_t> SecondRow() const { return secondRow_; }
     QString Text() const;
 
 private:
-    std::optional<size_t> RowAtOrBefore(double time, size_t rows) const;
     void ShowText(const QString& text);
+    void PlaceLines(const std::vector<QCPItemStraightLine*>& lines, std::optional<double> time);
 
     const DataSetTable& table_;
+    const CursorPair& cursors_;
     std::vector<QCPItemStraightLine*> lines_;
+    std::vector<QCPItemStraightLine*> secondLines_;
+    QCPLayer* layer_ = nullptr;
     QLabel* label_;
-    std::optional<double> time_;
     std::optional<size_t> row_;
+    std::optional<size_t> secondRow_;
+    bool linesShown_ = true;
 };
+
+// "1 d 02:03:04.250", "-00:00:20.000": a time between two cursors.
+QString GapText(double seconds);

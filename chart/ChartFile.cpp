@@ -3,7 +3,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
-#include "chart/ChartWindow.h"
+#include "chart/ChartView.h"
 
 bool IsChartFileName(const QString& path)
 {
@@ -24,9 +24,10 @@ std::optional<QSize> ReadChartSize(const std::string& text)
     return QSize(width, height);
 }
 
-void WriteChartFile(const DataSetTable& table, const QString& path, QSize size, bool allBits)
+void WriteChartFile(const DataSetTable& table, const QString& path, QSize size, bool allBits, const QString& device)
 {
-    ChartWindow chart(table);
+    ChartView chart(table);
+    chart.SetDevice(device);
     chart.resize(size);
     if (allBits)
         chart.SetFoldConstantBits(false);

@@ -15,6 +15,8 @@ bool IsChartFileName(const QString& path);
 std::optional<QSize> ReadChartSize(const std::string& text);
 
 // Writes the chart of every row of `table`, fitted, as the suffix says: the bits that never
-// changed folded away, or, with `allBits`, a lane for every bit. Throws std::runtime_error
-// naming the file and the cause.
-void WriteChartFile(const DataSetTable& table, const QString& path, QSize size, bool allBits = false);
+// changed folded away, or, with `allBits`, a lane for every bit; titled with `device`, the
+// range and the count as the data window's exports are. Throws std::runtime_error naming the
+// file and the cause.
+void WriteChartFile(const DataSetTable& table, const QString& path, QSize size, bool allBits = false,
+                    const QString& device = QString());

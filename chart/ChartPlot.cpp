@@ -86,7 +86,7 @@ ChartPlot BuildChartPlot(QWidget* parent)
     chart.bits->axis(QCPAxis::atLeft)->setTicker(QSharedPointer<QCPAxisTickerText>::create());
     chart.bits->axis(QCPAxis::atLeft)->grid()->setVisible(false);
     QFont small = parent->font();
-    small.setPixelSize(8);  // 64 lanes must fit their names
+    small.setPixelSize(10);  // lanes are never lower than this; more than fit scroll
     chart.bits->axis(QCPAxis::atLeft)->setTickLabelFont(small);
     return chart;
 }
@@ -135,25 +135,59 @@ void SetUserHidden(const Trace& trace, bool hidden)
     trace.Graph()->setProperty("userHidden", hidden);
 }
 
-void LayOutBitLanes(std::vector<Trace>& traces, QCPAxisRect& bits, bool fold)
+double LayOutBitLanes(std::vector<Trace>& traces, QCPAxisRect& bits, bool fold)
 {
-    std::vector<Trace*> shown;
+    // From the top: a heading for each kind that shows a lane, then its lanes.
+    struct Slot {
+        Trace* trace;
+        QString heading;
+    };
+    std::vector<Slot> places;
+    const TraceSource::Kind none = TraceSource::Kind::Counter;
+    TraceSource::Kind kind = none;
     for (Trace& trace : traces) {
         if (!trace.Source().IsBit())
             continue;
         const bool visible = !UserHidden(trace) && !(fold && trace.Changes() == 0);
         trace.Graph()->setVisible(visible);
-        if (visible)
-            shown.push_back(&trace);
+        if (!visible)
+            continue;
+        if (trace.Source().kind != kind) {
+            kind = trace.Source().kind;
+            const QString name = QString::fromStdString(trace.Source().Name());
+            places.push_back({nullptr, QStringLiteral("[") + name.left(name.indexOf(QLatin1Char('.'))) + QStringLiteral("]")});
+        }
+        places.push_back({&trace, QString()});
     }
     auto ticker = QSharedPointer<QCPAxisTickerText>::create();
-    const double lanes = static_cast<double>(shown.size());
-    for (size_t i = 0; i < shown.size(); ++i) {
-        const double lane = (lanes - 1 - static_cast<double>(i)) * (Trace::BitHeight + BitLaneGap);
-        shown[i]->SetLane(lane);
-        ticker->addTick(lane + Trace::BitHeight / 2, QString::fromStdString(shown[i]->Source().Name()));
+    const double total = static_cast<double>(places.size());
+    for (size_t i = 0; i < places.size(); ++i) {
+        const double lane = (total - 1 - static_cast<double>(i)) * (Trace::BitHeight + BitLaneGap);
+        if (places[i].trace) {
+            places[i].trace->SetLane(lane);
+            ticker->addTick(lane + Trace::BitHeight / 2, QString::fromStdString(places[i].trace->Source().Name()));
+        } else {
+            ticker->addTick(lane + Trace::BitHeight / 2, places[i].heading);
+        }
     }
+    bits.axis(QCPAxis::atLeft)->setTicker(ticker);
+    return total * (Trace::BitHeight + BitLaneGap);
+}
+
+int LanePixels(const QCPAxisRect& bits)
+{
+    return QFontMetrics(bits.axis(QCPAxis::atLeft)->tickLabelFont()).height() + 3;
+}
+
+bool ShowLanes(QCPAxisRect& bits, double total, double fromTop, bool all)
+{
     QCPAxis* axis = bits.axis(QCPAxis::atLeft);
-    axis->setTicker(ticker);
-    axis->setRange(-BitLaneGap, std::max(1.0, lanes * (Trace::BitHeight + BitLaneGap)));
+    const double room = bits.height() > 0 ? static_cast<double>(bits.height()) / LanePixels(bits) : total;
+    if (all || total <= room + BitLaneGap) {
+        axis->setRange(-BitLaneGap, std::max(1.0, total));
+        return false;
+    }
+    const double top = total - std::clamp(fromTop, 0.0, total - room);
+    axis->setRange(top - room, top);
+    return true;
 }

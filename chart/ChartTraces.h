@@ -35,6 +35,9 @@ public:
     // The time of the first point (valid once a point is held).
     double FirstTime() const { return levels_.TimeOf(levels_.RowAt(0)); }
 
+    // The transitions in the times `from`..`to`: how often a bit changed in a pixel's time.
+    size_t ChangesBetween(double from, double to) const { return levels_.CountBetween(from, to); }
+
     // Takes the value of the table's row `row` at `time`: a transition when it differs from
     // the last one. Rows are taken in the table's order. Drawn after the next Extend.
     void Add(uint32_t row, double time, double value)

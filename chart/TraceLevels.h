@@ -73,6 +73,8 @@ public:
     // side, so the trace enters and leaves the plot. `reachesEnd`: the last is the trace's last.
     QVector<QCPGraphData> PointsToDraw(double from, double to, int pixels, bool& reachesEnd) const;
     int Levels() const { return 1 + static_cast<int>(coarse_.size()); }
+    // The transitions in the times `from`..`to` (after `from`, at or before `to`).
+    size_t CountBetween(double from, double to) const { return FindRow(to, true) - FindRow(from, true); }
 
 private:
     // Drawn by copying a slice: kept in the graph's own point type.

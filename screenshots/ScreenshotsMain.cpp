@@ -12,7 +12,8 @@
 #include <qcustomplot.h>
 
 #include "bench/RunEvents.h"
-#include "chart/ChartWindow.h"
+#include "chart/ChartView.h"
+#include "chart/DataWindow.h"
 #include "platform/components/ClientSocket.h"
 #include "platform/components/LogView.h"
 #include "simulator/lib/LoggerSimulator.h"
@@ -81,15 +82,18 @@ int main(int argc, char** argv)
     menu->close();
     delete menu;
 
+    // The data window: chart and table, two cursors and the rows between them marked.
     form.LogMenu1->OpenChart();
-    ChartWindow& chart = *form.LogMenu1->Chart();
-    chart.resize(1100, 760);
-    chart.move(0, 0);
+    DataWindow& data = *form.LogMenu1->Chart();
+    ChartView& chart = data.Chart();
+    data.resize(1280, 800);
+    data.move(0, 0);
     RunEventsFor(300);
     const QCPRange range = chart.Plot()->axisRect(0)->axis(QCPAxis::atBottom)->range();
     chart.SetCursorTime(range.lower + range.size() * 0.4);
+    chart.SetSecondCursorTime(range.lower + range.size() * 0.45);
     chart.ReplotNow();
     RunEventsFor(300);
-    const bool chartSaved = Save(chart.grab(), folder.filePath("chart.png"));
+    const bool chartSaved = Save(data.grab(), folder.filePath("chart.png"));
     return windowSaved && chartSaved ? 0 : 1;
 }

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Refreshes docs/window.png and docs/chart.png: the real window and chart under a virtual X
-# display (Xvfb), after a download from a simulator on 127.0.0.1.
+# Refreshes docs/window.png and docs/chart.png: the real window and the data window (chart,
+# table, two cursors) under a virtual X display (Xvfb), after a download from a simulator on
+# 127.0.0.1.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build}
@@ -9,4 +10,4 @@ build=${BUILD_DIR:-$root/build}
 cmake -S "$root" -B "$build" >/dev/null
 cmake --build "$build" -j "$(nproc)" --target kalvex_screenshots >&2
 xvfb-run -a -s "-screen 0 1280x1024x24" "$build/screenshots/kalvex_screenshots" "$root/docs"
-echo "screenshots: $root/docs/window.png $root/docs/chart.png"
+echo "screenshots: $root/docs/window.png $root/docs/chart.png (data window)"

@@ -23,6 +23,8 @@ packages+=(systemd)
 packages+=(libqt6sql6-sqlite libqt6sql6-psql libsqlite3-dev libpq-dev postgresql)
 # The chart window: QCustomPlot's Qt 6 build and SVG export.
 packages+=(libqcustomplot-dev qt6-svg-dev)
+# The data window's tests read a written PDF's text and page size.
+packages+=(poppler-utils)
 # Time zones: --utc-offset local reads the machine's zone, and its tests run under several.
 packages+=(tzdata)
 

@@ -114,7 +114,8 @@ int ExportArchive(const ClientOptions& options, std::ostream& status)
         status << "status: " << exported << " data sets exported\n";
         if (options.chartPath) {
             WriteChartFile(table, QString::fromStdString(*options.chartPath),
-                           QSize(options.chartWidth, options.chartHeight), options.chartAllBits);
+                           QSize(options.chartWidth, options.chartHeight), options.chartAllBits,
+                           QString::fromStdString(device));
             status << "status: chart written\n";
         }
         return 0;

@@ -10,7 +10,8 @@
 #include <QStandardPaths>
 #include <QWidget>
 
-#include "chart/ChartWindow.h"
+#include "chart/DataContext.h"
+#include "chart/DataWindow.h"
 #include "platform/components/Application.h"
 #include "records/AtomicSave.h"
 #include "records/DataSetCsvExport.h"
@@ -48,6 +49,7 @@ LogMenu::LogMenu(TForm1& form)
     QWidget* window = form_.Widget();
     SaveDialog = [window](const SaveDialogRequest& request) { return StandardSaveDialog(window, request); };
     ReplaceQuestion = [window](const QString& path) { return StandardReplaceQuestion(window, path); };
+    DeviceName = [this] { return form_.ed_ip->Text() + ":" + form_.ed_port->Text(); };
 
     saveLog_ = AddEntry(QStringLiteral("Save Log As..."), "save-log", QKeySequence(QStringLiteral("Ctrl+Shift+S")),
                         &LogMenu::SaveLog);
@@ -94,15 +96,16 @@ void LogMenu::UpdateStopDownload()
 void LogMenu::OpenChart()
 {
     if (!chartWindow_) {
-        chartWindow_ = std::make_unique<ChartWindow>(form_.DataSets);
-        // The entries answer their shortcuts in the chart window too.
+        chartWindow_ = std::make_unique<DataWindow>(form_.DataSets);
+        chartWindow_->DeviceName = [this] { return QString::fromStdString(DeviceName()); };
+        // The entries answer their shortcuts in the data window too.
         chartWindow_->addActions({saveLog_, exportDataSets_, chart_, stopDownload_});
         shortcutsFirst_->AddWindow(chartWindow_.get());
     }
     chartWindow_->show();
     chartWindow_->raise();
     chartWindow_->activateWindow();
-    chartWindow_->ReplotNow();
+    chartWindow_->CatchUp();
 }
 
 void LogMenu::StopDownload()
@@ -121,9 +124,17 @@ std::optional<SaveDialogAnswer> LogMenu::AskForPath(const SaveDialogRequest& req
     return answer;
 }
 
+QString LogMenu::SuggestedName(const char* suffix) const
+{
+    // The device and the range of the data sets: press-1_2010-05-01_0000_2010-05-31_2359.csv
+    const DataSetTable& table = form_.DataSets;
+    return SuggestedFileName(QString::fromStdString(DeviceName()), RangeOf(table, table.Size()),
+                             QLatin1String(suffix));
+}
+
 void LogMenu::SaveLog()
 {
-    const auto answer = AskForPath({QStringLiteral("Save Log As"), QDir(folder_).filePath(QStringLiteral("log.txt")),
+    const auto answer = AskForPath({QStringLiteral("Save Log As"), QDir(folder_).filePath(SuggestedName("txt")),
                                     {QStringLiteral("Text files (*.txt)"), QStringLiteral("All files (*)")}});
     if (!answer)
         return;
@@ -140,7 +151,7 @@ void LogMenu::ExportDataSets()
         QStringLiteral("CSV for spreadsheets in this locale: separated by '%1' (*.csv)").arg(QLatin1Char(localeSeparator)),
     };
     const auto answer =
-        AskForPath({QStringLiteral("Export Data Sets"), QDir(folder_).filePath(QStringLiteral("data-sets.csv")), filters});
+        AskForPath({QStringLiteral("Export Data Sets"), QDir(folder_).filePath(SuggestedName("csv")), filters});
     if (!answer)
         return;
     const char separator = answer->filterIndex == 1 ? localeSeparator : CsvComma;

@@ -10,7 +10,7 @@
 #include <memory>
 #include <optional>
 
-class ChartWindow;
+class DataWindow;
 class MenuShortcutsFirst;
 class QAction;
 class TForm1;
@@ -42,8 +42,12 @@ public:
     QAction* ExportDataSetsAction() const { return exportDataSets_; }
     QAction* ChartAction() const { return chart_; }
     QAction* StopDownloadAction() const { return stopDownload_; }
-    // The chart window once opened (it is kept, following the downloads, until the form goes).
-    ChartWindow* Chart() const { return chartWindow_.get(); }
+    // The data window (chart and table) once opened; it is kept, following the downloads,
+    // until the form goes.
+    DataWindow* Chart() const { return chartWindow_.get(); }
+    // The name the data window and its files give the device: the --device name, or by
+    // default the window's address and port.
+    std::function<std::string()> DeviceName;
 
     void SaveLog();
     void ExportDataSets();
@@ -59,6 +63,8 @@ private:
     std::optional<SaveDialogAnswer> AskForPath(const SaveDialogRequest& request);
     void StopDownload();
     void UpdateStopDownload();
+    // The name a file dialog suggests: the device and the range of the data sets.
+    QString SuggestedName(const char* suffix) const;
 
     TForm1& form_;
     QAction* saveLog_ = nullptr;
@@ -66,6 +72,6 @@ private:
     QAction* chart_ = nullptr;
     QAction* stopDownload_ = nullptr;
     MenuShortcutsFirst* shortcutsFirst_ = nullptr;
-    std::unique_ptr<ChartWindow> chartWindow_;
+    std::unique_ptr<DataWindow> chartWindow_;
     QString folder_;  // where the last file was saved, offered again
 };

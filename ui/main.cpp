@@ -17,6 +17,7 @@
 #include "ui/FormArchive.h"
 #include "ui/CommandLine.h"
 #include "ui/HeadlessChecks.h"
+#include "ui/LogMenu.h"
 #include "ui/HeadlessRun.h"
 #include "ui/HeadlessSummary.h"
 #include "ui/StatusCommand.h"
@@ -123,11 +124,11 @@ int RunHeadless(TForm1& form, const ClientOptions& options, DataSetCsvWriter* cs
 }
 
 // The chart of the whole download; false (and the cause on standard error) when not written.
-bool WriteChart(const ClientOptions& options, const DataSetTable& table)
+bool WriteChart(const ClientOptions& options, const DataSetTable& table, const std::string& device)
 {
     try {
         WriteChartFile(table, QString::fromStdString(*options.chartPath), QSize(options.chartWidth, options.chartHeight),
-                       options.chartAllBits);
+                       options.chartAllBits, QString::fromStdString(device));
         return true;
     } catch (const std::exception& error) {
         std::cerr << "error: " << error.what() << "\n";
@@ -240,7 +241,7 @@ int main(int argc, char* argv[])
         // Only a chart reads the table of data sets back.
         form.KeepDataSets = options.chartPath.has_value();
         int status = RunHeadless(form, options, csv.get(), formArchive.get(), onStop);
-        if (options.chartPath && !WriteChart(options, form.DataSets))
+        if (options.chartPath && !WriteChart(options, form.DataSets, DeviceName(options, form)))
             status = 1;
         if (formArchive) {
             try {
@@ -255,6 +256,10 @@ int main(int argc, char* argv[])
         }
         // A stop ends the program with its own status, whatever failed on the way out.
         return RequestedStop() != 0 ? RequestedStop() : status;
+    }
+    if (options.device) {
+        const std::string device = *options.device;
+        form.LogMenu1->DeviceName = [device] { return device; };
     }
     form.Show();
     const int status = app.exec();

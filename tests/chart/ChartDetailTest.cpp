@@ -6,7 +6,8 @@
 
 #include <algorithm>
 
-#include "chart/ChartWindow.h"
+#include "chart/ChartView.h"
+#include "chart/DataWindow.h"
 
 namespace {
 
@@ -60,9 +61,9 @@ protected:
     }
 
     // A chart that followed the table holds and draws what one opened over it now does.
-    void ExpectSameAsOpened(const ChartWindow& following)
+    void ExpectSameAsOpened(const ChartView& following)
     {
-        ChartWindow opened(table);
+        ChartView opened(table);
         if (following.isVisible()) {  // drawn at the same width
             opened.show();
             opened.ReplotNow();
@@ -82,7 +83,7 @@ protected:
 
 TEST_F(ChartDetailTest, FollowingInBatchesEndsAsOpeningOverTheWholeDownload)
 {
-    ChartWindow following(table);
+    ChartView following(table);
     for (size_t from = 0; from < Rows; from += 997) {
         Fill(from, std::min(Rows, from + 997));
         if (from % 3 == 0)  // some batches wait for the next replot
@@ -94,7 +95,7 @@ TEST_F(ChartDetailTest, FollowingInBatchesEndsAsOpeningOverTheWholeDownload)
 
 TEST_F(ChartDetailTest, FollowingBehindAFastDownloadTakesSlicesAndCatchesUp)
 {
-    ChartWindow following(table);
+    ChartView following(table);
     following.show();
     following.SetTurnIntakeMs(0);  // one slice a turn, however fast the machine
     Fill(0, Rows);
@@ -111,7 +112,7 @@ TEST_F(ChartDetailTest, FollowingBehindAFastDownloadTakesSlicesAndCatchesUp)
 TEST_F(ChartDetailTest, DrawsFewerPointsThanTransitionsButEveryExtremeAndZoomedInEveryTransition)
 {
     Fill(0, Rows);
-    ChartWindow chart(table);
+    ChartView chart(table);
     const double end = ChartTime(table.Row(Rows - 1), 2);
     for (const char* name : {"CounterValue0", "Outputs.0"}) {
         SCOPED_TRACE(name);

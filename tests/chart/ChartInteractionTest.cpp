@@ -10,7 +10,8 @@
 #include <gtest/gtest.h>
 #include <qcustomplot.h>
 
-#include "chart/ChartWindow.h"
+#include "chart/ChartView.h"
+#include "chart/DataWindow.h"
 #include "chart/SeriesMenu.h"
 #include "chart/ValueAxes.h"
 
@@ -45,7 +46,7 @@ protected:
         }
     }
 
-    static void Show(ChartWindow& chart, int width, int height)
+    static void Show(ChartView& chart, int width, int height)
     {
         chart.resize(width, height);
         chart.show();
@@ -53,13 +54,13 @@ protected:
         chart.ReplotNow();
     }
 
-    QCPAxis* Axis(ChartWindow& chart, QCPAxis::AxisType side) const
+    QCPAxis* Axis(ChartView& chart, QCPAxis::AxisType side) const
     {
         return chart.Plot()->axisRect(0)->axis(side);
     }
 
     // Shows the time range from second `from` to second `to` and draws it, as a zoom does.
-    static void ShowTimes(ChartWindow& chart, uint32_t from, uint32_t to)
+    static void ShowTimes(ChartView& chart, uint32_t from, uint32_t to)
     {
         chart.ShowTimeRange(At(from), At(to));
     }
@@ -69,7 +70,7 @@ protected:
 
 TEST_F(ChartInteractionTest, TheCursorsTextNeverWidensTheWindow)
 {
-    ChartWindow chart(table);
+    ChartView chart(table);
     Show(chart, 640, 480);
     const QSize before = chart.size();
     const QString text = chart.SetCursorTime(At(50));
@@ -84,7 +85,7 @@ TEST_F(ChartInteractionTest, TheCursorsTextNeverWidensTheWindow)
 
 TEST_F(ChartInteractionTest, TheLegendStaysOutsideThePlotsAtAnyWidth)
 {
-    ChartWindow chart(table);
+    ChartView chart(table);
     for (const int width : {1100, 640}) {
         SCOPED_TRACE(width);
         Show(chart, width, 700);
@@ -109,7 +110,7 @@ TEST_F(ChartInteractionTest, TheLegendStaysOutsideThePlotsAtAnyWidth)
 
 TEST_F(ChartInteractionTest, ValueAxesFitWhatAZoomShowsUntilTheUserSetsThem)
 {
-    ChartWindow chart(table);
+    ChartView chart(table);
     Show(chart, 900, 600);
     // The range holds low..high with a small margin, no more.
     const auto spans = [](const QCPRange& range, double low, double high) {
@@ -168,7 +169,7 @@ TEST_F(ChartInteractionTest, ValueAxesFitWhatAZoomShowsUntilTheUserSetsThem)
 
 TEST_F(ChartInteractionTest, TheSeriesMenuHasAGroupPerKindThatStaysOpenWhileTicking)
 {
-    ChartWindow chart(table);
+    ChartView chart(table);
     Show(chart, 900, 600);
     SeriesMenu& series = *chart.Series();
     const struct {

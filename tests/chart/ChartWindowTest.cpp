@@ -11,7 +11,8 @@
 
 #include "chart/ChartCursor.h"
 #include "chart/ChartFile.h"
-#include "chart/ChartWindow.h"
+#include "chart/ChartView.h"
+#include "chart/DataWindow.h"
 #include "support/FileText.h"
 #include "support/FormFixture.h"
 #include "ui/LogMenu.h"
@@ -42,7 +43,7 @@ double At(uint32_t second)
     return T0 + 7200.0 + second + 0.25;
 }
 
-class ChartWindowTest : public ::testing::Test {
+class ChartViewTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -55,7 +56,7 @@ protected:
         table.Append(Row(40, 0x0002, 0x8000, 0, 12, 1), 2);
     }
 
-    Points TransitionsOf(const ChartWindow& chart, const std::string& name)
+    Points TransitionsOf(const ChartView& chart, const std::string& name)
     {
         const Trace* trace = chart.TraceNamed(name);
         EXPECT_NE(trace, nullptr) << name;
@@ -65,9 +66,9 @@ protected:
     DataSetTable table;
 };
 
-TEST_F(ChartWindowTest, TracesHoldTheTablesValuesAtTheirTransitions)
+TEST_F(ChartViewTest, TracesHoldTheTablesValuesAtTheirTransitions)
 {
-    ChartWindow chart(table);
+    ChartView chart(table);
     chart.SetFoldConstantBits(false);  // every lane drawn
     const struct {
         const char* name;
@@ -101,9 +102,9 @@ TEST_F(ChartWindowTest, TracesHoldTheTablesValuesAtTheirTransitions)
     EXPECT_TRUE(chart.TraceNamed("CounterValue0")->Graph()->data()->isEmpty());
 }
 
-TEST_F(ChartWindowTest, FoldingHidesTheBitsThatNeverChangedAndClosesTheirLanes)
+TEST_F(ChartViewTest, FoldingHidesTheBitsThatNeverChangedAndClosesTheirLanes)
 {
-    ChartWindow chart(table);
+    ChartView chart(table);
     const auto lanes = [&chart] {
         int visible = 0;
         for (const Trace& trace : chart.Traces())
@@ -139,9 +140,9 @@ TEST_F(ChartWindowTest, FoldingHidesTheBitsThatNeverChangedAndClosesTheirLanes)
     EXPECT_FALSE(chart.TraceNamed("CounterValue0")->Graph()->visible());
 }
 
-TEST_F(ChartWindowTest, TheCursorShowsEveryValueOfTheDataSetAtItsTime)
+TEST_F(ChartViewTest, TheCursorShowsEveryValueOfTheDataSetAtItsTime)
 {
-    ChartWindow chart(table);
+    ChartView chart(table);
     const std::string text = chart.SetCursorTime(At(20) + 5).toStdString();
     for (const char* part : {"Data set 3: 2010-05-01T03:00:20+02:00 +250 ms", "CounterValue0=11", "CounterValue5=0",
                              "ErrorCounter1=0", "Outputs=0003", "Inputs=8000", "Alarms=80000000"})
@@ -149,9 +150,9 @@ TEST_F(ChartWindowTest, TheCursorShowsEveryValueOfTheDataSetAtItsTime)
     EXPECT_NE(chart.SetCursorTime(At(0) - 1).toStdString().find("No data set"), std::string::npos);
 }
 
-TEST_F(ChartWindowTest, ZoomAndPanMoveTheOneTimeAxisOfBothPlots)
+TEST_F(ChartViewTest, ZoomAndPanMoveTheOneTimeAxisOfBothPlots)
 {
-    ChartWindow chart(table);
+    ChartView chart(table);
     chart.show();
     QCustomPlot& plot = *chart.Plot();
     QCPAxis* top = plot.axisRect(0)->axis(QCPAxis::atBottom);
@@ -173,7 +174,7 @@ TEST_F(ChartWindowTest, ZoomAndPanMoveTheOneTimeAxisOfBothPlots)
     EXPECT_DOUBLE_EQ(bottom->range().upper, At(50));
 }
 
-TEST_F(ChartWindowTest, ExportedFilesOpenAsTheirType)
+TEST_F(ChartViewTest, ExportedFilesOpenAsTheirType)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -229,9 +230,11 @@ TEST_F(ChartFromWindowTest, EveryTraceGivesEachDataSetsValue)
     Download();
     ASSERT_EQ(form->DataSets.Size(), 300u);
     form->LogMenu1->ChartAction()->trigger();
-    ChartWindow* chart = form->LogMenu1->Chart();
-    ASSERT_NE(chart, nullptr);
+    ChartView* chart = &form->LogMenu1->Chart()->Chart();
     EXPECT_TRUE(chart->isVisible());
+    // Titled with the device, the window's address and port.
+    const QString title = form->LogMenu1->Chart()->windowTitle();
+    EXPECT_TRUE(title.startsWith(QStringLiteral("127.0.0.1:%1, ").arg(simulator->port()))) << title.toStdString();
 
     const DataSetTable& table = form->DataSets;
     for (const Trace& trace : chart->Traces()) {
@@ -256,7 +259,7 @@ TEST_F(ChartFromWindowTest, ConnectTakesAwayTheCursorOfTheDownloadBefore)
     StartSimulator(Logger(300, 0));
     Download();
     form->LogMenu1->OpenChart();
-    ChartWindow& chart = *form->LogMenu1->Chart();
+    ChartView& chart = form->LogMenu1->Chart()->Chart();
     const DataSetTable& table = form->DataSets;
     const double last = ChartTime(table.Row(299), table.UtcOffset(299));
     ASSERT_TRUE(chart.SetCursorTime(last + 1).startsWith("Data set 300:")) << chart.CursorText().toStdString();

@@ -8,7 +8,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "chart/ChartWindow.h"
+#include "chart/ChartView.h"
+#include "chart/DataWindow.h"
 #include "support/FormFixture.h"
 #include "ui/LogMenu.h"
 
@@ -86,7 +87,7 @@ TEST_F(ShortcutsTest, EveryEntryAnswersItsShortcutFromEveryFocusableControlOfBot
 {
     LogMenu& menu = *form->LogMenu1;
     menu.OpenChart();
-    ChartWindow* chart = menu.Chart();
+    DataWindow* chart = menu.Chart();
     ASSERT_NE(chart, nullptr);
     Activate(form->Widget());
     std::vector<QWidget*> controls = FocusableControls(form->Widget());

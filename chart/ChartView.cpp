@@ -1,10 +1,12 @@
-#include "chart/ChartWindow.h"
+#include "chart/ChartView.h"
 
 #include <QAction>
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QHBoxLayout>
+#include <QScrollBar>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -13,9 +15,12 @@
 #include <qcustomplot.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "chart/ChartCursor.h"
-#include "chart/ChartExport.h"
+#include "chart/CursorPair.h"
+#include "chart/DataContext.h"
+#include "chart/ChartPage.h"
 #include "chart/ChartPlot.h"
 #include "chart/SeriesMenu.h"
 #include "chart/TraceIntake.h"
@@ -37,43 +42,46 @@ constexpr int RestPerTurn = 8;
 constexpr size_t IntakeSliceRows = DataSetTable::ChunkRows;
 }  // namespace
 
-ChartWindow::ChartWindow(const DataSetTable& table, QWidget* parent)
+ChartView::ChartView(const DataSetTable& table, QWidget* parent)
     : QWidget(parent), table_(table), turnIntakeMs_(TurnIntakeMs)
 {
-    setWindowTitle(QStringLiteral("Kalvex Digital Logger Client - Chart"));
-    resize(1100, 760);
     setFocusPolicy(Qt::StrongFocus);
+    cursors_ = new CursorPair(this);
     replotTimer_ = new QTimer(this);
     replotTimer_->setSingleShot(true);
-    connect(replotTimer_, &QTimer::timeout, this, &ChartWindow::FollowTurn);
-    ExportDialog = [this]() -> std::optional<QString> {
+    connect(replotTimer_, &QTimer::timeout, this, &ChartView::FollowTurn);
+    ExportDialog = [this](const QString& suggested) -> std::optional<QString> {
         const QString path = QFileDialog::getSaveFileName(
-            this, QStringLiteral("Export Chart"), QStringLiteral("chart.png"),
+            this, QStringLiteral("Export Chart"), suggested,
             QStringLiteral("PNG image (*.png);;SVG drawing (*.svg);;PDF document (*.pdf)"));
         if (path.isEmpty())
             return std::nullopt;
         return path;
     };
 
+    laneScroll_ = new QScrollBar(Qt::Vertical, this);
+    laneScroll_->setObjectName(QStringLiteral("lane-scroll"));
+    laneScroll_->hide();
     BuildPlot();
     BuildToolBar();
+    connect(laneScroll_, &QScrollBar::valueChanged, this, [this] { plot_->replot(QCustomPlot::rpQueuedReplot); });
     subscription_ = table_.Subscribe(
         [this](size_t) { ScheduleReplot(); },
         [this] {
-            // A new download (Connect): nothing the cursor named is there any more.
-            cursor_->Clear();
+            // A new download (Connect): nothing the cursors named is there any more.
+            cursors_->Clear();
             ClearTraces();
             ScheduleReplot();
         });
     ReplotNow();
 }
 
-ChartWindow::~ChartWindow()
+ChartView::~ChartView()
 {
     table_.Unsubscribe(subscription_);
 }
 
-void ChartWindow::BuildPlot()
+void ChartView::BuildPlot()
 {
     const ChartPlot chart = BuildChartPlot(this);
     plot_ = chart.plot;
@@ -83,13 +91,20 @@ void ChartWindow::BuildPlot()
     for (const TraceSource& source : ChartTraceSources())
         traces_.emplace_back(source, AddTraceGraph(chart, source), table_);
     changesAtLayout_.assign(traces_.size(), 0);
+    laneFont_ = bitRect_->axis(QCPAxis::atLeft)->tickLabelFont();
     Relayout();
-    cursor_ = std::make_unique<ChartCursor>(table_, plot_, std::vector<QCPAxisRect*>{counterRect_, bitRect_}, this);
+    cursor_ = std::make_unique<ChartCursor>(table_, *cursors_, plot_,
+                                            std::vector<QCPAxisRect*>{counterRect_, bitRect_}, this);
+    connect(cursors_, &CursorPair::Moved, this, [this] {
+        cursor_->Refresh(rowsShown_);
+        cursor_->Layer()->replot();
+    });
     valueAxes_ = new ValueAxes(plot_, counterRect_, traces_);
 
     // Every drawing, however the range got there (keys, wheel, drag, fit all), shows each
     // trace at the detail its pixels can show, with the value axes fitted to it.
     connect(plot_, &QCustomPlot::beforeReplot, this, [this] { PrepareDrawing(plot_->viewport().width()); });
+    connect(plot_, &QCustomPlot::afterLayout, this, &ChartView::FitLanes);
 
     plot_->setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
     plot_->setNoAntialiasingOnDrag(true);
@@ -99,12 +114,18 @@ void ChartWindow::BuildPlot()
     plot_->setMouseTracking(true);
     plot_->installEventFilter(this);
     connect(plot_, &QCustomPlot::mouseMove, this, [this](QMouseEvent* event) {
-        SetCursorTime(counterRect_->axis(QCPAxis::atBottom)->pixelToCoord(event->position().x()));
-        plot_->replot(QCustomPlot::rpQueuedReplot);
+        mouseX_ = event->position().x();
+        SetCursorTime(TimeAtPixel(mouseX_));
+        ShowLaneChanges(event->position());
+    });
+    // Shift+click sets the second cursor.
+    connect(plot_, &QCustomPlot::mousePress, this, [this](QMouseEvent* event) {
+        if (event->modifiers() & Qt::ShiftModifier)
+            SetSecondCursorTime(TimeAtPixel(event->position().x()));
     });
 }
 
-void ChartWindow::BuildToolBar()
+void ChartView::BuildToolBar()
 {
     auto* bar = new QToolBar(this);
     QAction* fit = bar->addAction(QStringLiteral("Fit All"), this, [this] { FitAll(); });
@@ -140,11 +161,15 @@ void ChartWindow::BuildToolBar()
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
     layout->addWidget(bar);
-    layout->addWidget(plot_, 1);
+    auto* plotAndLanes = new QHBoxLayout;
+    plotAndLanes->setSpacing(0);
+    plotAndLanes->addWidget(plot_, 1);
+    plotAndLanes->addWidget(laneScroll_);
+    layout->addLayout(plotAndLanes, 1);
     layout->addWidget(cursor_->Label());
 }
 
-const Trace* ChartWindow::TraceNamed(const std::string& name) const
+const Trace* ChartView::TraceNamed(const std::string& name) const
 {
     for (const Trace& trace : traces_)
         if (trace.Source().Name() == name)
@@ -152,7 +177,7 @@ const Trace* ChartWindow::TraceNamed(const std::string& name) const
     return nullptr;
 }
 
-void ChartWindow::TakeNewRows(int budgetMs)
+void ChartView::TakeNewRows(int budgetMs)
 {
     QElapsedTimer clock;
     clock.start();
@@ -167,7 +192,7 @@ void ChartWindow::TakeNewRows(int budgetMs)
     }
 }
 
-void ChartWindow::FollowTurn()
+void ChartView::FollowTurn()
 {
     QElapsedTimer turn;
     turn.start();
@@ -182,7 +207,7 @@ void ChartWindow::FollowTurn()
         replotTimer_->start(arriving ? std::max<int>(ReplotDelayMs, static_cast<int>(turn.elapsed()) * RestPerTurn) : 0);
 }
 
-void ChartWindow::PrepareDrawing(int pixels)
+void ChartView::PrepareDrawing(int pixels)
 {
     const QCPRange keys = counterRect_->axis(QCPAxis::atBottom)->range();
     for (Trace& trace : traces_)
@@ -191,7 +216,7 @@ void ChartWindow::PrepareDrawing(int pixels)
     valueAxes_->Fit();
 }
 
-void ChartWindow::ClearTraces()
+void ChartView::ClearTraces()
 {
     for (Trace& trace : traces_)
         trace.Clear();
@@ -203,20 +228,20 @@ void ChartWindow::ClearTraces()
     relayoutNeeded_ = true;
 }
 
-void ChartWindow::ScheduleReplot()
+void ChartView::ScheduleReplot()
 {
     if (!replotTimer_->isActive())
         replotTimer_->start(ReplotDelayMs);
 }
 
-void ChartWindow::ReplotNow()
+void ChartView::ReplotNow()
 {
     replotTimer_->stop();
     TakeNewRows();
     Redraw();
 }
 
-void ChartWindow::Redraw()
+void ChartView::Redraw()
 {
     sinceRedraw_.start();
     if (foldConstantBits_)
@@ -233,45 +258,74 @@ void ChartWindow::Redraw()
     }
     // Rows that arrived since may come at or before the cursor's time.
     cursor_->Refresh(rowsShown_);
+    if (rowsShown_ > 0)
+        bitRect_->axis(QCPAxis::atBottom)->setLabel(
+            QStringLiteral("local time, ") + ZoneText(table_.UtcOffset(rowsShown_ - 1)));
     WrapLegend(*legend_, plot_->width());
     plot_->replot();
 }
 
-void ChartWindow::Relayout()
+void ChartView::Relayout()
 {
     relayoutNeeded_ = false;
     for (size_t i = 0; i < traces_.size(); ++i)
         changesAtLayout_[i] = traces_[i].Changes();
-    LayOutBitLanes(traces_, *bitRect_, foldConstantBits_);
+    laneHeight_ = LayOutBitLanes(traces_, *bitRect_, foldConstantBits_);
+    FitLanes();
 }
 
-void ChartWindow::FitAll()
+void ChartView::FitLanes()
+{
+    const double lane = Trace::BitHeight + 0.3;
+    // A file or a page cannot scroll: it shows every lane, the window's scroll bar stays as it is.
+    const bool scrolls = ShowLanes(*bitRect_, laneHeight_, laneScroll_->value() * lane, exportPixels_ > 0);
+    if (exportPixels_ > 0) {
+        // Its labels shrink to their lanes instead, so they never overlap there either.
+        const double lanes = std::max(1.0, laneHeight_ / lane);
+        const int pixels = static_cast<int>(bitRect_->height() / lanes);
+        QFont font = laneFont_;
+        if (pixels < QFontMetrics(laneFont_).height() + 3)
+            font.setPixelSize(std::max(4, pixels - 3));
+        bitRect_->axis(QCPAxis::atLeft)->setTickLabelFont(font);
+        return;
+    }
+    if (scrolls) {
+        const double room = static_cast<double>(bitRect_->height()) / LanePixels(*bitRect_);
+        laneScroll_->setPageStep(std::max(1, static_cast<int>(room / lane)));
+        laneScroll_->setMaximum(static_cast<int>(std::ceil((laneHeight_ - room) / lane)));
+    }
+    // Not while the plot lays itself out: the bar's width changes the plot's.
+    if (scrolls == laneScroll_->isHidden())
+        QTimer::singleShot(0, laneScroll_, [this, scrolls] { laneScroll_->setVisible(scrolls); });
+}
+
+void ChartView::FitAll()
 {
     following_ = true;
     valueAxes_->Release();
     ReplotNow();
 }
 
-void ChartWindow::ShowTimeRange(double from, double to)
+void ChartView::ShowTimeRange(double from, double to)
 {
     UserMovedView();
     counterRect_->axis(QCPAxis::atBottom)->setRange(from, to);
     plot_->replot();
 }
 
-void ChartWindow::SetFoldConstantBits(bool fold)
+void ChartView::SetFoldConstantBits(bool fold)
 {
     foldConstantBits_ = fold;
     relayoutNeeded_ = true;
     ReplotNow();
 }
 
-void ChartWindow::SetTraceVisible(const std::string& name, bool visible)
+void ChartView::SetTraceVisible(const std::string& name, bool visible)
 {
     SetTracesVisible({name}, visible);
 }
 
-void ChartWindow::SetTracesVisible(const std::vector<std::string>& names, bool visible)
+void ChartView::SetTracesVisible(const std::vector<std::string>& names, bool visible)
 {
     for (const std::string& name : names) {
         const Trace* trace = TraceNamed(name);
@@ -286,18 +340,18 @@ void ChartWindow::SetTracesVisible(const std::vector<std::string>& names, bool v
     ReplotNow();
 }
 
-bool ChartWindow::TraceShown(const std::string& name) const
+bool ChartView::TraceShown(const std::string& name) const
 {
     const Trace* trace = TraceNamed(name);
     return trace && !UserHidden(*trace);
 }
 
-void ChartWindow::UserMovedView()
+void ChartView::UserMovedView()
 {
     following_ = false;
 }
 
-void ChartWindow::ZoomBy(double factor)
+void ChartView::ZoomBy(double factor)
 {
     UserMovedView();
     QCPAxis* axis = counterRect_->axis(QCPAxis::atBottom);
@@ -305,7 +359,7 @@ void ChartWindow::ZoomBy(double factor)
     plot_->replot();
 }
 
-void ChartWindow::PanBy(double fraction)
+void ChartView::PanBy(double fraction)
 {
     UserMovedView();
     QCPAxis* axis = counterRect_->axis(QCPAxis::atBottom);
@@ -313,7 +367,7 @@ void ChartWindow::PanBy(double fraction)
     plot_->replot();
 }
 
-void ChartWindow::keyPressEvent(QKeyEvent* event)
+void ChartView::keyPressEvent(QKeyEvent* event)
 {
     switch (event->key()) {
     case Qt::Key_Plus:
@@ -329,12 +383,19 @@ void ChartWindow::keyPressEvent(QKeyEvent* event)
     case Qt::Key_Right:
         PanBy(0.1);
         break;
+    case Qt::Key_B:
+        // The second cursor at the mouse, or where the first one is.
+        if (mouseX_ >= 0)
+            SetSecondCursorTime(TimeAtPixel(mouseX_));
+        else if (cursors_->First())
+            SetSecondCursorTime(*cursors_->First());
+        break;
     default:
         QWidget::keyPressEvent(event);
     }
 }
 
-bool ChartWindow::eventFilter(QObject* watched, QEvent* event)
+bool ChartView::eventFilter(QObject* watched, QEvent* event)
 {
     // A drag or a wheel turn on the plot: the user looks at a part; stop following. (A zoom
     // or drag of a value axis never gets here: the value axes take it first.)
@@ -344,42 +405,4 @@ bool ChartWindow::eventFilter(QObject* watched, QEvent* event)
     if (watched == plot_ && event->type() == QEvent::Resize)
         WrapLegend(*legend_, static_cast<QResizeEvent*>(event)->size().width());
     return QWidget::eventFilter(watched, event);
-}
-
-QString ChartWindow::SetCursorTime(double time)
-{
-    return cursor_->Place(time, rowsShown_);
-}
-
-QString ChartWindow::CursorText() const
-{
-    return cursor_->Text();
-}
-
-void ChartWindow::ExportShown()
-{
-    const std::optional<QString> path = ExportDialog();
-    if (path)
-        Export(*path, plot_->width(), plot_->height());
-}
-
-void ChartWindow::Export(const QString& path, int width, int height)
-{
-    ReplotNow();
-    // The file may have more pixels than the window: its traces are drawn in that detail.
-    exportPixels_ = width;
-    PrepareDrawing(width);
-    WrapLegend(*legend_, width);
-    const auto restore = [this] {
-        exportPixels_ = 0;
-        WrapLegend(*legend_, plot_->width());
-        plot_->replot();
-    };
-    try {
-        WritePlotFile(*plot_, path, width, height, windowTitle());
-    } catch (...) {
-        restore();
-        throw;
-    }
-    restore();
 }

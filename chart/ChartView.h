@@ -1,10 +1,11 @@
 #pragma once
-// The chart of a download, a window of its own that follows the table of data sets live:
-// the counters and error counters over time (one value axis each), and a timing diagram of
-// the output, input and alarm bits, all on one time axis in the log's local time. Zoom and
+// The chart of a download, the data window's left side (and what exports and prints draw),
+// following the table of data sets live: the counters and error counters over time (one value
+// axis each), and a timing diagram of the output, input and alarm bits grouped by kind, all
+// on one time axis in the log's local time. Zoom and
 // pan with mouse wheel and drag or with the keys (+, -, arrows, Home fits all), value axes
-// that fit what is shown, a cursor that shows every value at its time, and export as PNG,
-// SVG or PDF.
+// that fit what is shown, two cursors (the first shows every value at its time, the second
+// measures from it), and export as PNG, SVG or PDF with a title that says what is shown.
 #include <QElapsedTimer>
 #include <QWidget>
 
@@ -18,6 +19,9 @@
 #include "records/DataSetTable.h"
 
 class ChartCursor;
+class CursorPair;
+class QCPPainter;
+class QScrollBar;
 class QCPAxisRect;
 class QCPLegend;
 class QCustomPlot;
@@ -25,12 +29,12 @@ class QTimer;
 class SeriesMenu;
 class ValueAxes;
 
-class ChartWindow : public QWidget {
+class ChartView : public QWidget {
     Q_OBJECT
 public:
     // Shows every row of `table` and follows it until destroyed; the table must outlive it.
-    explicit ChartWindow(const DataSetTable& table, QWidget* parent = nullptr);
-    ~ChartWindow() override;
+    explicit ChartView(const DataSetTable& table, QWidget* parent = nullptr);
+    ~ChartView() override;
 
     QCustomPlot* Plot() const { return plot_; }
     QCPLegend* Legend() const { return legend_; }
@@ -39,6 +43,11 @@ public:
     const Trace* TraceNamed(const std::string& name) const;
     SeriesMenu* Series() const { return series_; }
     const ValueAxes& ValueAxisFit() const { return *valueAxes_; }
+    // The tooltip over a bit lane where it changes more often than the pixels show: "Outputs.3:
+    // 12 changes from ... to ...", empty elsewhere.
+    QString LaneChangesText() const { return laneChanges_; }
+    // The scroll bar of the bit lanes, shown when they do not all fit.
+    QScrollBar* LaneScrollBar() const { return laneScroll_; }
 
     // Shows the whole download and follows it again as it grows; the value axes fit again.
     void FitAll();
@@ -61,17 +70,36 @@ public:
     // How long a turn of following takes rows in at most; 0 takes one slice a turn.
     void SetTurnIntakeMs(int ms) { turnIntakeMs_ = ms; }
 
-    // Places the cursor at a time (local seconds) and returns the text it shows.
+    // Places the first cursor at a time (local seconds) and returns the text it shows.
     QString SetCursorTime(double time);
+    // Places the second cursor, to measure from the first.
+    QString SetSecondCursorTime(double time);
     QString CursorText() const;
     const ChartCursor& Cursor() const { return *cursor_; }
+    // The two cursors; the data window's table listens to them too.
+    CursorPair& Cursors() const { return *cursors_; }
+    // The table's one call into the chart: the first cursor to `time`, the view moved to show
+    // it when it lies outside.
+    void ShowTime(double time);
+
+    // The device the data came from ("press-1", "192.168.0.10:49153"), for titles and names.
+    void SetDevice(const QString& device) { device_ = device; }
+    const QString& Device() const { return device_; }
+    // "press-1, 2010-05-01 00:00:00 to ... (UTC+02:00), 12,345 data sets, exported ...".
+    QString ExportTitle() const;
 
     // Writes what is shown, `width` x `height` pixels, as PNG, SVG or PDF by the file's
-    // suffix, all or nothing. Throws std::runtime_error naming the file and the cause.
+    // suffix, all or nothing, with the title and without the cursors. Throws
+    // std::runtime_error naming the file and the cause.
     void Export(const QString& path, int width, int height);
+    // Draws what is shown into `area` of a page (print), without the cursors.
+    void PaintInto(QCPPainter& painter, const QRect& area);
 
-    // The export's file dialog: a path, or nothing when cancelled. Tests replace it.
-    std::function<std::optional<QString>()> ExportDialog;
+    // The export's file dialog, given a name to suggest: a path, or nothing when cancelled.
+    // Tests replace it.
+    std::function<std::optional<QString>(const QString& suggested)> ExportDialog;
+    // Told after a file was written: its path.
+    std::function<void(const QString& path)> Saved;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -91,10 +119,17 @@ private:
     void ClearTraces();
     void ScheduleReplot();
     void Relayout();
+    // After the plot's layout: as many lanes as fit, the rest reached by the scroll bar.
+    void FitLanes();
     void ZoomBy(double factor);
     void PanBy(double fraction);
     void UserMovedView();
     void ExportShown();
+    // Around a drawing for a file or paper: the detail of `pixels`, no cursor lines.
+    void BeginOutput(int pixels);
+    void EndOutput();
+    double TimeAtPixel(double x) const;
+    void ShowLaneChanges(const QPointF& at);
 
     const DataSetTable& table_;
     int subscription_ = 0;
@@ -102,10 +137,17 @@ private:
     QCPAxisRect* counterRect_ = nullptr;
     QCPAxisRect* bitRect_ = nullptr;
     QCPLegend* legend_ = nullptr;
+    CursorPair* cursors_ = nullptr;
     std::unique_ptr<ChartCursor> cursor_;
+    QString device_;
+    QString laneChanges_;
+    double mouseX_ = -1;  // where the mouse was last over the plot, for B
     ValueAxes* valueAxes_ = nullptr;
     SeriesMenu* series_ = nullptr;
     QTimer* replotTimer_ = nullptr;
+    QScrollBar* laneScroll_ = nullptr;  // when the lanes do not fit
+    double laneHeight_ = 0;             // of all lanes and headings, in the bits' axis units
+    QFont laneFont_;                    // of the lanes' labels in the window
     std::vector<Trace> traces_;
     size_t rowsShown_ = 0;    // rows of the table taken into the traces
     size_t sizeAtLastTurn_ = 0;  // the table's size when the last turn ended

@@ -1,0 +1,91 @@
+#pragma once
+// The data window of a download: the chart and a table of the data sets side by side in a
+// splitter (either can be hidden), with a status line of its own that says what it holds and
+// what the last save wrote. Both sides follow the table of data sets as it grows, and both
+// follow the two cursors: selecting a row places the first cursor at its time, moving the
+// cursor selects its row, and the rows between the two cursors are marked. The split and the
+// window's size are kept in the user's settings.
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+#include "chart/DataSelection.h"
+#include "records/DataSetTable.h"
+
+class ChartView;
+class DataSetModel;
+class QAction;
+class QLabel;
+class QPrinter;
+class QSplitter;
+class QTableView;
+
+class DataWindow : public QWidget {
+    Q_OBJECT
+public:
+    // Shows every row of `table` and follows it until destroyed; the table must outlive it.
+    explicit DataWindow(const DataSetTable& table, QWidget* parent = nullptr);
+    ~DataWindow() override;
+
+    ChartView& Chart() const { return *chart_; }
+    QTableView& Table() const { return *tableView_; }
+    DataSetModel& Model() const { return *model_; }
+    QSplitter& Splitter() const { return *splitter_; }
+
+    // Where the data comes from, asked whenever the title is written ("press-1", "address:port").
+    std::function<QString()> DeviceName;
+
+    // Takes in and shows everything that has arrived now (both sides otherwise wait a moment).
+    void CatchUp();
+    QString StatusLineText() const;
+    QString SavedText() const;
+
+    // Selects row `row` (from 0) and shows it, as a click on it does.
+    void SelectRow(size_t row);
+    // The rows selected in the table.
+    RowRuns SelectedRows() const;
+    // Selects the row of a local time typed as in Go to Time; false when the text is no time.
+    bool GoToTime(const QString& text);
+    // Copies the selected rows to the clipboard as tab-separated text with a header line.
+    void CopySelection();
+    // Writes the selected rows (all when none is selected) as CSV to a path.
+    void ExportSelection(const QString& path);
+    // Prints the chart, then the selected rows as a table on the pages after it.
+    void Print(QPrinter& printer);
+    // Shows or hides a side (the Chart and Table toggles); one always stays.
+    void ShowChart(bool shown);
+    void ShowTable(bool shown);
+
+    // The dialogs; tests replace them. Nothing: cancelled.
+    std::function<std::optional<QString>()> GoToTimeDialog;
+    std::function<std::optional<QString>(const QString& suggested)> ExportSelectionDialog;
+    std::function<bool(QPrinter& printer)> PrintDialog;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void BuildToolBar(class QVBoxLayout* layout);
+    void BuildTable();
+    void RestoreSettings();
+    void SaveSettings() const;
+    void Refresh();
+    void RowChosen(const class QModelIndex& current);
+    void CursorsMoved();
+    void Saved(size_t dataSets, const QString& path);
+    QString Device() const;
+
+    const DataSetTable& table_;
+    int subscription_ = 0;
+    ChartView* chart_ = nullptr;
+    QTableView* tableView_ = nullptr;
+    DataSetModel* model_ = nullptr;
+    QSplitter* splitter_ = nullptr;
+    QLabel* held_ = nullptr;
+    QLabel* saved_ = nullptr;
+    QAction* showChart_ = nullptr;
+    QAction* showTable_ = nullptr;
+    bool syncing_ = false;    // while one side follows the other
+    bool wasAtEnd_ = true;    // the table was scrolled to its end when rows came
+};
