@@ -4,7 +4,7 @@
 #include <QFileInfo>
 
 #include "chart/ChartFile.h"
-#include "chart/ChartWindow.h"
+#include "chart/DataWindow.h"
 #include "records/AtomicSave.h"
 #include "records/ChannelSettingsFile.h"
 #include "records/DataSetCsvExport.h"
@@ -59,8 +59,10 @@ int ShowOpenedCsv(const ClientOptions& options, std::ostream& status)
         status << "error: " << error.what() << "\n";
         return 1;
     }
-    ChartWindow window(table);
-    window.setWindowTitle(QFileInfo(path).fileName() + QStringLiteral(" - Kalvex Digital Logger Client - Chart"));
+    DataWindow window(table);
+    const QString name = QFileInfo(path).completeBaseName();
+    window.DeviceName = [name] { return name; };
+    window.CatchUp();
     window.show();
     return QApplication::exec();
 }
