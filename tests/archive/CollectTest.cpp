@@ -106,7 +106,12 @@ TEST_P(CollectTest, AStopEndsTheWaitForARetry)
     QProcess program;
     Start(program, {"--devices", file, "--retry-delay", "600", "--archive", QString::fromStdString(target),
                     "--start", "2010-05-01", "--utc-offset", "0"});
-    ASSERT_TRUE(WaitUntil([&] { return program.readAllStandardError().contains("try 2 of 3 in 600 s"); }, 30000));
+    // The line may come in pieces: look at all that has come so far.
+    QByteArray status;
+    ASSERT_TRUE(WaitUntil([&] {
+        status += program.readAllStandardError();
+        return status.contains("try 2 of 3 in 600 s");
+    }, 30000)) << status.toStdString();
     ASSERT_GT(program.processId(), 0);
     ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
     ASSERT_TRUE(WaitUntil([&] { return program.state() == QProcess::NotRunning; }, 10000)) << "waited for the retry";
