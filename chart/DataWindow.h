@@ -14,6 +14,7 @@
 #include "records/ChannelSettings.h"
 #include "records/DataSetTable.h"
 
+class ChannelsDialog;
 class ChartView;
 class DataSetModel;
 class QAction;
@@ -59,7 +60,7 @@ public:
     void SetChannels(const ChannelSettings& channels);
     // The Channels dialog, window-modal and not waited for; OK applies its settings and keeps
     // them for the device (KeepChannels, by default the user's settings file).
-    class ChannelsDialog* OpenChannelsDialog();
+    ChannelsDialog* OpenChannelsDialog();
     std::function<void(const ChannelSettings&)> KeepChannels;
     // Shows or hides a side (the Chart and Table toggles); one always stays.
     void ShowChart(bool shown);
