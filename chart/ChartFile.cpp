@@ -24,10 +24,12 @@ std::optional<QSize> ReadChartSize(const std::string& text)
     return QSize(width, height);
 }
 
-void WriteChartFile(const DataSetTable& table, const QString& path, QSize size, bool allBits, const QString& device)
+void WriteChartFile(const DataSetTable& table, const QString& path, QSize size, bool allBits, const QString& device,
+                    const ChannelSettings& channels)
 {
     ChartView chart(table);
     chart.SetDevice(device);
+    chart.SetChannels(channels);
     chart.resize(size);
     if (allBits)
         chart.SetFoldConstantBits(false);

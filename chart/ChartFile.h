@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "records/ChannelSettings.h"
 #include "records/DataSetTable.h"
 
 // The chart's file types by suffix: "png", "svg", "pdf"; false for any other.
@@ -16,7 +17,7 @@ std::optional<QSize> ReadChartSize(const std::string& text);
 
 // Writes the chart of every row of `table`, fitted, as the suffix says: the bits that never
 // changed folded away, or, with `allBits`, a lane for every bit; titled with `device`, the
-// range and the count as the data window's exports are. Throws std::runtime_error naming the
+// range and the count as the data window's exports are, the channels named as `channels` say. Throws std::runtime_error naming the
 // file and the cause.
 void WriteChartFile(const DataSetTable& table, const QString& path, QSize size, bool allBits = false,
-                    const QString& device = QString());
+                    const QString& device = QString(), const ChannelSettings& channels = ChannelSettings());

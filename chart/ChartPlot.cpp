@@ -165,7 +165,7 @@ double LayOutBitLanes(std::vector<Trace>& traces, QCPAxisRect& bits, bool fold)
         const double lane = (total - 1 - static_cast<double>(i)) * (Trace::BitHeight + BitLaneGap);
         if (places[i].trace) {
             places[i].trace->SetLane(lane);
-            ticker->addTick(lane + Trace::BitHeight / 2, QString::fromStdString(places[i].trace->Source().Name()));
+            ticker->addTick(lane + Trace::BitHeight / 2, places[i].trace->Graph()->name());
         } else {
             ticker->addTick(lane + Trace::BitHeight / 2, places[i].heading);
         }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "chart/ChartTraces.h"
+#include "records/ChannelSettings.h"
 #include "records/DataSetTable.h"
 
 class ChartCursor;
@@ -85,6 +86,10 @@ public:
     // The device the data came from ("press-1", "192.168.0.10:49153"), for titles and names.
     void SetDevice(const QString& device) { device_ = device; }
     const QString& Device() const { return device_; }
+    // Names the traces in the legend, the lanes, the lane tooltips and the Series menu as the
+    // channels' settings do; the traces keep their ids as names.
+    void SetChannels(const ChannelSettings& channels);
+    const ChannelSettings& Channels() const { return channels_; }
     // "press-1, 2010-05-01 00:00:00 to ... (UTC+02:00), 12,345 data sets, exported ...".
     QString ExportTitle() const;
 
@@ -140,6 +145,7 @@ private:
     CursorPair* cursors_ = nullptr;
     std::unique_ptr<ChartCursor> cursor_;
     QString device_;
+    ChannelSettings channels_;
     QString laneChanges_;
     double mouseX_ = -1;  // where the mouse was last over the plot, for B
     ValueAxes* valueAxes_ = nullptr;

@@ -1,6 +1,7 @@
 // What the mouse and the table ask of the chart: the two cursors, and how often a dense bit
 // lane changed under the mouse.
 #include "chart/ChartView.h"
+#include "chart/DataSetModel.h"
 
 #include <QDateTime>
 
@@ -33,12 +34,12 @@ void ChartView::ShowLaneChanges(const QPointF& at)
             const size_t changes = trace.ChangesBetween(from, to);
             if (changes > 1)
                 text = QStringLiteral("%1: %2 changes from %3 to %4")
-                           .arg(QString::fromStdString(trace.Source().Name()))
+                           .arg(trace.Graph()->name())
                            .arg(changes)
                            .arg(PreciseTime(from), PreciseTime(to));
         }
     }
-    plot_->setToolTip(text);
+    plot_->setToolTip(PlainTip(text));
     laneChanges_ = text;
 }
 

@@ -2,6 +2,7 @@
 
 #include <QBrush>
 #include <QDateTime>
+#include <QTextDocument>
 #include <QTimer>
 
 #include <algorithm>
@@ -61,25 +62,41 @@ void DataSetModel::AnnounceNow()
     endInsertRows();
 }
 
-QString SetBitsText(const char* field, uint32_t value, int bits)
+QString SetBitsText(ChannelId::Kind field, uint32_t value, const ChannelSettings& channels)
 {
     QStringList set;
-    for (int bit = 0; bit < bits; ++bit)
+    for (int bit = 0; bit < ChannelId::CountOf(field); ++bit)
         if ((value >> bit) & 1u)
-            set << QStringLiteral("%1.%2").arg(QLatin1String(field)).arg(bit);
+            set << QString::fromStdString(channels.DisplayName({field, bit}));
     return set.isEmpty() ? QStringLiteral("No bit set") : set.join(QStringLiteral(", ")) + QStringLiteral(" set");
 }
 
-QString DataSetModel::HeaderText(int column)
+std::optional<ChannelId> DataSetModel::ChannelOfColumn(int column)
+{
+    if (column >= FirstCounterColumn && column < FirstErrorColumn)
+        return ChannelId{ChannelId::Kind::Counter, column - FirstCounterColumn};
+    if (column >= FirstErrorColumn && column < OutputsColumn)
+        return ChannelId{ChannelId::Kind::ErrorCounter, column - FirstErrorColumn};
+    return std::nullopt;
+}
+
+QString PlainTip(const QString& text)
+{
+    // A tooltip that looks like markup is shown as rich text: such a one is escaped and shown so.
+    return Qt::mightBeRichText(text) ? Qt::convertFromPlainText(text, Qt::WhiteSpaceNoWrap) : text;
+}
+
+QString DataSetModel::HeaderText(int column, const ChannelSettings& channels)
 {
     if (column == NumberColumn)
         return QStringLiteral("Data set");
     if (column == TimeColumn)
         return QStringLiteral("Time");
-    if (column < FirstErrorColumn)
-        return QStringLiteral("CounterValue%1").arg(column - FirstCounterColumn);
-    if (column < OutputsColumn)
-        return QStringLiteral("ErrorCounter%1").arg(column - FirstErrorColumn);
+    if (const auto id = ChannelOfColumn(column)) {
+        const QString name = QString::fromStdString(channels.DisplayName(*id));
+        const std::string& unit = channels.Of(*id).unit;
+        return unit.empty() ? name : QStringLiteral("%1 [%2]").arg(name, QString::fromStdString(unit));
+    }
     if (column == OutputsColumn)
         return QStringLiteral("Outputs");
     if (column == InputsColumn)
@@ -87,7 +104,7 @@ QString DataSetModel::HeaderText(int column)
     return QStringLiteral("Alarms");
 }
 
-QString DataSetModel::CellText(const DataSetTable& table, size_t row, int column)
+QString DataSetModel::CellText(const DataSetTable& table, size_t row, int column, const ChannelSettings& channels)
 {
     const DataSetRecord& record = table.Row(row);
     if (column == NumberColumn)
@@ -100,10 +117,14 @@ QString DataSetModel::CellText(const DataSetTable& table, size_t row, int column
             .arg(record.TimeMSecs % 1000, 3, 10, QLatin1Char('0'))
             .arg(ZoneText(offset).mid(3));
     }
-    if (column < FirstErrorColumn)
-        return QString::number(record.CounterValue[column - FirstCounterColumn]);
-    if (column < OutputsColumn)
-        return QString::number(record.ErrorCounter[column - FirstErrorColumn]);
+    if (const auto id = ChannelOfColumn(column)) {
+        const uint32_t raw = id->RawValue(record);
+        const ChannelSetting& setting = channels.Of(*id);
+        if (setting.scale == 1 && setting.offset == 0)
+            return QString::number(raw);
+        // Nine digits: without the noise of a scale like 1/3600 written to twelve.
+        return QString::number(channels.ShownValue(*id, raw), 'g', 9);
+    }
     const uint32_t bits = column == OutputsColumn ? record.Outputs : column == InputsColumn ? record.Inputs : record.Alarms;
     return QString::fromStdString(FormatHex(bits));
 }
@@ -115,15 +136,15 @@ QVariant DataSetModel::data(const QModelIndex& index, int role) const
     const auto row = static_cast<size_t>(index.row());
     switch (role) {
     case Qt::DisplayRole:
-        return CellText(table_, row, index.column());
+        return CellText(table_, row, index.column(), channels_);
     case Qt::ToolTipRole: {
         const DataSetRecord& record = table_.Row(row);
         if (index.column() == OutputsColumn)
-            return SetBitsText("Outputs", record.Outputs, 16);
+            return PlainTip(SetBitsText(ChannelId::Kind::Output, record.Outputs, channels_));
         if (index.column() == InputsColumn)
-            return SetBitsText("Inputs", record.Inputs, 16);
+            return PlainTip(SetBitsText(ChannelId::Kind::Input, record.Inputs, channels_));
         if (index.column() == AlarmsColumn)
-            return SetBitsText("Alarms", record.Alarms, 32);
+            return PlainTip(SetBitsText(ChannelId::Kind::Alarm, record.Alarms, channels_));
         return {};
     }
     case Qt::TextAlignmentRole:
@@ -141,8 +162,18 @@ QVariant DataSetModel::data(const QModelIndex& index, int role) const
 QVariant DataSetModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < ColumnCount)
-        return HeaderText(section);
+        return HeaderText(section, channels_);
     return QAbstractTableModel::headerData(section, orientation, role);
+}
+
+void DataSetModel::SetChannels(const ChannelSettings& channels)
+{
+    if (channels == channels_)
+        return;
+    channels_ = channels;
+    emit headerDataChanged(Qt::Horizontal, 0, ColumnCount - 1);
+    if (announced_ > 0)
+        emit dataChanged(index(0, 0), index(static_cast<int>(announced_ - 1), ColumnCount - 1));
 }
 
 bool DataSetModel::Marked(size_t row) const

@@ -8,6 +8,7 @@
 #include <optional>
 #include <utility>
 
+#include "records/ChannelSettings.h"
 #include "records/DataSetTable.h"
 
 class QTimer;
@@ -45,8 +46,17 @@ public:
     bool Marked(size_t row) const;
 
     // The text of a cell as the table shows it; a tab-separated line of a row.
-    static QString CellText(const DataSetTable& table, size_t row, int column);
-    static QString HeaderText(int column);
+    // Counters and error counters in the channels' names, units and scale; without settings
+    // the raw values under the channels' ids (as the CSV has them).
+    static QString CellText(const DataSetTable& table, size_t row, int column,
+                            const ChannelSettings& channels = ChannelSettings());
+    static QString HeaderText(int column, const ChannelSettings& channels = ChannelSettings());
+
+    // The channel of a counter or error counter column; nothing for the others.
+    static std::optional<ChannelId> ChannelOfColumn(int column);
+    // Names, units and scale of the channels, for the headers, cells and tooltips.
+    void SetChannels(const ChannelSettings& channels);
+    const ChannelSettings& Channels() const { return channels_; }
 
 private:
     const DataSetTable& table_;
@@ -54,7 +64,12 @@ private:
     QTimer* announceTimer_ = nullptr;
     size_t announced_ = 0;
     std::optional<std::pair<size_t, size_t>> marked_;
+    ChannelSettings channels_;
 };
 
-// "Outputs.0, Outputs.5 set", "No bit set": the tooltip of a bit field's cell.
-QString SetBitsText(const char* field, uint32_t value, int bits);
+// "Outputs.0, Valve 5 set", "No bit set": the tooltip of a bit field's cell, each bit by its
+// name (plain text: the caller escapes it for a rich-text tooltip).
+QString SetBitsText(ChannelId::Kind field, uint32_t value, const ChannelSettings& channels = ChannelSettings());
+
+// `text` as a tooltip shows it literally, even when it holds something like markup.
+QString PlainTip(const QString& text);

@@ -24,6 +24,8 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "chart/ChannelsDialog.h"
+#include "chart/ChannelsStore.h"
 #include "chart/ChartPage.h"
 #include "chart/ChartView.h"
 #include "chart/CursorPair.h"
@@ -183,6 +185,7 @@ void DataWindow::BuildToolBar(QVBoxLayout* layout)
         if (PrintDialog(printer))
             Print(printer);
     });
+    add(QStringLiteral("Channels..."), "channels", QKeySequence(), [this] { OpenChannelsDialog(); });
     layout->addWidget(bar);
 }
 
@@ -299,6 +302,32 @@ void DataWindow::ExportSelection(const QString& path)
     Saved(RowCount(runs), path);
 }
 
+void DataWindow::SetChannels(const ChannelSettings& channels)
+{
+    model_->SetChannels(channels);
+    chart_->SetChannels(channels);
+    for (int column = 0; column < DataSetModel::ColumnCount; ++column)
+        if (const auto id = DataSetModel::ChannelOfColumn(column))
+            tableView_->setColumnHidden(column, !channels.Of(*id).shown);
+}
+
+ChannelsDialog* DataWindow::OpenChannelsDialog()
+{
+    auto* dialog = new ChannelsDialog(model_->Channels(), this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QDialog::accepted, this, [this, dialog] {
+        if (const auto channels = dialog->Settings()) {
+            SetChannels(*channels);
+            if (KeepChannels)
+                KeepChannels(*channels);
+            else
+                SaveDeviceChannels(Device(), *channels);
+        }
+    });
+    dialog->open();
+    return dialog;
+}
+
 void DataWindow::Print(QPrinter& printer)
 {
     chart_->ReplotNow();
@@ -311,7 +340,7 @@ void DataWindow::Print(QPrinter& printer)
     painter.setFont(font());
     const QRect area = ScaleToPageUnits(painter, printer);
     const QString title = chart_->ExportTitle();
-    const RowPages rows(table_, SelectedRows(), painter, PageBody(painter, area));
+    const RowPages rows(table_, SelectedRows(), painter, PageBody(painter, area), model_->Channels());
     const int pages = 1 + rows.PageCount();
     const auto pageText = [pages](int page) { return QStringLiteral("Page %1 of %2").arg(page).arg(pages); };
     chart_->PaintInto(painter, PaintPageFrame(painter, area, title, pageText(1)));

@@ -11,8 +11,10 @@
 #include <optional>
 
 #include "chart/DataSelection.h"
+#include "records/ChannelSettings.h"
 #include "records/DataSetTable.h"
 
+class ChannelsDialog;
 class ChartView;
 class DataSetModel;
 class QAction;
@@ -53,6 +55,13 @@ public:
     void ExportSelection(const QString& path);
     // Prints the chart, then the selected rows as a table on the pages after it.
     void Print(QPrinter& printer);
+    // Names, units and scale of the channels, for the table, the chart and the prints; the
+    // CSV keeps the raw values under the channels' ids.
+    void SetChannels(const ChannelSettings& channels);
+    // The Channels dialog, window-modal and not waited for; OK applies its settings and keeps
+    // them for the device (KeepChannels, by default the user's settings file).
+    ChannelsDialog* OpenChannelsDialog();
+    std::function<void(const ChannelSettings&)> KeepChannels;
     // Shows or hides a side (the Chart and Table toggles); one always stays.
     void ShowChart(bool shown);
     void ShowTable(bool shown);

@@ -7,8 +7,9 @@
 
 #include "chart/DataSetModel.h"
 
-RowPages::RowPages(const DataSetTable& table, RowRuns runs, const QPainter& painter, const QRect& area)
-    : table_(table), runs_(std::move(runs)), area_(area)
+RowPages::RowPages(const DataSetTable& table, RowRuns runs, const QPainter& painter, const QRect& area,
+                   const ChannelSettings& channels)
+    : table_(table), runs_(std::move(runs)), channels_(channels), area_(area)
 {
     const QFontMetrics metrics(painter.font());
     lineHeight_ = metrics.lineSpacing();
@@ -22,7 +23,7 @@ RowPages::RowPages(const DataSetTable& table, RowRuns runs, const QPainter& pain
         QString sample = column < 2 ? widest[column] : QStringLiteral("4294967295");
         if (column >= DataSetModel::OutputsColumn)
             sample = QStringLiteral("FFFFFFFF");
-        left += std::max(metrics.horizontalAdvance(sample), metrics.horizontalAdvance(DataSetModel::HeaderText(column))) + gap;
+        left += std::max(metrics.horizontalAdvance(sample), metrics.horizontalAdvance(DataSetModel::HeaderText(column, channels_))) + gap;
     }
     columnLeft_.push_back(left);
     // Too wide for the page: the columns share it.
@@ -63,7 +64,7 @@ void RowPages::Paint(QPainter& painter, int page) const
     bold.setBold(true);
     painter.setFont(bold);
     for (int column = 0; column < DataSetModel::ColumnCount; ++column)
-        cell(column, y, DataSetModel::HeaderText(column));
+        cell(column, y, DataSetModel::HeaderText(column, channels_));
     painter.restore();
     y += lineHeight_;
     painter.drawLine(area_.left(), y, columnLeft_.back(), y);
@@ -72,7 +73,7 @@ void RowPages::Paint(QPainter& painter, int page) const
     for (size_t i = first; i < std::min(total, first + rowsPerPage_); ++i) {
         const size_t row = RowAt(i);
         for (int column = 0; column < DataSetModel::ColumnCount; ++column)
-            cell(column, y, DataSetModel::CellText(table_, row, column));
+            cell(column, y, DataSetModel::CellText(table_, row, column, channels_));
         y += lineHeight_;
     }
 }

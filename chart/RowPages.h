@@ -4,13 +4,16 @@
 #include <QRect>
 
 #include "chart/DataSelection.h"
+#include "records/ChannelSettings.h"
 
 class QPainter;
 
 class RowPages {
 public:
-    // Pages of `area` (in the painter's units) in the painter's font.
-    RowPages(const DataSetTable& table, RowRuns runs, const QPainter& painter, const QRect& area);
+    // Pages of `area` (in the painter's units) in the painter's font, the channels named and
+    // scaled as `channels` say.
+    RowPages(const DataSetTable& table, RowRuns runs, const QPainter& painter, const QRect& area,
+             const ChannelSettings& channels = ChannelSettings());
 
     int PageCount() const;
     // Draws page `page` (from 0) into the area.
@@ -22,6 +25,7 @@ private:
 
     const DataSetTable& table_;
     RowRuns runs_;
+    ChannelSettings channels_;
     QRect area_;
     int lineHeight_ = 1;
     size_t rowsPerPage_ = 1;

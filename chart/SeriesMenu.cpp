@@ -112,3 +112,16 @@ QMenu* SeriesMenu::Group(const QString& title) const
             return action->menu();
     return nullptr;
 }
+
+void SeriesMenu::SetLabels(const ChannelSettings& channels)
+{
+    for (QAction* groupAction : actions()) {
+        if (!groupAction->menu())
+            continue;
+        for (QAction* entry : groupAction->menu()->actions()) {
+            const auto id = ChannelId::Parse(entry->property("trace").toString().toStdString());
+            if (id)  // '&' would mark a shortcut key: a name shows it as written
+                entry->setText(QString::fromStdString(channels.DisplayName(*id)).replace(QLatin1Char('&'), QStringLiteral("&&")));
+        }
+    }
+}

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "chart/TraceSource.h"
+#include "records/ChannelSettings.h"
 
 class SeriesMenu : public QMenu {
     Q_OBJECT
@@ -22,6 +23,8 @@ public:
 
     // The group's submenu by its title ("Alarms"), or null.
     QMenu* Group(const QString& title) const;
+    // Names each trace's entry as the channel's settings do.
+    void SetLabels(const ChannelSettings& channels);
 
 private:
     void AddGroup(const QString& title, const std::vector<TraceSource>& sources);

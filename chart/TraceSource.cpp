@@ -1,21 +1,7 @@
 #include "chart/TraceSource.h"
 
-std::string TraceSource::Name() const
-{
-    switch (kind) {
-    case Kind::Counter:
-        return "CounterValue" + std::to_string(index);
-    case Kind::ErrorCounter:
-        return "ErrorCounter" + std::to_string(index);
-    case Kind::Output:
-        return "Outputs." + std::to_string(index);
-    case Kind::Input:
-        return "Inputs." + std::to_string(index);
-    case Kind::Alarm:
-        return "Alarms." + std::to_string(index);
-    }
-    return {};
-}
+// The kinds are in the same order.
+static_assert(static_cast<int>(TraceSource::Kind::Alarm) == static_cast<int>(ChannelId::Kind::Alarm));
 
 std::vector<TraceSource> ChartTraceSources()
 {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "records/ChannelId.h"
 #include "records/DataSetTable.h"
 
 // The time of a data set on the chart's time axis: seconds of the local time the log shows
@@ -18,7 +19,9 @@ inline double ChartTime(const DataSetRecord& row, int32_t utcOffset)
 struct TraceSource {
     enum class Kind { Counter, ErrorCounter, Output, Input, Alarm } kind;
     int index;  // counter number, or bit number
-    std::string Name() const;
+    // The channel it shows; its id's text is the trace's name (names given by the user are labels).
+    ChannelId Id() const { return {static_cast<ChannelId::Kind>(kind), index}; }
+    std::string Name() const { return Id().Text(); }
     bool IsBit() const { return kind == Kind::Output || kind == Kind::Input || kind == Kind::Alarm; }
     // Inline: read for every transition while the levels of detail are built and drawn.
     double ValueOf(const DataSetRecord& row) const

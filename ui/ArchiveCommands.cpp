@@ -16,6 +16,7 @@
 #include "platform/runtime/StopRequest.h"
 #include "protocol/LoggerTime.h"
 #include "ui/DevicesRun.h"
+#include "ui/OpenCommands.h"
 #include "ui/Unit1.h"
 
 QString ReadPasswordFile(const QString& path)
@@ -115,7 +116,7 @@ int ExportArchive(const ClientOptions& options, std::ostream& status)
         if (options.chartPath) {
             WriteChartFile(table, QString::fromStdString(*options.chartPath),
                            QSize(options.chartWidth, options.chartHeight), options.chartAllBits,
-                           QString::fromStdString(device));
+                           QString::fromStdString(device), ReadChannelsOption(options));
             status << "status: chart written\n";
         }
         return 0;

@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include "chart/DataContext.h"
+#include "chart/ChannelsStore.h"
 #include "chart/DataWindow.h"
 #include "platform/components/Application.h"
 #include "records/AtomicSave.h"
@@ -98,6 +99,8 @@ void LogMenu::OpenChart()
     if (!chartWindow_) {
         chartWindow_ = std::make_unique<DataWindow>(form_.DataSets);
         chartWindow_->DeviceName = [this] { return QString::fromStdString(DeviceName()); };
+        // --channels, else what the user kept for the device.
+        chartWindow_->SetChannels(Channels.AllDefault() ? LoadDeviceChannels(QString::fromStdString(DeviceName())) : Channels);
         // The entries answer their shortcuts in the data window too.
         chartWindow_->addActions({saveLog_, exportDataSets_, chart_, stopDownload_});
         shortcutsFirst_->AddWindow(chartWindow_.get());

@@ -10,6 +10,8 @@
 #include <memory>
 #include <optional>
 
+#include "records/ChannelSettings.h"
+
 class DataWindow;
 class MenuShortcutsFirst;
 class QAction;
@@ -48,6 +50,8 @@ public:
     // The name the data window and its files give the device: the --device name, or by
     // default the window's address and port.
     std::function<std::string()> DeviceName;
+    // The channels' names, units and scale the data window shows (--channels).
+    ChannelSettings Channels;
 
     void SaveLog();
     void ExportDataSets();

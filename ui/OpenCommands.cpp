@@ -39,7 +39,9 @@ int ExportOpenedCsv(const ClientOptions& options, std::ostream& status)
         }
         if (options.chartPath) {
             WriteChartFile(table, QString::fromStdString(*options.chartPath),
-                           QSize(options.chartWidth, options.chartHeight), options.chartAllBits);
+                           QSize(options.chartWidth, options.chartHeight), options.chartAllBits,
+                           QFileInfo(QString::fromStdString(*options.openPath)).completeBaseName(),
+                           ReadChannelsOption(options));
             status << "status: chart written\n";
         }
         return 0;
@@ -62,6 +64,12 @@ int ShowOpenedCsv(const ClientOptions& options, std::ostream& status)
     DataWindow window(table);
     const QString name = QFileInfo(path).completeBaseName();
     window.DeviceName = [name] { return name; };
+    try {
+        window.SetChannels(ReadChannelsOption(options));
+    } catch (const std::exception& error) {
+        status << "error: " << error.what() << "\n";
+        return 1;
+    }
     window.CatchUp();
     window.show();
     return QApplication::exec();

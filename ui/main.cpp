@@ -128,7 +128,7 @@ bool WriteChart(const ClientOptions& options, const DataSetTable& table, const s
 {
     try {
         WriteChartFile(table, QString::fromStdString(*options.chartPath), QSize(options.chartWidth, options.chartHeight),
-                       options.chartAllBits, QString::fromStdString(device));
+                       options.chartAllBits, QString::fromStdString(device), ReadChannelsOption(options));
         return true;
     } catch (const std::exception& error) {
         std::cerr << "error: " << error.what() << "\n";
@@ -160,7 +160,7 @@ int main(int argc, char* argv[])
     const ClientOptions& options = commandLine.options;
     // A bad channels file is refused before anything opens, as a bad option is.
     try {
-        [[maybe_unused]] const ChannelSettings channels = ReadChannelsOption(options);
+        ReadChannelsOption(options);
     } catch (const UsageError& error) {
         std::cerr << "kalvex_logger_client: " << error.what() << "\n";
         return UsageErrorStatus;
@@ -261,6 +261,7 @@ int main(int argc, char* argv[])
         const std::string device = *options.device;
         form.LogMenu1->DeviceName = [device] { return device; };
     }
+    form.LogMenu1->Channels = ReadChannelsOption(options);
     form.Show();
     const int status = app.exec();
     if (csv && !FlushCsv(*csv))

@@ -98,6 +98,20 @@ TEST_F(OpenProgramTest, AnExportOpenedAndExportedAgainIsTheSameFileAndCharts)
     }
 }
 
+TEST_F(OpenProgramTest, TheChannelsNameTheChartAndLeaveTheExportAsItWas)
+{
+    WriteExport(Path("saved.csv"), ',');
+    WriteText(Path("press.ini"), "[CounterValue0]\nname=Pump <b>1</b>\nunit=h\nscale=0.5\n[Outputs.0]\nname=Valve 0\n");
+    const Outcome outcome = Run({"--open", Path("saved.csv"), "--channels", Path("press.ini"), "--export",
+                                 Path("again.csv"), "--chart", Path("saved.svg"), "--chart-all-bits"});
+    EXPECT_EQ(outcome.exitStatus, 0) << outcome.err;
+    EXPECT_EQ(ReadFileText(Path("again.csv")), ReadFileText(Path("saved.csv")));
+    const std::string svg = ReadFileText(Path("saved.svg"));
+    for (const char* expected : {">Pump &lt;b&gt;1&lt;/b&gt; [h]<", ">Valve 0<", ">CounterValue1<"})
+        EXPECT_NE(svg.find(expected), std::string::npos) << expected;
+    EXPECT_EQ(svg.find(">CounterValue0<"), std::string::npos);
+}
+
 TEST_F(OpenProgramTest, ADamagedFileIsRefusedNamingLineAndColumnAndWritesNothing)
 {
     WriteExport(Path("saved.csv"), ',');
