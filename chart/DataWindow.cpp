@@ -10,6 +10,7 @@
 #include <QHeaderView>
 #include <QInputDialog>
 #include <QLabel>
+#include <QMenu>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QScrollBar>
@@ -31,6 +32,7 @@
 #include "chart/CursorPair.h"
 #include "chart/DataContext.h"
 #include "chart/DataSetModel.h"
+#include "chart/OpenedTables.h"
 #include "chart/RowPages.h"
 #include "chart/TraceSource.h"
 #include "platform/components/Application.h"
@@ -86,6 +88,10 @@ DataWindow::DataWindow(const DataSetTable& table, QWidget* parent) : QWidget(par
     ExportSelectionDialog = [this](const QString& suggested) -> std::optional<QString> {
         const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Export Selection as CSV"), suggested,
                                                           QStringLiteral("CSV (*.csv)"));
+        return path.isEmpty() ? std::nullopt : std::optional<QString>(path);
+    };
+    OpenFileDialog = [this]() -> std::optional<QString> {
+        const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Open"), QString(), QStringLiteral("CSV (*.csv)"));
         return path.isEmpty() ? std::nullopt : std::optional<QString>(path);
     };
     PrintDialog = [this](QPrinter& printer) {
@@ -166,6 +172,14 @@ void DataWindow::BuildToolBar(QVBoxLayout* layout)
         connect(action, &QAction::triggered, this, [handler] { Application().Deliver(handler); });
         return action;
     };
+    add(QStringLiteral("Open..."), "open-file", QKeySequence::Open, [this] {
+        if (const auto path = OpenFileDialog())
+            OpenFile(*path);
+    });
+    earlier_ = new QMenu(QStringLiteral("Earlier Downloads"), this);
+    earlier_->menuAction()->setObjectName(QStringLiteral("earlier-downloads"));
+    earlier_->menuAction()->setVisible(false);
+    bar->addAction(earlier_->menuAction());
     add(QStringLiteral("Go to Time..."), "go-to-time", QKeySequence(QStringLiteral("Ctrl+G")), [this] {
         if (const auto text = GoToTimeDialog())
             GoToTime(*text);
@@ -326,6 +340,19 @@ ChannelsDialog* DataWindow::OpenChannelsDialog()
     });
     dialog->open();
     return dialog;
+}
+
+DataWindow* DataWindow::OpenFile(const QString& path)
+{
+    try {
+        DataWindow* opened = OpenCsvWindow(path).release();
+        opened->setAttribute(Qt::WA_DeleteOnClose);
+        opened->show();
+        return opened;
+    } catch (const std::exception& error) {
+        saved_->setText(QStringLiteral("Not opened: ") + QString::fromUtf8(error.what()));  // it names the file
+        return nullptr;
+    }
 }
 
 void DataWindow::Print(QPrinter& printer)

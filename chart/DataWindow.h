@@ -19,6 +19,7 @@ class ChartView;
 class DataSetModel;
 class QAction;
 class QLabel;
+class QMenu;
 class QPrinter;
 class QSplitter;
 class QTableView;
@@ -34,6 +35,8 @@ public:
     QTableView& Table() const { return *tableView_; }
     DataSetModel& Model() const { return *model_; }
     QSplitter& Splitter() const { return *splitter_; }
+    // Open > Earlier Downloads: hidden until whoever keeps them fills it.
+    QMenu& EarlierDownloadsMenu() const { return *earlier_; }
 
     // Where the data comes from, asked whenever the title is written ("press-1", "address:port").
     std::function<QString()> DeviceName;
@@ -53,6 +56,9 @@ public:
     void CopySelection();
     // Writes the selected rows (all when none is selected) as CSV to a path.
     void ExportSelection(const QString& path);
+    // Opens a CSV of this program in a new data window of its own (deleted when closed), and
+    // returns it; a file refused leaves this window as it was and says why in its status line.
+    DataWindow* OpenFile(const QString& path);
     // Prints the chart, then the selected rows as a table on the pages after it.
     void Print(QPrinter& printer);
     // Names, units and scale of the channels, for the table, the chart and the prints; the
@@ -69,6 +75,7 @@ public:
     // The dialogs; tests replace them. Nothing: cancelled.
     std::function<std::optional<QString>()> GoToTimeDialog;
     std::function<std::optional<QString>(const QString& suggested)> ExportSelectionDialog;
+    std::function<std::optional<QString>()> OpenFileDialog;
     std::function<bool(QPrinter& printer)> PrintDialog;
 
 protected:
@@ -93,6 +100,7 @@ private:
     QSplitter* splitter_ = nullptr;
     QLabel* held_ = nullptr;
     QLabel* saved_ = nullptr;
+    QMenu* earlier_ = nullptr;
     QAction* showChart_ = nullptr;
     QAction* showTable_ = nullptr;
     bool syncing_ = false;    // while one side follows the other

@@ -75,12 +75,27 @@ size_t DataSetTable::Append(const DataSetRecord& record, int32_t utcOffset)
 
 void DataSetTable::Clear()
 {
-    std::vector<std::unique_ptr<Chunk>>().swap(chunks_);
-    std::vector<OffsetRun>().swap(offsets_);
+    std::unique_ptr<DataSetTable> kept;
+    if (keeper_ && size_ > 0) {
+        kept = std::make_unique<DataSetTable>();
+        kept->chunks_.swap(chunks_);  // this table gets the new one's empty lists
+        kept->offsets_.swap(offsets_);
+        kept->size_ = size_;
+    } else {
+        std::vector<std::unique_ptr<Chunk>>().swap(chunks_);
+        std::vector<OffsetRun>().swap(offsets_);
+    }
     size_ = 0;
     for (size_t i = 0; i < listeners_.size(); ++i)
         if (listeners_[i].cleared)
             listeners_[i].cleared();
+    if (kept)
+        keeper_(std::move(kept));
+}
+
+void DataSetTable::KeepRowsOnClear(std::function<void(std::unique_ptr<DataSetTable>)> keeper)
+{
+    keeper_ = std::move(keeper);
 }
 
 size_t DataSetTable::MemoryBytes() const

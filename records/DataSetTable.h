@@ -52,6 +52,10 @@ public:
     size_t Append(const DataSetRecord& record, int32_t utcOffset);
     // Empties the table and gives its memory back; then tells every listener.
     void Clear();
+    // From now on Clear hands the rows it takes away (when there are any) to `keeper` as a
+    // table of their own, moved, never copied, instead of freeing them: earlier downloads
+    // are kept so. Called after the listeners heard of the clearing.
+    void KeepRowsOnClear(std::function<void(std::unique_ptr<DataSetTable>)> keeper);
 
     // Bytes held for the rows and offsets (not counting the object itself).
     size_t MemoryBytes() const;
@@ -85,5 +89,6 @@ private:
     // The offset changes rarely (once per download at most): one entry per run of rows.
     std::vector<OffsetRun> offsets_;
     mutable std::vector<Listener> listeners_;
+    std::function<void(std::unique_ptr<DataSetTable>)> keeper_;
     mutable int nextKey_ = 1;
 };

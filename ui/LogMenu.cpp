@@ -1,11 +1,13 @@
 #include "ui/LogMenu.h"
 
 #include <QAction>
+#include <QDateTime>
 #include <QDir>
 #include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLocale>
+#include <QMenu>
 #include <QMessageBox>
 #include <QStandardPaths>
 #include <QWidget>
@@ -13,6 +15,7 @@
 #include "chart/DataContext.h"
 #include "chart/ChannelsStore.h"
 #include "chart/DataWindow.h"
+#include "chart/EarlierDownloads.h"
 #include "platform/components/Application.h"
 #include "records/AtomicSave.h"
 #include "records/DataSetCsvExport.h"
@@ -64,9 +67,18 @@ LogMenu::LogMenu(TForm1& form)
     // The Connect button is disabled exactly while a download runs: its changes tell.
     form_.bt_connect->Widget()->installEventFilter(this);
     UpdateStopDownload();
+    // Connect clears the form's table as designed; its rows live on in the list.
+    earlier_ = new EarlierDownloads(EarlierDownloads::DefaultBudgetBytes, this);
+    form_.DataSets.KeepRowsOnClear([this](std::unique_ptr<DataSetTable> table) {
+        earlier_->Add(std::move(table), endedDevice_, QString::fromStdString(form_.StatusBar1->SimpleText()),
+                      QDateTime::currentDateTime());
+    });
 }
 
-LogMenu::~LogMenu() = default;
+LogMenu::~LogMenu()
+{
+    form_.DataSets.KeepRowsOnClear({});
+}
 
 QAction* LogMenu::AddEntry(const QString& text, const char* name, const QKeySequence& shortcut,
                            void (LogMenu::*handler)())
@@ -84,8 +96,14 @@ QAction* LogMenu::AddEntry(const QString& text, const char* name, const QKeySequ
 
 bool LogMenu::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::EnabledChange)
+    if (event->type() == QEvent::EnabledChange) {
         UpdateStopDownload();
+        // Connect is disabled before it clears the table: the name then is the next device's.
+        if (form_.bt_connect->Enabled())
+            endedDevice_ = startedDevice_;
+        else
+            startedDevice_ = QString::fromStdString(DeviceName());
+    }
     return QObject::eventFilter(watched, event);
 }
 
@@ -104,6 +122,9 @@ void LogMenu::OpenChart()
         // The entries answer their shortcuts in the data window too.
         chartWindow_->addActions({saveLog_, exportDataSets_, chart_, stopDownload_});
         shortcutsFirst_->AddWindow(chartWindow_.get());
+        QMenu& earlier = chartWindow_->EarlierDownloadsMenu();
+        earlier.menuAction()->setVisible(true);
+        connect(&earlier, &QMenu::aboutToShow, earlier_, [this, &earlier] { earlier_->FillMenu(earlier); });
     }
     chartWindow_->show();
     chartWindow_->raise();

@@ -13,6 +13,7 @@
 #include "records/ChannelSettings.h"
 
 class DataWindow;
+class EarlierDownloads;
 class MenuShortcutsFirst;
 class QAction;
 class TForm1;
@@ -47,6 +48,8 @@ public:
     // The data window (chart and table) once opened; it is kept, following the downloads,
     // until the form goes.
     DataWindow* Chart() const { return chartWindow_.get(); }
+    // The downloads that Connect took away from the form, listed in the data window.
+    EarlierDownloads& Earlier() const { return *earlier_; }
     // The name the data window and its files give the device: the --device name, or by
     // default the window's address and port.
     std::function<std::string()> DeviceName;
@@ -78,4 +81,7 @@ private:
     MenuShortcutsFirst* shortcutsFirst_ = nullptr;
     std::unique_ptr<DataWindow> chartWindow_;
     QString folder_;  // where the last file was saved, offered again
+    EarlierDownloads* earlier_ = nullptr;
+    QString startedDevice_;  // the device of the download running or last started
+    QString endedDevice_;    // the device of the download that ended last
 };

@@ -1,10 +1,9 @@
 #include "ui/OpenCommands.h"
 
 #include <QApplication>
-#include <QFileInfo>
 
 #include "chart/ChartFile.h"
-#include "chart/DataWindow.h"
+#include "chart/OpenedTables.h"
 #include "records/AtomicSave.h"
 #include "records/ChannelSettingsFile.h"
 #include "records/DataSetCsvExport.h"
@@ -53,24 +52,19 @@ int ExportOpenedCsv(const ClientOptions& options, std::ostream& status)
 
 int ShowOpenedCsv(const ClientOptions& options, std::ostream& status)
 {
-    const QString path = QString::fromStdString(*options.openPath);
-    DataSetTable table;
+    std::unique_ptr<OwnedDataWindow> window;
     try {
-        ReadDataSetsCsvFile(path, table);
+        window = OpenCsvWindow(QString::fromStdString(*options.openPath));
     } catch (const std::exception& error) {
         status << "error: " << error.what() << "\n";
         return 1;
     }
-    DataWindow window(table);
-    const QString name = QFileInfo(path).completeBaseName();
-    window.DeviceName = [name] { return name; };
     try {
-        window.SetChannels(ReadChannelsOption(options));
+        window->SetChannels(ReadChannelsOption(options));
     } catch (const std::exception& error) {
         status << "error: " << error.what() << "\n";
         return 1;
     }
-    window.CatchUp();
-    window.show();
+    window->show();
     return QApplication::exec();
 }

@@ -15,6 +15,6 @@ ChannelSettings ReadChannelsOption(const ClientOptions& options);
 // the exit status; messages go to `status`.
 int ExportOpenedCsv(const ClientOptions& options, std::ostream& status);
 
-// --open FILE alone: reads the file and shows its chart until the window is closed. Needs
+// --open FILE alone: reads the file and shows it in the data window until closed. Needs
 // the application object. Returns the exit status; messages go to `status`.
 int ShowOpenedCsv(const ClientOptions& options, std::ostream& status);
