@@ -1,6 +1,7 @@
 #include "ui/OpenCommands.h"
 
 #include <QApplication>
+#include <QFileInfo>
 
 #include "chart/ChartFile.h"
 #include "chart/OpenedTables.h"
