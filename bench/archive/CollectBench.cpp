@@ -14,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+#include "../BenchArguments.h"
 #include "../ChildRun.h"
 #include "../SimulatorProcess.h"
 
@@ -28,22 +29,13 @@ struct Settings {
 
 bool ReadSettings(const QStringList& arguments, Settings& settings)
 {
-    for (int i = 1; i + 1 < arguments.size(); i += 2) {
-        bool ok = true;
-        if (arguments[i] == QLatin1String("--sets"))
-            settings.sets = arguments[i + 1].toUInt(&ok);
-        else if (arguments[i] == QLatin1String("--loggers"))
-            settings.loggers = arguments[i + 1].toInt(&ok);
-        else if (arguments[i] == QLatin1String("--jobs"))
-            settings.jobs = arguments[i + 1].toInt(&ok);
-        else if (arguments[i] == QLatin1String("--postgres-dir"))
-            settings.postgresDir = arguments[i + 1];
-        else
-            return false;
-        if (!ok)
-            return false;
-    }
-    return arguments.size() % 2 == 1 && settings.loggers > 0 && settings.jobs > 0 && !settings.postgresDir.isEmpty();
+    return ReadBenchArguments(arguments, {
+        {QStringLiteral("--sets"), &settings.sets},
+        {QStringLiteral("--loggers"), &settings.loggers},
+        {QStringLiteral("--jobs"), &settings.jobs},
+        {QStringLiteral("--postgres-dir"), &settings.postgresDir},
+    }) &&
+           settings.loggers > 0 && settings.jobs > 0 && !settings.postgresDir.isEmpty();
 }
 
 // Runs one statement on the server's database `database`; the first column of its first row.

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "../BenchArguments.h"
 #include "../ProcessMemory.h"
 #include "archive/Archive.h"
 #include "archive/ArchiveReader.h"
@@ -29,20 +30,12 @@ struct Settings {
 
 bool ReadSettings(const QStringList& arguments, Settings& settings)
 {
-    for (int i = 1; i + 1 < arguments.size(); i += 2) {
-        bool ok = true;
-        if (arguments[i] == QLatin1String("--sets"))
-            settings.sets = arguments[i + 1].toUInt(&ok);
-        else if (arguments[i] == QLatin1String("--runs"))
-            settings.runs = arguments[i + 1].toInt(&ok);
-        else if (arguments[i] == QLatin1String("--postgres-dir"))
-            settings.postgresDir = arguments[i + 1];
-        else
-            return false;
-        if (!ok)
-            return false;
-    }
-    return arguments.size() % 2 == 1 && settings.sets > 0 && settings.runs > 0;
+    return ReadBenchArguments(arguments, {
+        {QStringLiteral("--sets"), &settings.sets},
+        {QStringLiteral("--runs"), &settings.runs},
+        {QStringLiteral("--postgres-dir"), &settings.postgresDir},
+    }) &&
+           settings.sets > 0 && settings.runs > 0;
 }
 
 constexpr uint32_t FirstSecs = 1272672000;  // 2010-05-01 00:00:00 UTC
