@@ -24,22 +24,7 @@ struct TraceSource {
     std::string Name() const { return Id().Text(); }
     bool IsBit() const { return kind == Kind::Output || kind == Kind::Input || kind == Kind::Alarm; }
     // Inline: read for every transition while the levels of detail are built and drawn.
-    double ValueOf(const DataSetRecord& row) const
-    {
-        switch (kind) {
-        case Kind::Counter:
-            return row.CounterValue[index];
-        case Kind::ErrorCounter:
-            return row.ErrorCounter[index];
-        case Kind::Output:
-            return (row.Outputs >> index) & 1u;
-        case Kind::Input:
-            return (row.Inputs >> index) & 1u;
-        case Kind::Alarm:
-            return (row.Alarms >> index) & 1u;
-        }
-        return 0;
-    }
+    double ValueOf(const DataSetRecord& row) const { return Id().RawValue(row); }
 };
 
 // The chart's traces in their fixed order: CounterValue0..5, ErrorCounter0..2, then the

@@ -61,22 +61,6 @@ std::optional<ChannelId> ChannelId::Parse(std::string_view text)
     return std::nullopt;
 }
 
-uint32_t ChannelId::RawValue(const DataSetRecord& row) const
-{
-    switch (kind) {
-    case Kind::Counter:
-        return row.CounterValue[index];
-    case Kind::ErrorCounter:
-        return row.ErrorCounter[index];
-    case Kind::Output:
-        return (row.Outputs >> index) & 1u;
-    case Kind::Input:
-        return (row.Inputs >> index) & 1u;
-    case Kind::Alarm:
-        return (row.Alarms >> index) & 1u;
-    }
-    return 0;
-}
 
 int ChannelId::Ordinal() const
 {

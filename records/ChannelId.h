@@ -26,7 +26,23 @@ struct ChannelId {
 
     bool IsBit() const { return kind == Kind::Output || kind == Kind::Input || kind == Kind::Alarm; }
     // The channel's raw value in a data set: the counter, or the bit (0 or 1).
-    uint32_t RawValue(const DataSetRecord& row) const;
+    // Inline: the chart reads it for every transition while it builds and draws its levels.
+    uint32_t RawValue(const DataSetRecord& row) const
+    {
+        switch (kind) {
+        case Kind::Counter:
+            return row.CounterValue[index];
+        case Kind::ErrorCounter:
+            return row.ErrorCounter[index];
+        case Kind::Output:
+            return (row.Outputs >> index) & 1u;
+        case Kind::Input:
+            return (row.Inputs >> index) & 1u;
+        case Kind::Alarm:
+            return (row.Alarms >> index) & 1u;
+        }
+        return 0;
+    }
     // 0..72 in the order of AllChannels().
     int Ordinal() const;
 
