@@ -26,14 +26,14 @@ TEST(ChannelsStoreTest, EachDeviceKeepsItsOwnChannelsAndDamageGivesTheDefaults)
     const ChannelSettings other = ReadChannelSettings("[Alarms.4]\nname=Door open\nshown=false\n");
     // Names with the characters a settings key would read as groups or escapes.
     SaveDeviceChannels(QStringLiteral("press/1"), press);
-    SaveDeviceChannels(QStringLiteral("10.0.0.9:49153\\a"), other);
+    SaveDeviceChannels(QStringLiteral("127.0.0.1:49153\\a"), other);
     EXPECT_EQ(LoadDeviceChannels(QStringLiteral("press/1")), press);
-    EXPECT_EQ(LoadDeviceChannels(QStringLiteral("10.0.0.9:49153\\a")), other);
+    EXPECT_EQ(LoadDeviceChannels(QStringLiteral("127.0.0.1:49153\\a")), other);
     EXPECT_TRUE(LoadDeviceChannels(QStringLiteral("press")).AllDefault());
 
     SaveDeviceChannels(QStringLiteral("press/1"), ChannelSettings());
     EXPECT_TRUE(LoadDeviceChannels(QStringLiteral("press/1")).AllDefault());
-    EXPECT_EQ(LoadDeviceChannels(QStringLiteral("10.0.0.9:49153\\a")), other);
+    EXPECT_EQ(LoadDeviceChannels(QStringLiteral("127.0.0.1:49153\\a")), other);
 
     // Edited by hand into something that is no channels file: the defaults, not a crash.
     {
