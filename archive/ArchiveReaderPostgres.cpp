@@ -206,9 +206,9 @@ ArchiveReader::Outcome ArchiveReader::ReadPostgres(int64_t deviceId, const Archi
                     failed = size != -1;
                     return !failed;
                 }
-                const bool taken = copy.Take(buffer, size);
-                PQfreemem(buffer);
-                if (!taken)
+                // Freed also when taking the row throws (the caller's own exception).
+                const std::unique_ptr<char, void (*)(void*)> held(buffer, &PQfreemem);
+                if (!copy.Take(held.get(), size))
                     return false;
             }
             return true;

@@ -1,7 +1,9 @@
 // Test main for programs that need Qt's event loop: a QApplication on the offscreen
 // platform, so that window tests never need a display, and connections to loopback only.
 #include <QApplication>
+#include <QSettings>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QtGlobal>
 
 #include <gtest/gtest.h>
@@ -16,6 +18,10 @@ int main(int argc, char** argv)
     // into the user's own settings file.
     QStandardPaths::setTestModeEnabled(true);
     QApplication app(argc, argv);
+    // A folder of this process's own: tests that run side by side never share a settings file.
+    QTemporaryDir settings;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
     RestrictConnectionsToLoopback();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
