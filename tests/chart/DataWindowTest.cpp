@@ -168,7 +168,8 @@ TEST_F(DataWindowTest, FollowsADownloadInBatchesAndStaysWhereTheUserScrolled)
     bar.setValue(bar.maximum());
     table.Append(Row(30000, 1, 12, 1), 2);
     ASSERT_TRUE(WaitFor([&] { return window->Model().rowCount() == 2101; }));
-    EXPECT_EQ(bar.value(), bar.maximum());
+    // The view scrolls once it has laid out the new row, which may come after the row count.
+    EXPECT_TRUE(WaitFor([&] { return bar.value() == bar.maximum(); })) << bar.value() << " of " << bar.maximum();
 
     // Connect clears the table: the rows go at once.
     table.Clear();
