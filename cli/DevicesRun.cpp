@@ -1,4 +1,4 @@
-#include "ui/DevicesRun.h"
+#include "cli/DevicesRun.h"
 
 #include <QEventLoop>
 #include <QString>
@@ -15,8 +15,8 @@
 #include "download/RequestRange.h"
 #include "platform/components/Application.h"
 #include "platform/components/ClientSocket.h"
-#include "ui/ArchiveCommands.h"
-#include "ui/CommandLineValues.h"
+#include "cli/ArchiveCommands.h"
+#include "cli/CommandLineValues.h"
 #include "ui/FormArchive.h"
 #include "ui/Unit1.h"
 

@@ -1,4 +1,4 @@
-#include "ui/CommandLineValues.h"
+#include "cli/CommandLineValues.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -15,7 +15,7 @@
 #include "platform/components/ClientSocket.h"
 #include "platform/runtime/DateTimeReader.h"
 #include "protocol/LoggerTime.h"
-#include "ui/CommandLine.h"
+#include "cli/CommandLine.h"
 
 namespace {
 

@@ -32,7 +32,7 @@ struct ClientOptions {
     int chartWidth = 1200;
     int chartHeight = 800;
     bool chartAllBits = false;  // a lane for every bit, not only the ones that changed
-    // The archive (see ui/ArchiveCommands.h): its target, the device's name, reading out,
+    // The archive (see cli/ArchiveCommands.h): its target, the device's name, reading out,
     // several devices at once.
     std::optional<std::string> archive;
     std::optional<std::string> device;

@@ -16,8 +16,8 @@
 
 #include <QString>
 
-#include "ui/CommandLine.h"
-#include "ui/HeadlessRun.h"
+#include "cli/CommandLine.h"
+#include "cli/HeadlessRun.h"
 
 class Archive;
 class FormArchive;

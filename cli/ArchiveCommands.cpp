@@ -1,4 +1,4 @@
-#include "ui/ArchiveCommands.h"
+#include "cli/ArchiveCommands.h"
 
 #include "archive/ArchiveReader.h"
 #include "chart/ChartFile.h"
@@ -15,8 +15,8 @@
 #include "platform/runtime/IntegerReader.h"
 #include "platform/runtime/StopRequest.h"
 #include "protocol/LoggerTime.h"
-#include "ui/DevicesRun.h"
-#include "ui/OpenCommands.h"
+#include "cli/DevicesRun.h"
+#include "cli/OpenCommands.h"
 #include "ui/Unit1.h"
 
 QString ReadPasswordFile(const QString& path)

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "archive/Archive.h"
-#include "ui/CommandLine.h"
+#include "cli/CommandLine.h"
 
 struct HeadlessOutcome;
 

@@ -1,4 +1,4 @@
-#include "ui/CommandLine.h"
+#include "cli/CommandLine.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
@@ -12,8 +12,8 @@
 #include "platform/runtime/Clock.h"
 #include "platform/runtime/DateTimeReader.h"
 #include "protocol/LoggerTime.h"
-#include "ui/CommandLineHelp.h"
-#include "ui/CommandLineValues.h"
+#include "cli/CommandLineHelp.h"
+#include "cli/CommandLineValues.h"
 #include "ui/Unit1.h"
 
 namespace {
