@@ -14,6 +14,7 @@
 #include "platform/runtime/StopRequest.h"
 #include "platform/runtime/IntegerReader.h"
 #include "cli/ArchiveCommands.h"
+#include "cli/DevicesRun.h"
 #include "ui/FormArchive.h"
 #include "cli/CommandLine.h"
 #include "cli/HeadlessChecks.h"
