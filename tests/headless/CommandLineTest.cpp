@@ -7,7 +7,7 @@
 
 #include "platform/components/Application.h"
 #include "platform/runtime/Clock.h"
-#include "ui/CommandLine.h"
+#include "cli/CommandLine.h"
 #include "simulator/lib/SimulatorCommandLine.h"
 #include "support/TextLines.h"
 #include "ui/Unit1.h"

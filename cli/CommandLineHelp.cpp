@@ -1,4 +1,4 @@
-#include "ui/CommandLineHelp.h"
+#include "cli/CommandLineHelp.h"
 
 namespace {
 

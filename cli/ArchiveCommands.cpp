@@ -1,4 +1,4 @@
-#include "ui/ArchiveCommands.h"
+#include "cli/ArchiveCommands.h"
 
 #include "archive/ArchiveReader.h"
 #include "chart/ChartFile.h"
@@ -13,10 +13,8 @@
 #include "records/DataSetCsvExport.h"
 #include "records/DataSetCsvStream.h"
 #include "platform/runtime/IntegerReader.h"
-#include "platform/runtime/StopRequest.h"
 #include "protocol/LoggerTime.h"
-#include "ui/DevicesRun.h"
-#include "ui/OpenCommands.h"
+#include "cli/OpenCommands.h"
 #include "ui/Unit1.h"
 
 QString ReadPasswordFile(const QString& path)
@@ -121,30 +119,6 @@ int ExportArchive(const ClientOptions& options, std::ostream& status)
         }
         return 0;
     } catch (const std::exception& error) {
-        status << "error: " << error.what() << "\n";
-        return 1;
-    }
-}
-
-int RunDevices(const ClientOptions& options, std::ostream& summary, std::ostream& status,
-               std::function<void(int exitStatus)>& onStop)
-{
-    try {
-        const auto devices = ReadDevicesFile(QString::fromStdString(*options.devicesFile));
-        const auto archive = OpenArchive(options);
-        DevicesRun run(options, *archive, devices, summary, status);
-        onStop = [&run](int exitStatus) { run.Stop(exitStatus); };
-        const int exitStatus = run.Run();
-        onStop = nullptr;
-        return exitStatus;
-    } catch (const UsageError& error) {
-        onStop = nullptr;
-        status << "kalvex_logger_client: " << error.what() << "\n";
-        return UsageErrorStatus;
-    } catch (const std::exception& error) {
-        onStop = nullptr;
-        if (RequestedStop() != 0)
-            return RequestedStop();
         status << "error: " << error.what() << "\n";
         return 1;
     }

@@ -1,12 +1,11 @@
 #pragma once
 // The command line's archive: opening it before any connection, the device's name, the
 // ending a download is recorded with, and reading archived data sets out to a CSV file.
-#include <functional>
 #include <memory>
 #include <string>
 
 #include "archive/Archive.h"
-#include "ui/CommandLine.h"
+#include "cli/CommandLine.h"
 
 struct HeadlessOutcome;
 
@@ -31,9 +30,3 @@ std::string HeadlessEnding(const std::string& statusText, int exitStatus);
 // the UTC offset field's time) to the CSV file, as the window exports its data sets. Returns the exit status; messages go to
 // `status`.
 int ExportArchive(const ClientOptions& options, std::ostream& status);
-
-// --devices: reads the file, opens the archive and runs every device's download. Returns
-// the exit status; the summary lines go to `summary`, messages to `status`. While it runs,
-// `onStop` ends it for a stop signal.
-int RunDevices(const ClientOptions& options, std::ostream& summary, std::ostream& status,
-               std::function<void(int exitStatus)>& onStop);

@@ -1,4 +1,4 @@
-#include "ui/CommandLine.h"
+#include "cli/CommandLine.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
@@ -12,24 +12,11 @@
 #include "platform/runtime/Clock.h"
 #include "platform/runtime/DateTimeReader.h"
 #include "protocol/LoggerTime.h"
-#include "ui/CommandLineHelp.h"
-#include "ui/CommandLineValues.h"
+#include "cli/CommandLineHelp.h"
+#include "cli/CommandLineValues.h"
 #include "ui/Unit1.h"
 
 namespace {
-
-std::vector<std::string> SplitOn(const std::string& text, char separator)
-{
-    std::vector<std::string> parts;
-    size_t start = 0;
-    for (;;) {
-        const size_t end = text.find(separator, start);
-        parts.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
-        if (end == std::string::npos)
-            return parts;
-        start = end + 1;
-    }
-}
 
 // QCommandLineParser names the program only when an application object exists.
 std::string ProgramName(const QStringList& arguments)
@@ -294,18 +281,6 @@ std::string ReadRangeOptions(const QCommandLineParser& parser, ClientOptions& op
 }
 
 }  // namespace
-
-std::optional<DateTimeFields> SplitDateTimeText(const std::string& text)
-{
-    const size_t blank = text.find(' ');
-    if (blank == std::string::npos)
-        return std::nullopt;
-    const auto date = SplitOn(text.substr(0, blank), '.');
-    const auto time = SplitOn(text.substr(blank + 1), ':');
-    if (date.size() != 3 || time.size() != 3)
-        return std::nullopt;
-    return DateTimeFields{date[0], date[1], date[2], time[0], time[1], time[2]};
-}
 
 CommandLine ParseCommandLine(const QStringList& arguments)
 {
