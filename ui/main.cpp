@@ -21,6 +21,7 @@
 #include "ui/HeadlessRun.h"
 #include "ui/HeadlessSummary.h"
 #include "ui/StatusCommand.h"
+#include "ui/OpenArchiveCommand.h"
 #include "ui/OpenCommands.h"
 #include "ui/StopSignals.h"
 #include "ui/Unit1.h"
@@ -178,7 +179,9 @@ int main(int argc, char* argv[])
     if (options.openPath)
         return options.exportPath || options.chartPath ? ExportOpenedCsv(options, std::cerr)
                                                        : ShowOpenedCsv(options, std::cerr);
-    if (options.exportPath)
+    if (options.openArchive && !options.exportPath && !options.chartPath)
+        return ShowOpenedArchive(options, std::cerr);
+    if (options.exportPath || options.openArchive)
         return ExportArchive(options, std::cerr);
     if (options.status)
         return ShowArchiveStatus(options, std::cout, std::cerr);
