@@ -6,7 +6,6 @@
 
 #include <QFile>
 
-#include <limits>
 #include <ostream>
 
 #include "records/AtomicSave.h"
@@ -65,20 +64,27 @@ std::string HeadlessEnding(const std::string& statusText, int exitStatus)
     return statusText + " (exit " + std::to_string(exitStatus) + ")";
 }
 
+ArchiveRange OptionsArchiveRange(const ClientOptions& options)
+{
+    // The window's fields convert the range exactly as a download would ask for it.
+    TForm1 form;
+    PrefillForm(options, form);
+    const int32_t offset = StrToInt(form.ed_utcoffset->Text());
+    ArchiveRange range;
+    if (options.start)
+        range.from = RequestSecs(StartDateTimeText(form), offset);
+    if (options.stop)
+        range.to = RequestSecs(StopDateTimeText(form), offset);
+    return range;
+}
+
 int ExportArchive(const ClientOptions& options, std::ostream& status)
 {
     try {
-        // The window's fields convert the range exactly as a download would ask for it.
         TForm1 form;
         PrefillForm(options, form);
         const std::string device = DeviceName(options, form);
-        const int32_t offset = StrToInt(form.ed_utcoffset->Text());
-        uint32_t from = 0;
-        uint32_t to = std::numeric_limits<uint32_t>::max();
-        if (options.start)
-            from = RequestSecs(StartDateTimeText(form), offset);
-        if (options.stop)
-            to = RequestSecs(StopDateTimeText(form), offset);
+        const ArchiveRange range = OptionsArchiveRange(options);
 
         // Reading out changes nothing: no upgrade, no switch to WAL, and no archive made.
         const auto archive = OpenArchive(options, true);
@@ -90,7 +96,6 @@ int ExportArchive(const ClientOptions& options, std::ostream& status)
         }
         // The same file as the window's export: written whole or not at all. Without a chart
         // the rows go straight from the archive into the file, with no table between.
-        const ArchiveRange range{from, to};
         ArchiveReader reader(*archive);
         DataSetTable table;
         if (options.chartPath)
@@ -106,11 +111,14 @@ int ExportArchive(const ClientOptions& options, std::ostream& status)
             exported = csv.Rows();
             return csv.Finish();
         };
-        if (*options.exportPath == StandardOutputPath)
-            WriteStandardOutput(write);
-        else
-            SaveAtomically(QString::fromStdString(*options.exportPath), write);
-        status << "status: " << exported << " data sets exported\n";
+        // --open without a file may ask for the chart alone.
+        if (options.exportPath) {
+            if (*options.exportPath == StandardOutputPath)
+                WriteStandardOutput(write);
+            else
+                SaveAtomically(QString::fromStdString(*options.exportPath), write);
+            status << "status: " << exported << " data sets exported\n";
+        }
         if (options.chartPath) {
             WriteChartFile(table, QString::fromStdString(*options.chartPath),
                            QSize(options.chartWidth, options.chartHeight), options.chartAllBits,

@@ -6,6 +6,7 @@
 
 #include "archive/Archive.h"
 #include "cli/CommandLine.h"
+#include "archive/ArchiveReader.h"
 
 struct HeadlessOutcome;
 
@@ -26,7 +27,11 @@ std::string DeviceName(const ClientOptions& options, const TForm1& form);
 // How a headless download ended, as its row in the archive records it.
 std::string HeadlessEnding(const std::string& statusText, int exitStatus);
 
-// --export: writes the device's archived data sets (within --start/--stop when given, in
+// The range of --start and --stop (all data sets without them) in the UTC offset field's
+// time, as a download would ask for it. Throws for fields the window cannot read.
+ArchiveRange OptionsArchiveRange(const ClientOptions& options);
+
+// --export (or --open without a file, with --export or --chart): writes the device's archived data sets (within --start/--stop when given, in
 // the UTC offset field's time) to the CSV file, as the window exports its data sets. Returns the exit status; messages go to
 // `status`.
 int ExportArchive(const ClientOptions& options, std::ostream& status);

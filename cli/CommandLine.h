@@ -56,6 +56,9 @@ struct ClientOptions {
     // an INI file of channel names, units and scale.
     std::optional<std::string> openPath;
     std::optional<std::string> channelsPath;
+    // --open without a file: the device's archived data sets (within --start and --stop)
+    // shown in the data window, or written with --export or --chart.
+    bool openArchive = false;
 };
 
 // EX_USAGE of the BSD exit statuses: unknown options, missing or malformed values, an

@@ -21,6 +21,7 @@
 #include "cli/StatusCommand.h"
 #include "cli/OpenCommands.h"
 #include "cli/StopSignals.h"
+#include "cli/OpenArchiveCommand.h"
 #include "ui/Unit1.h"
 
 namespace {
@@ -87,7 +88,9 @@ int main(int argc, char* argv[])
     if (options.openPath)
         return options.exportPath || options.chartPath ? ExportOpenedCsv(options, std::cerr)
                                                        : ShowOpenedCsv(options, std::cerr);
-    if (options.exportPath)
+    if (options.openArchive && !options.exportPath && !options.chartPath)
+        return ShowOpenedArchive(options, std::cerr);
+    if (options.exportPath || options.openArchive)
         return ExportArchive(options, std::cerr);
     if (options.status)
         return ShowArchiveStatus(options, std::cout, std::cerr);
