@@ -88,9 +88,7 @@ QStringList LoggerSimulator::problems() const
 
 QByteArray LoggerSimulator::makeDataSet(quint32 index, quint32 maxCount, quint32 processCount, quint32 timeSecs)
 {
-    QByteArray bytes(SimulatorPackets::DataSetSize, Qt::Uninitialized);
-    SimulatorPackets::writeDataSet(bytes.data(), index, maxCount, processCount, timeSecs);
-    return bytes;
+    return SimulatorPackets::makeDataSet(index, maxCount, processCount, timeSecs);
 }
 
 QList<QByteArray> LoggerSimulator::dataSetsFor(quint32 startSecs, quint32 stopSecs) const
@@ -106,10 +104,5 @@ QList<QByteArray> LoggerSimulator::dataSetsFor(quint32 startSecs, quint32 stopSe
 
 QList<QByteArray> LoggerSimulator::dataSetsOnConnect(const SimulatorOptions& options)
 {
-    const quint32 count = std::min(options.dataSetsOnConnect, options.recordCount);
-    QList<QByteArray> dataSets;
-    for (quint32 i = 0; i < count; ++i)
-        dataSets << makeDataSet(i, count, i + 1,
-                                SimulatorPackets::recordTime(options.firstRecordSecs, options.recordIntervalSecs, i));
-    return dataSets;
+    return DataSetsOnConnect(options);
 }

@@ -51,7 +51,7 @@ SimulatedConnection::SimulatedConnection(QTcpSocket* socket, const SimulatorOpti
         if (m_socket->state() == QAbstractSocket::UnconnectedState)
             finish();
     });
-    const QList<QByteArray> early = LoggerSimulator::dataSetsOnConnect(m_options);
+    const QList<QByteArray> early = DataSetsOnConnect(m_options);
     if (!early.isEmpty()) {
         for (const QByteArray& packet : early)
             m_queuedBytes += packet.size();
@@ -64,9 +64,9 @@ SimulatedConnection::SimulatedConnection(QTcpSocket* socket, const SimulatorOpti
         finish();
 }
 
-LoggerSimulator::Session SimulatedConnection::session() const
+SimulatorSession SimulatedConnection::session() const
 {
-    LoggerSimulator::Session session = m_session;
+    SimulatorSession session = m_session;
     session.bytesSent = m_writer->bytesWritten();
     session.writeCalls = m_writer->writeCalls();
     if (m_dataOffset >= 0) {

@@ -6,7 +6,7 @@
 #include <QObject>
 #include <functional>
 
-#include "simulator/lib/LoggerSimulator.h"
+#include "simulator/lib/SimulatorOptions.h"
 
 class QTcpSocket;
 class ChunkedWriter;
@@ -18,7 +18,7 @@ public:
     SimulatedConnection(QTcpSocket* socket, const SimulatorOptions& options,
                         std::function<void(const QString&)> report, QObject* parent = nullptr);
 
-    LoggerSimulator::Session session() const;
+    SimulatorSession session() const;
     void abort();  // ends the connection at once
 
 signals:
@@ -47,7 +47,7 @@ private:
     SimulatorOptions m_options;
     std::function<void(const QString&)> m_report;
     ChunkedWriter* m_writer;
-    LoggerSimulator::Session m_session;
+    SimulatorSession m_session;
 
     QByteArray m_incoming;
     QList<ExpectedEcho> m_expected;

@@ -182,4 +182,11 @@ QString hexText(const QByteArray& bytes, int maxBytes)
     return text;
 }
 
+QByteArray makeDataSet(quint32 index, quint32 maxCount, quint32 processCount, quint32 timeSecs)
+{
+    QByteArray bytes(DataSetSize, Qt::Uninitialized);
+    writeDataSet(bytes.data(), index, maxCount, processCount, timeSecs);
+    return bytes;
+}
+
 }  // namespace SimulatorPackets

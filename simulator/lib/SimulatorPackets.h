@@ -43,6 +43,7 @@ QByteArray makeUnknown(quint32 sequence);
 
 // Writes one plausible, deterministic data set of 72 bytes at `out`.
 void writeDataSet(char* out, quint32 index, quint32 maxCount, quint32 processCount, quint32 timeSecs);
+QByteArray makeDataSet(quint32 index, quint32 maxCount, quint32 processCount, quint32 timeSecs);
 
 // Which records of the memory lie within [startSecs, stopSecs]: records i = 0..count-1 at
 // firstSecs + i * intervalSecs (records beyond the 32-bit time range do not exist).
