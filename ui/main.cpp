@@ -13,6 +13,7 @@
 #include "platform/components/Application.h"
 #include "platform/runtime/StopRequest.h"
 #include "platform/runtime/IntegerReader.h"
+#include "ui/ArchiveChannelsPlace.h"
 #include "ui/ArchiveCommands.h"
 #include "ui/FormArchive.h"
 #include "ui/CommandLine.h"
@@ -261,7 +262,12 @@ int main(int argc, char* argv[])
         const std::string device = *options.device;
         form.LogMenu1->DeviceName = [device] { return device; };
     }
-    form.LogMenu1->Channels = ReadChannelsOption(options);
+    // The channels of each device: in the archive when one is in use, else in the settings.
+    std::optional<ChannelSettings> givenChannels;
+    if (options.channelsPath)
+        givenChannels = ReadChannelsOption(options);
+    form.LogMenu1->SetChannelsPlace(archive ? ArchiveChannelsPlace(archive->Target(), archive->Opening(), givenChannels)
+                                            : SettingsFileChannels(givenChannels));
     form.Show();
     const int status = app.exec();
     if (csv && !FlushCsv(*csv))
