@@ -28,12 +28,14 @@ ChannelsDialog* DataWindow::OpenChannelsDialog()
         if (const auto channels = dialog->Settings()) {
             SetChannels(*channels);
             // Shown either way; one that cannot be kept (the archive out of reach) says why.
-            Application().Deliver([this, &channels] {
-                if (KeepChannels)
-                    KeepChannels(*channels);
-                else
-                    SaveDeviceChannels(Device(), *channels);
-            });
+            Application().Deliver(
+                [this, &channels] {
+                    if (KeepChannels)
+                        KeepChannels(*channels);
+                    else
+                        SaveDeviceChannels(Device(), *channels);
+                },
+                Application().Sender());
         }
     });
     dialog->open();
@@ -45,6 +47,7 @@ void DataWindow::UseChannels(const std::shared_ptr<ChannelsPlace>& place, const 
     channelsPlace_ = place;
     KeepChannels = [place, device](const ChannelSettings& channels) { place->keep(device, channels); };
     ChannelSettings channels;
-    Application().Deliver([&] { channels = place->For(device); });
+    // Inside another event's delivery, its sender stays the one an error is told to.
+    Application().Deliver([&] { channels = place->For(device); }, Application().Sender());
     SetChannels(channels);
 }

@@ -21,7 +21,7 @@ std::unique_ptr<OwnedDataWindow> OpenCsvWindow(const QString& path, std::shared_
     if (!place)
         place = SettingsFileChannels();
     QStringList devices;
-    Application().Deliver([&] { devices = place->devices(); });
+    Application().Deliver([&] { devices = place->devices(); }, Application().Sender());
     window->UseChannels(place, DeviceOfFile(path, devices));
     return window;
 }
