@@ -30,6 +30,7 @@
 #include "chart/CursorPair.h"
 #include "chart/DataContext.h"
 #include "chart/DataSetModel.h"
+#include "chart/OpenArchiveDialog.h"
 #include "chart/OpenedTables.h"
 #include "chart/RowPages.h"
 #include "chart/TraceSource.h"
@@ -174,6 +175,7 @@ void DataWindow::BuildToolBar(QVBoxLayout* layout)
         if (const auto path = OpenFileDialog())
             OpenFile(*path);
     });
+    add(QStringLiteral("Open Archive..."), "open-archive", QKeySequence(), [this] { OpenArchive(); });
     earlier_ = new QMenu(QStringLiteral("Earlier Downloads"), this);
     earlier_->menuAction()->setObjectName(QStringLiteral("earlier-downloads"));
     earlier_->menuAction()->setVisible(false);
@@ -325,6 +327,14 @@ DataWindow* DataWindow::OpenFile(const QString& path)
         saved_->setText(QStringLiteral("Not opened: ") + QString::fromUtf8(error.what()));  // it names the file
         return nullptr;
     }
+}
+
+OpenArchiveDialog* DataWindow::OpenArchive()
+{
+    auto* dialog = new OpenArchiveDialog(this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+    return dialog;
 }
 
 void DataWindow::Print(QPrinter& printer)

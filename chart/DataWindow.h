@@ -19,6 +19,7 @@ class ChannelsDialog;
 struct ChannelsPlace;
 class ChartView;
 class DataSetModel;
+class OpenArchiveDialog;
 class QAction;
 class QLabel;
 class QMenu;
@@ -61,6 +62,9 @@ public:
     // Opens a CSV of this program in a new data window of its own (deleted when closed), and
     // returns it; a file refused leaves this window as it was and says why in its status line.
     DataWindow* OpenFile(const QString& path);
+    // Open Archive...: its dialog, window-modal and not waited for; a range it reads opens
+    // in a data window of its own.
+    OpenArchiveDialog* OpenArchive();
     // Prints the chart, then the selected rows as a table on the pages after it.
     void Print(QPrinter& printer);
     // Names, units and scale of the channels, for the table, the chart and the prints; the

@@ -22,7 +22,7 @@ deb=${debs[0]}
 echo "package: $(basename "$deb"), $(stat -c %s "$deb") bytes"
 dpkg-deb --field "$deb" Package Version Section Depends Recommends
 
-# lintian: no error, and no warning but the ones the README lists with their reason.
+# lintian: no error, and no warning but the ones docs/development.md lists with their reason.
 expected_warnings=(initial-upload-closes-no-bugs)
 lintian_out=$(lintian --display-info --pedantic --fail-on none "$deb" 2>&1 | grep -v '^running with root privileges' || true)
 echo "lintian:"
@@ -31,7 +31,7 @@ failed=0
 while read -r severity _ tag _; do
   case $severity in
     E:) echo "package: lintian error $tag" >&2; failed=1 ;;
-    W:) [[ " ${expected_warnings[*]} " == *" $tag "* ]] || { echo "package: lintian warning $tag is not in the README" >&2; failed=1; } ;;
+    W:) [[ " ${expected_warnings[*]} " == *" $tag "* ]] || { echo "package: lintian warning $tag is not in docs/development.md" >&2; failed=1; } ;;
   esac
 done <<<"$lintian_out"
 [ "$failed" -eq 0 ]

@@ -20,7 +20,6 @@
 #include "records/AtomicSave.h"
 #include "records/DataSetCsvExport.h"
 #include "ui/MenuShortcutsFirst.h"
-#include "ui/Unit1.h"
 
 namespace {
 
@@ -47,13 +46,13 @@ bool StandardReplaceQuestion(QWidget* parent, const QString& path)
 
 }  // namespace
 
-LogMenu::LogMenu(TForm1& form)
-    : form_(form), folder_(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
+LogMenu::LogMenu(const LogMenuParts& parts)
+    : parts_(parts), folder_(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
 {
-    QWidget* window = form_.Widget();
+    QWidget* window = parts_.window.Widget();
     SaveDialog = [window](const SaveDialogRequest& request) { return StandardSaveDialog(window, request); };
     ReplaceQuestion = [window](const QString& path) { return StandardReplaceQuestion(window, path); };
-    DeviceName = [this] { return form_.ed_ip->Text() + ":" + form_.ed_port->Text(); };
+    DeviceName = [this] { return parts_.address.Text() + ":" + parts_.port.Text(); };
 
     saveLog_ = AddEntry(QStringLiteral("Save Log As..."), "save-log", QKeySequence(QStringLiteral("Ctrl+Shift+S")),
                         &LogMenu::SaveLog);
@@ -65,13 +64,13 @@ LogMenu::LogMenu(TForm1& form)
     shortcutsFirst_ = new MenuShortcutsFirst({saveLog_, exportDataSets_, chart_, stopDownload_}, this);
     shortcutsFirst_->AddWindow(window);
     // The Connect button is disabled exactly while a download runs: its changes tell.
-    form_.bt_connect->Widget()->installEventFilter(this);
+    parts_.connect.Widget()->installEventFilter(this);
     UpdateStopDownload();
     // Connect clears the form's table as designed; its rows live on in the list.
     earlier_ = new EarlierDownloads(EarlierDownloads::DefaultBudgetBytes, this);
     SetChannelsPlace(SettingsFileChannels());
-    form_.DataSets.KeepRowsOnClear([this](std::unique_ptr<DataSetTable> table) {
-        earlier_->Add(std::move(table), endedDevice_, QString::fromStdString(form_.StatusBar1->SimpleText()),
+    parts_.dataSets.KeepRowsOnClear([this](std::unique_ptr<DataSetTable> table) {
+        earlier_->Add(std::move(table), endedDevice_, QString::fromStdString(parts_.status.SimpleText()),
                       QDateTime::currentDateTime());
     });
 }
@@ -86,7 +85,7 @@ void LogMenu::SetChannelsPlace(std::shared_ptr<ChannelsPlace> place)
 
 LogMenu::~LogMenu()
 {
-    form_.DataSets.KeepRowsOnClear({});
+    parts_.dataSets.KeepRowsOnClear({});
 }
 
 QAction* LogMenu::AddEntry(const QString& text, const char* name, const QKeySequence& shortcut,
@@ -98,8 +97,8 @@ QAction* LogMenu::AddEntry(const QString& text, const char* name, const QKeySequ
     action->setShortcutContext(Qt::WindowShortcut);
     action->setShortcutVisibleInContextMenu(true);
     connect(action, &QAction::triggered, this, [this, handler] { Application().Deliver([&] { (this->*handler)(); }); });
-    form_.Widget()->addAction(action);  // the shortcut works wherever the focus is in the window
-    form_.mm_receive->AddContextMenuAction(action);
+    parts_.window.Widget()->addAction(action);  // the shortcut works wherever the focus is in the window
+    parts_.log.AddContextMenuAction(action);
     return action;
 }
 
@@ -108,7 +107,7 @@ bool LogMenu::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::EnabledChange) {
         UpdateStopDownload();
         // Connect is disabled before it clears the table: the name then is the next device's.
-        if (form_.bt_connect->Enabled()) {
+        if (parts_.connect.Enabled()) {
             endedDevice_ = startedDevice_;
         } else {
             startedDevice_ = QString::fromStdString(DeviceName());
@@ -124,13 +123,13 @@ bool LogMenu::eventFilter(QObject* watched, QEvent* event)
 
 void LogMenu::UpdateStopDownload()
 {
-    stopDownload_->setEnabled(form_.DownloadRunning());
+    stopDownload_->setEnabled(parts_.downloadRunning());
 }
 
 void LogMenu::OpenChart()
 {
     if (!chartWindow_) {
-        chartWindow_ = std::make_unique<DataWindow>(form_.DataSets);
+        chartWindow_ = std::make_unique<DataWindow>(parts_.dataSets);
         chartWindow_->DeviceName = [this] { return QString::fromStdString(DeviceName()); };
         channelsDevice_ = QString::fromStdString(DeviceName());
         chartWindow_->UseChannels(channelsPlace_, channelsDevice_);
@@ -149,7 +148,7 @@ void LogMenu::OpenChart()
 
 void LogMenu::StopDownload()
 {
-    form_.StopDownload();
+    parts_.stopDownload();
 }
 
 std::optional<SaveDialogAnswer> LogMenu::AskForPath(const SaveDialogRequest& request)
@@ -166,7 +165,7 @@ std::optional<SaveDialogAnswer> LogMenu::AskForPath(const SaveDialogRequest& req
 QString LogMenu::SuggestedName(const char* suffix) const
 {
     // The device and the range of the data sets: press-1_2010-05-01_0000_2010-05-31_2359.csv
-    const DataSetTable& table = form_.DataSets;
+    const DataSetTable& table = parts_.dataSets;
     return SuggestedFileName(QString::fromStdString(DeviceName()), RangeOf(table, table.Size()),
                              QLatin1String(suffix));
 }
@@ -178,7 +177,7 @@ void LogMenu::SaveLog()
     if (!answer)
         return;
     // What has arrived so far, what the user typed included, as the log shows it.
-    const std::string text = form_.mm_receive->Text();
+    const std::string text = parts_.log.Text();
     SaveAtomically(answer->path, [&text](QIODevice& file) { return WriteAll(file, text); });
 }
 
@@ -194,7 +193,7 @@ void LogMenu::ExportDataSets()
     if (!answer)
         return;
     const char separator = answer->filterIndex == 1 ? localeSeparator : CsvComma;
-    const DataSetTable& table = form_.DataSets;
+    const DataSetTable& table = parts_.dataSets;
     SaveAtomically(answer->path,
                    [&table, separator](QIODevice& file) { return WriteDataSetsCsv(table, file, separator); });
 }

@@ -10,12 +10,16 @@
 #include <memory>
 #include <optional>
 
+#include "platform/components/Controls.h"
+#include "platform/components/Form.h"
+#include "platform/components/Memo.h"
+#include "records/DataSetTable.h"
+
 struct ChannelsPlace;
 class DataWindow;
 class EarlierDownloads;
 class MenuShortcutsFirst;
 class QAction;
-class TForm1;
 
 struct SaveDialogRequest {
     QString caption;
@@ -28,11 +32,24 @@ struct SaveDialogAnswer {
     int filterIndex = 0;  // which of the request's filters the user chose
 };
 
+// The parts of the window the entries work on.
+struct LogMenuParts {
+    TForm& window;
+    TMemo& log;
+    TButton& connect;  // disabled exactly while a download runs
+    TStatusBar& status;
+    TEdit& address;
+    TEdit& port;
+    DataSetTable& dataSets;  // the download's, cleared on Connect
+    std::function<bool()> downloadRunning;
+    std::function<void()> stopDownload;
+};
+
 class LogMenu : public QObject {
     Q_OBJECT
 public:
-    // Adds the entries to the form's log and their shortcuts to the form's window.
-    explicit LogMenu(TForm1& form);
+    // Adds the entries to the window's log and their shortcuts to the window.
+    explicit LogMenu(const LogMenuParts& parts);
     ~LogMenu() override;
 
     // Nothing: the user cancelled.
@@ -73,7 +90,7 @@ private:
     // The name a file dialog suggests: the device and the range of the data sets.
     QString SuggestedName(const char* suffix) const;
 
-    TForm1& form_;
+    const LogMenuParts parts_;
     QAction* saveLog_ = nullptr;
     QAction* exportDataSets_ = nullptr;
     QAction* chart_ = nullptr;

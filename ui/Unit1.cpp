@@ -42,6 +42,33 @@ std::unique_ptr<TEdit> MakeEdit(TWinControl* parent, const char* name, int left,
     return edit;
 }
 
+// The names a screen reader says for the window's fields, from their captions.
+void DescribeForAccessibility(TForm1& f)
+{
+    NameAfterLabel(*f.ed_ip, *f.Label1);
+    NameAfterLabel(*f.ed_port, *f.Label2);
+    NameAfterLabel(*f.ed_utcoffset, *f.Label11);
+    // The date and time fields sit in a grid: the row's caption, then the column's.
+    const struct {
+        TLabel* column;
+        TEdit* startField;
+        TEdit* stopField;
+    } columns[] = {
+        {f.Label5.get(), f.ed_day0.get(), f.ed_day1.get()},
+        {f.Label6.get(), f.ed_month0.get(), f.ed_month1.get()},
+        {f.Label7.get(), f.ed_year0.get(), f.ed_year1.get()},
+        {f.Label8.get(), f.ed_hour0.get(), f.ed_hour1.get()},
+        {f.Label9.get(), f.ed_minute0.get(), f.ed_minute1.get()},
+        {f.Label10.get(), f.ed_second0.get(), f.ed_second1.get()},
+    };
+    for (const auto& column : columns) {
+        NameAfterGrid(*column.startField, *f.Label3, *column.column);
+        NameAfterGrid(*column.stopField, *f.Label4, *column.column);
+    }
+    NameForAccessibility(*f.bt_connect, f.bt_connect->Caption());
+    NameForAccessibility(*f.mm_receive, "Log");
+}
+
 }  // namespace
 
 TForm1::TForm1()
@@ -49,7 +76,9 @@ TForm1::TForm1()
     Name = "Form1";
     CreateComponents();
     WireEvents();
-    LogMenu1 = std::make_unique<LogMenu>(*this);
+    LogMenu1 = std::make_unique<LogMenu>(LogMenuParts{*this, *mm_receive, *bt_connect, *StatusBar1, *ed_ip, *ed_port,
+                                                      DataSets, [this] { return DownloadRunning(); },
+                                                      [this] { StopDownload(); }});
     if (OnCreate)
         Application().Deliver([this] { OnCreate(this); }, this);
 }

@@ -1,5 +1,5 @@
-// The log widget's state, layout and painting. What the user does with keys, mouse and
-// clipboard is in LogViewInput.cpp.
+// The log widget's state, layout and painting. What the user does with keys and mouse is
+// in LogViewInput.cpp, what changes the text (typing, the clipboard) in LogViewEditing.cpp.
 #include "platform/components/LogView.h"
 
 #include <QClipboard>

@@ -3,7 +3,7 @@
 // lives in one compact buffer; only the rows in sight are laid out and painted. Lines wrap
 // at the widget's width, at word boundaries or, for a word too long for a row, anywhere.
 // The user places the caret, selects with mouse and keys, types, deletes, pastes and
-// copies as in any text box (LogViewInput.cpp).
+// copies as in any text box (LogViewInput.cpp, LogViewEditing.cpp).
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
 #include <QPointer>
@@ -21,6 +21,7 @@
 
 class QAction;
 class QMenu;
+struct LogViewLineLayout;
 
 class LogView : public QAbstractScrollArea {
     Q_OBJECT
@@ -102,7 +103,7 @@ protected:
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
 private:
-    struct LineLayout;
+    using LineLayout = LogViewLineLayout;
     enum class Move { NextChar, PreviousChar, NextWord, PreviousWord, RowStart, RowEnd, Start, End };
 
     // Layout state

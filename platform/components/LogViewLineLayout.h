@@ -7,12 +7,11 @@
 #include <algorithm>
 #include <string_view>
 
-#include "platform/components/LogView.h"
 #include "platform/components/LogViewUtf8.h"
 
 // One line laid out in rows at the current width; row i sits at i row heights.
-struct LogView::LineLayout {
-    LineLayout(std::string_view bytes, const QFont& font, const QPaintDevice* device, int width, int rowHeight)
+struct LogViewLineLayout {
+    LogViewLineLayout(std::string_view bytes, const QFont& font, const QPaintDevice* device, int width, int rowHeight)
         : text(bytes), layout(text.Text(), font, device)
     {
         QTextOption option;

@@ -13,7 +13,7 @@
 #include "chart/DataWindow.h"
 #include "records/ChannelSettingsFile.h"
 #include "support/FileText.h"
-#include "ui/ArchiveChannelsPlace.h"
+#include "chart/ArchiveChannelsPlace.h"
 #include "ui/LogMenu.h"
 
 namespace {

@@ -19,7 +19,7 @@
 #include "archive/ArchiveTarget.h"
 #include "records/DataSetCsvFormat.h"
 #include "support/TextLines.h"
-#include "ui/DevicesRun.h"
+#include "cli/DevicesRun.h"
 
 namespace {
 

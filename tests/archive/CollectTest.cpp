@@ -17,7 +17,7 @@
 #include <sys/types.h>
 
 #include "archive/ProgramFixture.h"
-#include "ui/StatusCommand.h"
+#include "cli/StatusCommand.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "archive/ArchiveFixture.h"
 #include "platform/components/LogView.h"
-#include "ui/DevicesRun.h"
+#include "cli/DevicesRun.h"
 
 namespace {
 

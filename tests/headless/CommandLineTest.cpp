@@ -7,7 +7,7 @@
 
 #include "platform/components/Application.h"
 #include "platform/runtime/Clock.h"
-#include "ui/CommandLine.h"
+#include "cli/CommandLine.h"
 #include "simulator/lib/SimulatorCommandLine.h"
 #include "support/TextLines.h"
 #include "ui/Unit1.h"
@@ -104,6 +104,52 @@ TEST(ParseCommandLineTest, RefusesWhatItCannotRead)
         EXPECT_NE(commandLine.error.find(c.errorPart), std::string::npos) << commandLine.error;
         EXPECT_FALSE(commandLine.helpRequested);
     }
+}
+
+// --open without a file reads the archive: given as --open= or bare, at the end or before
+// another option; a file after it is still a file. The archive's form needs its device and
+// takes no option of a download.
+TEST(ParseCommandLineTest, OpenWithoutAFileReadsTheArchive)
+{
+    const QStringList archive{"--archive", "plant.db", "--device", "press-1"};
+    const struct {
+        QStringList arguments;
+        bool openArchive;
+        const char* openPath;  // nullptr: none
+        const char* error;     // "": accepted
+    } cases[] = {
+        {QStringList(archive) << "--open", true, nullptr, ""},
+        {QStringList{"--open"} + archive, true, nullptr, ""},
+        {QStringList{"--open="} + archive << "--export" << "-", true, nullptr, ""},
+        {QStringList(archive) << "--open" << "--chart" << "a.png", true, nullptr, ""},
+        {{"--open", "-", "--export", "out.csv"}, false, "-", ""},
+        {{"--open", "saved.csv"}, false, "saved.csv", ""},
+        {{"--open"}, false, nullptr,
+         "--open without a file reads a device's data sets from the archive: it needs --archive and --device."},
+        {{"--archive", "plant.db", "--open"}, false, nullptr, "it needs --archive and --device."},
+        {QStringList(archive) << "--open" << "--headless", false, nullptr,
+         "--open without a file shows archived data sets without connecting: it cannot go with --headless."},
+        {QStringList(archive) << "--open" << "--address" << "127.0.0.1", false, nullptr, "cannot go with --address."},
+        {QStringList(archive) << "--open" << "--status", false, nullptr, "cannot go with --status."},
+        {QStringList(archive) << "--open" << "saved.csv", false, nullptr,
+         "--open shows a saved CSV file without connecting: it cannot go with --archive."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        const CommandLine commandLine = Parse(c.arguments);
+        if (*c.error) {
+            EXPECT_NE(commandLine.error.find(c.error), std::string::npos) << commandLine.error;
+            continue;
+        }
+        ASSERT_EQ(commandLine.error, "");
+        EXPECT_EQ(commandLine.options.openArchive, c.openArchive);
+        EXPECT_EQ(commandLine.options.openPath, c.openPath ? std::optional<std::string>(c.openPath) : std::nullopt);
+    }
+    // Without a window the range is read in the machine's time unless told otherwise.
+    const CommandLine ranged = Parse(QStringList(archive) << "--open" << "--start" << "2010-05-01");
+    ASSERT_EQ(ranged.error, "");
+    EXPECT_TRUE(ranged.options.utcOffsetLocal);
+    EXPECT_EQ(Parse(QStringList(archive) << "--open" << "--utc-offset" << "-3").options.utcOffset, "-3");
 }
 
 // The options of collecting on a schedule: read as given, and refused with the option that

@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "support/FormFixture.h"
-#include "ui/HeadlessRun.h"
+#include "cli/HeadlessRun.h"
 
 namespace {
 

@@ -150,6 +150,9 @@ TEST_F(OpenProgramTest, OptionsThatCannotGoWithOpenAndBadChannelsFilesAreUsageEr
         {{"--open", saved, "--archive", Path("a.db"), "--export", Path("out.csv")}, 64,
          "kalvex_logger_client: --open shows a saved CSV file without connecting: it cannot go with --archive."},
         {{"--export", Path("out.csv")}, 64, "kalvex_logger_client: --export needs --archive or --open."},
+        {{"--open", "--export", Path("out.csv")}, 64,
+         "kalvex_logger_client: --open without a file reads a device's data sets from the archive: it needs "
+         "--archive and --device.\n"},
         {{"--open", Path("missing.csv"), "--export", Path("out.csv")}, 1,
          "error: Cannot open '" + Path("missing.csv").toStdString() + "': No such file or directory\n"},
     };

@@ -1,4 +1,4 @@
-#include "ui/ArchiveChannelsPlace.h"
+#include "chart/ArchiveChannelsPlace.h"
 
 #include "archive/ArchiveChannels.h"
 

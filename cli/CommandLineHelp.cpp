@@ -1,4 +1,4 @@
-#include "ui/CommandLineHelp.h"
+#include "cli/CommandLineHelp.h"
 
 namespace {
 
@@ -105,7 +105,8 @@ const std::vector<HelpOption>& ClientOptionTable()
         {"Saved data", {"open"}, "file",
          "Read this program's CSV <file> (either separator, CRLF or LF) without connecting: with --export or "
          "--chart, write them without a display; alone, show its chart. A damaged file is refused naming its line "
-         "and column."},
+         "and column. Without <file>, with --archive and --device: the device's archived data sets (within --start "
+         "and --stop when given) in the data window, or written so with --export or --chart."},
         {"Saved data", {"channels"}, "file",
          "Read channel names, units, scale and offset from the INI file <file> ([CounterValue0] name=... "
          "unit=h scale=0.5); a bad file is a usage error naming its line."},
@@ -132,6 +133,8 @@ std::string ClientHelpText()
         "  kalvex_logger_client --archive plant.db --device press-1 \\",
         "      --start \"2010-05-01 08:00\" --stop 2010-05-01T17:00 --export shift.csv",
         "  kalvex_logger_client --open shift.csv --channels press.ini --chart shift.png",
+        "  kalvex_logger_client --archive plant.db --device press-1 --open \\",
+        "      --start 2010-05-01 --stop 2010-05-07",
     };
     return FormatHelp(page);
 }

@@ -6,7 +6,15 @@
 #include <optional>
 #include <string>
 
-struct DateTimeFields;
+// One date-time as the six texts of its fields, exactly as the user would type them.
+struct DateTimeFields {
+    std::string day, month, year, hour, minute, second;
+};
+
+// "D.M.Y h:m:s" split on the first blank into date and time, and those on '.' and ':'
+// into exactly three parts each. The parts are not checked: the window's own conversion
+// reports what it cannot read. Nothing when the text does not split so.
+std::optional<DateTimeFields> SplitDateTimeText(const std::string& text);
 
 // Empty when `text` is a plain dotted-decimal IPv4 address: four numbers 0 to 255 without
 // leading zeros. Otherwise why not, where the classic reading would connect instead, and

@@ -1,4 +1,4 @@
-#include "ui/HeadlessRun.h"
+#include "cli/HeadlessRun.h"
 
 #include <QEventLoop>
 #include <QTimer>

@@ -5,7 +5,7 @@
 
 #include <QDateTime>
 
-#include "ui/CommandLine.h"
+#include "cli/CommandLine.h"
 
 // Reads the archive of --archive without changing it and writes the status to `out`; with
 // --stale, names each device whose last good download is older (or missing) on `err`.

@@ -4,7 +4,7 @@
 #include <ostream>
 
 #include "records/ChannelSettings.h"
-#include "ui/CommandLine.h"
+#include "cli/CommandLine.h"
 
 // --channels: the file's settings. Throws UsageError "--channels 'PATH': line N: why" (or the
 // cause it cannot be read).

@@ -1,4 +1,4 @@
-#include "ui/ArchiveCommands.h"
+#include "cli/ArchiveCommands.h"
 
 #include "archive/ArchiveChannels.h"
 #include "archive/ArchiveReader.h"
@@ -7,17 +7,14 @@
 
 #include <QFile>
 
-#include <limits>
 #include <ostream>
 
 #include "records/AtomicSave.h"
 #include "records/DataSetCsvExport.h"
 #include "records/DataSetCsvStream.h"
 #include "platform/runtime/IntegerReader.h"
-#include "platform/runtime/StopRequest.h"
 #include "protocol/LoggerTime.h"
-#include "ui/DevicesRun.h"
-#include "ui/OpenCommands.h"
+#include "cli/OpenCommands.h"
 #include "ui/Unit1.h"
 
 QString ReadPasswordFile(const QString& path)
@@ -68,20 +65,27 @@ std::string HeadlessEnding(const std::string& statusText, int exitStatus)
     return statusText + " (exit " + std::to_string(exitStatus) + ")";
 }
 
+ArchiveRange OptionsArchiveRange(const ClientOptions& options)
+{
+    // The window's fields convert the range exactly as a download would ask for it.
+    TForm1 form;
+    PrefillForm(options, form);
+    const int32_t offset = StrToInt(form.ed_utcoffset->Text());
+    ArchiveRange range;
+    if (options.start)
+        range.from = RequestSecs(StartDateTimeText(form), offset);
+    if (options.stop)
+        range.to = RequestSecs(StopDateTimeText(form), offset);
+    return range;
+}
+
 int ExportArchive(const ClientOptions& options, std::ostream& status)
 {
     try {
-        // The window's fields convert the range exactly as a download would ask for it.
         TForm1 form;
         PrefillForm(options, form);
         const std::string device = DeviceName(options, form);
-        const int32_t offset = StrToInt(form.ed_utcoffset->Text());
-        uint32_t from = 0;
-        uint32_t to = std::numeric_limits<uint32_t>::max();
-        if (options.start)
-            from = RequestSecs(StartDateTimeText(form), offset);
-        if (options.stop)
-            to = RequestSecs(StopDateTimeText(form), offset);
+        const ArchiveRange range = OptionsArchiveRange(options);
 
         // Reading out changes nothing: no upgrade, no switch to WAL, and no archive made.
         const auto archive = OpenArchive(options, true);
@@ -93,7 +97,6 @@ int ExportArchive(const ClientOptions& options, std::ostream& status)
         }
         // The same file as the window's export: written whole or not at all. Without a chart
         // the rows go straight from the archive into the file, with no table between.
-        const ArchiveRange range{from, to};
         ArchiveReader reader(*archive);
         DataSetTable table;
         if (options.chartPath)
@@ -109,11 +112,14 @@ int ExportArchive(const ClientOptions& options, std::ostream& status)
             exported = csv.Rows();
             return csv.Finish();
         };
-        if (*options.exportPath == StandardOutputPath)
-            WriteStandardOutput(write);
-        else
-            SaveAtomically(QString::fromStdString(*options.exportPath), write);
-        status << "status: " << exported << " data sets exported\n";
+        // --open without a file may ask for the chart alone.
+        if (options.exportPath) {
+            if (*options.exportPath == StandardOutputPath)
+                WriteStandardOutput(write);
+            else
+                SaveAtomically(QString::fromStdString(*options.exportPath), write);
+            status << "status: " << exported << " data sets exported\n";
+        }
         if (options.chartPath) {
             // --channels, else the device's channels as the archive keeps them.
             WriteChartFile(table, QString::fromStdString(*options.chartPath),
@@ -124,30 +130,6 @@ int ExportArchive(const ClientOptions& options, std::ostream& status)
         }
         return 0;
     } catch (const std::exception& error) {
-        status << "error: " << error.what() << "\n";
-        return 1;
-    }
-}
-
-int RunDevices(const ClientOptions& options, std::ostream& summary, std::ostream& status,
-               std::function<void(int exitStatus)>& onStop)
-{
-    try {
-        const auto devices = ReadDevicesFile(QString::fromStdString(*options.devicesFile));
-        const auto archive = OpenArchive(options);
-        DevicesRun run(options, *archive, devices, summary, status);
-        onStop = [&run](int exitStatus) { run.Stop(exitStatus); };
-        const int exitStatus = run.Run();
-        onStop = nullptr;
-        return exitStatus;
-    } catch (const UsageError& error) {
-        onStop = nullptr;
-        status << "kalvex_logger_client: " << error.what() << "\n";
-        return UsageErrorStatus;
-    } catch (const std::exception& error) {
-        onStop = nullptr;
-        if (RequestedStop() != 0)
-            return RequestedStop();
         status << "error: " << error.what() << "\n";
         return 1;
     }

@@ -9,6 +9,7 @@
 // Every try is a download row of its own.
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <string>
@@ -16,8 +17,8 @@
 
 #include <QString>
 
-#include "ui/CommandLine.h"
-#include "ui/HeadlessRun.h"
+#include "cli/CommandLine.h"
+#include "cli/HeadlessRun.h"
 
 class Archive;
 class FormArchive;
@@ -87,3 +88,9 @@ private:
     int stopStatus_ = 0;
     class QEventLoop* loop_ = nullptr;
 };
+
+// --devices: reads the file, opens the archive and runs every device's download. Returns
+// the exit status; the summary lines go to `summary`, messages to `status`. While it runs,
+// `onStop` ends it for a stop signal.
+int RunDevices(const ClientOptions& options, std::ostream& summary, std::ostream& status,
+               std::function<void(int exitStatus)>& onStop);

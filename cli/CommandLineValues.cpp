@@ -1,4 +1,4 @@
-#include "ui/CommandLineValues.h"
+#include "cli/CommandLineValues.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -15,7 +15,6 @@
 #include "platform/components/ClientSocket.h"
 #include "platform/runtime/DateTimeReader.h"
 #include "protocol/LoggerTime.h"
-#include "ui/CommandLine.h"
 
 namespace {
 
@@ -30,16 +29,16 @@ std::string DottedText(uint32_t address)
            std::to_string(address >> 8 & 0xFF) + "." + std::to_string(address & 0xFF);
 }
 
-std::vector<std::string> SplitOnDots(const std::string& text)
+std::vector<std::string> SplitOn(const std::string& text, char separator)
 {
     std::vector<std::string> parts;
     size_t start = 0;
     for (;;) {
-        const size_t dot = text.find('.', start);
-        parts.push_back(text.substr(start, dot == std::string::npos ? std::string::npos : dot - start));
-        if (dot == std::string::npos)
+        const size_t end = text.find(separator, start);
+        parts.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        if (end == std::string::npos)
             return parts;
-        start = dot + 1;
+        start = end + 1;
     }
 }
 
@@ -51,12 +50,24 @@ std::string NumberOfParts(size_t count)
 
 }  // namespace
 
+std::optional<DateTimeFields> SplitDateTimeText(const std::string& text)
+{
+    const size_t blank = text.find(' ');
+    if (blank == std::string::npos)
+        return std::nullopt;
+    const auto date = SplitOn(text.substr(0, blank), '.');
+    const auto time = SplitOn(text.substr(blank + 1), ':');
+    if (date.size() != 3 || time.size() != 3)
+        return std::nullopt;
+    return DateTimeFields{date[0], date[1], date[2], time[0], time[1], time[2]};
+}
+
 std::string DottedDecimalProblem(const std::string& text)
 {
     const std::string howToWrite = "write four decimal numbers 0-255 without leading zeros, separated by dots";
     if (text.empty())
         return "no address given; " + howToWrite + ", such as 192.168.1.10";
-    const std::vector<std::string> parts = SplitOnDots(text);
+    const std::vector<std::string> parts = SplitOn(text, '.');
     // The first fault of the gravest kind is named: no number, the count of parts, a part
     // too large, a leading zero.
     std::string notANumber, tooLarge, leadingZero;

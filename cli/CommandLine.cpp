@@ -1,4 +1,4 @@
-#include "ui/CommandLine.h"
+#include "cli/CommandLine.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
@@ -12,24 +12,11 @@
 #include "platform/runtime/Clock.h"
 #include "platform/runtime/DateTimeReader.h"
 #include "protocol/LoggerTime.h"
-#include "ui/CommandLineHelp.h"
-#include "ui/CommandLineValues.h"
+#include "cli/CommandLineHelp.h"
+#include "cli/CommandLineValues.h"
 #include "ui/Unit1.h"
 
 namespace {
-
-std::vector<std::string> SplitOn(const std::string& text, char separator)
-{
-    std::vector<std::string> parts;
-    size_t start = 0;
-    for (;;) {
-        const size_t end = text.find(separator, start);
-        parts.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
-        if (end == std::string::npos)
-            return parts;
-        start = end + 1;
-    }
-}
 
 // QCommandLineParser names the program only when an application object exists.
 std::string ProgramName(const QStringList& arguments)
@@ -63,6 +50,23 @@ QStringList WithoutQtOptions(const QStringList& arguments)
         }
     }
     return rest;
+}
+
+// A bare --open, at the end or before another option, reads the archive; the parser would
+// take the option after it for its file, so it is given the empty value that says so.
+QStringList WithBareOpen(QStringList arguments)
+{
+    for (int i = 1; i < arguments.size() && arguments[i] != QLatin1String("--"); ++i) {
+        if (arguments[i] != QLatin1String("--open"))
+            continue;
+        const bool valueFollows = i + 1 < arguments.size() &&
+                                  (!arguments[i + 1].startsWith(QLatin1Char('-')) || arguments[i + 1] == QLatin1String("-"));
+        if (valueFollows)
+            ++i;
+        else
+            arguments[i] = QStringLiteral("--open=");
+    }
+    return arguments;
 }
 
 std::optional<std::string> ValueOf(const QCommandLineParser& parser, const char* name)
@@ -177,7 +181,7 @@ std::string ReadCollectOptions(const QCommandLineParser& parser, ClientOptions& 
 std::string ReadChartOptions(const QCommandLineParser& parser, ClientOptions& options)
 {
     options.chartPath = ValueOf(parser, "chart");
-    if (options.chartPath && !options.headless && !options.exportPath && !options.openPath)
+    if (options.chartPath && !options.headless && !options.exportPath && !options.openPath && !options.openArchive)
         return "--chart needs --headless, --export or --open (the window opens the chart from the log's menu).";
     if (options.chartPath && !IsChartFileName(QString::fromStdString(*options.chartPath)))
         return "--chart '" + *options.chartPath + "' must end in .png, .svg or .pdf.";
@@ -196,12 +200,24 @@ std::string ReadChartOptions(const QCommandLineParser& parser, ClientOptions& op
     return {};
 }
 
-// --open FILE and --channels FILE; an error text when refused. A saved file is shown as it
-// was saved: nothing connects, and its rows keep their own UTC offsets.
+// --open FILE (or without a file, the archive's data sets) and --channels FILE; an error text
+// when refused. A saved file is shown as it was saved: nothing connects, and its rows keep
+// their own UTC offsets.
 std::string ReadOpenOptions(const QCommandLineParser& parser, ClientOptions& options)
 {
     options.openPath = ValueOf(parser, "open");
     options.channelsPath = ValueOf(parser, "channels");
+    if (options.openPath && options.openPath->empty()) {
+        options.openPath.reset();
+        options.openArchive = true;
+        for (const char* name : {"headless", "address", "port", "csv", "devices", "since-archive", "status"})
+            if (parser.isSet(QLatin1String(name)))
+                return std::string("--open without a file shows archived data sets without connecting: it cannot go "
+                                   "with --") + name + ".";
+        if (!parser.isSet(QStringLiteral("archive")) || !parser.isSet(QStringLiteral("device")))
+            return "--open without a file reads a device's data sets from the archive: it needs --archive and --device.";
+        return {};
+    }
     for (const char* name : {"headless", "address", "port", "csv", "archive", "devices", "start", "stop",
                              "utc-offset", "since-archive"})
         if (options.openPath && parser.isSet(QLatin1String(name)))
@@ -276,7 +292,7 @@ std::string ReadRangeOptions(const QCommandLineParser& parser, ClientOptions& op
         offset = ReadUtcOffset(*text, problem);
         if (!offset)
             return "--utc-offset " + *text + ": " + problem + ".";
-    } else if (options.headless || options.devicesFile || (options.exportPath && !options.openPath)) {
+    } else if (options.headless || options.devicesFile || options.openArchive || (options.exportPath && !options.openPath)) {
         offset = UtcOffsetChoice{true, 0};
     }
     if (!offset)
@@ -295,18 +311,6 @@ std::string ReadRangeOptions(const QCommandLineParser& parser, ClientOptions& op
 
 }  // namespace
 
-std::optional<DateTimeFields> SplitDateTimeText(const std::string& text)
-{
-    const size_t blank = text.find(' ');
-    if (blank == std::string::npos)
-        return std::nullopt;
-    const auto date = SplitOn(text.substr(0, blank), '.');
-    const auto time = SplitOn(text.substr(blank + 1), ':');
-    if (date.size() != 3 || time.size() != 3)
-        return std::nullopt;
-    return DateTimeFields{date[0], date[1], date[2], time[0], time[1], time[2]};
-}
-
 CommandLine ParseCommandLine(const QStringList& arguments)
 {
     QCommandLineParser parser;
@@ -319,7 +323,7 @@ CommandLine ParseCommandLine(const QStringList& arguments)
     }
 
     CommandLine result;
-    const bool parsed = parser.parse(WithoutQtOptions(arguments));
+    const bool parsed = parser.parse(WithBareOpen(WithoutQtOptions(arguments)));
     result.helpText = ClientHelpText();
     result.versionText = ProgramName(arguments) + " " KALVEX_VERSION "\n";
     if (!parsed) {

@@ -1,4 +1,4 @@
-#include "ui/HeadlessChecks.h"
+#include "cli/HeadlessChecks.h"
 
 #include <exception>
 #include <optional>

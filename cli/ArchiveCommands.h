@@ -1,12 +1,12 @@
 #pragma once
 // The command line's archive: opening it before any connection, the device's name, the
 // ending a download is recorded with, and reading archived data sets out to a CSV file.
-#include <functional>
 #include <memory>
 #include <string>
 
 #include "archive/Archive.h"
-#include "ui/CommandLine.h"
+#include "cli/CommandLine.h"
+#include "archive/ArchiveReader.h"
 
 struct HeadlessOutcome;
 
@@ -27,13 +27,11 @@ std::string DeviceName(const ClientOptions& options, const TForm1& form);
 // How a headless download ended, as its row in the archive records it.
 std::string HeadlessEnding(const std::string& statusText, int exitStatus);
 
-// --export: writes the device's archived data sets (within --start/--stop when given, in
+// The range of --start and --stop (all data sets without them) in the UTC offset field's
+// time, as a download would ask for it. Throws for fields the window cannot read.
+ArchiveRange OptionsArchiveRange(const ClientOptions& options);
+
+// --export (or --open without a file, with --export or --chart): writes the device's archived data sets (within --start/--stop when given, in
 // the UTC offset field's time) to the CSV file, as the window exports its data sets. Returns the exit status; messages go to
 // `status`.
 int ExportArchive(const ClientOptions& options, std::ostream& status);
-
-// --devices: reads the file, opens the archive and runs every device's download. Returns
-// the exit status; the summary lines go to `summary`, messages to `status`. While it runs,
-// `onStop` ends it for a stop signal.
-int RunDevices(const ClientOptions& options, std::ostream& summary, std::ostream& status,
-               std::function<void(int exitStatus)>& onStop);

@@ -1,4 +1,4 @@
-#include "ui/DevicesRun.h"
+#include "cli/DevicesRun.h"
 
 #include <QEventLoop>
 #include <QString>
@@ -15,8 +15,9 @@
 #include "download/RequestRange.h"
 #include "platform/components/Application.h"
 #include "platform/components/ClientSocket.h"
-#include "ui/ArchiveCommands.h"
-#include "ui/CommandLineValues.h"
+#include "platform/runtime/StopRequest.h"
+#include "cli/ArchiveCommands.h"
+#include "cli/CommandLineValues.h"
 #include "ui/FormArchive.h"
 #include "ui/Unit1.h"
 
@@ -388,4 +389,28 @@ void DevicesRun::Summarize(Device& device, int exitStatus)
     summary_ << device.entry.name << ": " << device.lastStatus << ", " << device.received << " data sets, "
              << device.added << " new, " << device.tries << (device.tries == 1 ? " try" : " tries") << ", exit "
              << exitStatus << std::endl;
+}
+
+int RunDevices(const ClientOptions& options, std::ostream& summary, std::ostream& status,
+               std::function<void(int exitStatus)>& onStop)
+{
+    try {
+        const auto devices = ReadDevicesFile(QString::fromStdString(*options.devicesFile));
+        const auto archive = OpenArchive(options);
+        DevicesRun run(options, *archive, devices, summary, status);
+        onStop = [&run](int exitStatus) { run.Stop(exitStatus); };
+        const int exitStatus = run.Run();
+        onStop = nullptr;
+        return exitStatus;
+    } catch (const UsageError& error) {
+        onStop = nullptr;
+        status << "kalvex_logger_client: " << error.what() << "\n";
+        return UsageErrorStatus;
+    } catch (const std::exception& error) {
+        onStop = nullptr;
+        if (RequestedStop() != 0)
+            return RequestedStop();
+        status << "error: " << error.what() << "\n";
+        return 1;
+    }
 }

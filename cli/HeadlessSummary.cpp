@@ -1,10 +1,10 @@
-#include "ui/HeadlessSummary.h"
+#include "cli/HeadlessSummary.h"
 
 #include <algorithm>
 
 #include "download/DataSetCsv.h"
-#include "ui/CommandLineValues.h"
-#include "ui/HeadlessRun.h"
+#include "cli/CommandLineValues.h"
+#include "cli/HeadlessRun.h"
 
 void HeadlessSummary::Add(const LoggerDataSet& dataSet)
 {

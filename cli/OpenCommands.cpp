@@ -1,4 +1,4 @@
-#include "ui/OpenCommands.h"
+#include "cli/OpenCommands.h"
 
 #include <QApplication>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "ui/StatusCommand.h"
+#include "cli/StatusCommand.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -8,7 +8,7 @@
 
 #include "archive/ArchiveStatus.h"
 #include "records/DataSetCsvFormat.h"
-#include "ui/ArchiveCommands.h"
+#include "cli/ArchiveCommands.h"
 
 namespace {
 

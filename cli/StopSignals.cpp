@@ -1,4 +1,4 @@
-#include "ui/StopSignals.h"
+#include "cli/StopSignals.h"
 
 #include <QSocketNotifier>
 

@@ -8,12 +8,9 @@
 
 #include <QStringList>
 
-class TForm1;
+#include "cli/CommandLineValues.h"
 
-// One date-time as the six texts of its fields, exactly as the user would type them.
-struct DateTimeFields {
-    std::string day, month, year, hour, minute, second;
-};
+class TForm1;
 
 struct ClientOptions {
     bool headless = false;
@@ -32,7 +29,7 @@ struct ClientOptions {
     int chartWidth = 1200;
     int chartHeight = 800;
     bool chartAllBits = false;  // a lane for every bit, not only the ones that changed
-    // The archive (see ui/ArchiveCommands.h): its target, the device's name, reading out,
+    // The archive (see cli/ArchiveCommands.h): its target, the device's name, reading out,
     // several devices at once.
     std::optional<std::string> archive;
     std::optional<std::string> device;
@@ -59,6 +56,9 @@ struct ClientOptions {
     // an INI file of channel names, units and scale.
     std::optional<std::string> openPath;
     std::optional<std::string> channelsPath;
+    // --open without a file: the device's archived data sets (within --start and --stop)
+    // shown in the data window, or written with --export or --chart.
+    bool openArchive = false;
 };
 
 // EX_USAGE of the BSD exit statuses: unknown options, missing or malformed values, an
@@ -90,11 +90,6 @@ struct CommandLine {
 // --start and --stop become the six field texts, --utc-offset local the machine's whole
 // hours at the start of the range.
 CommandLine ParseCommandLine(const QStringList& arguments);
-
-// "D.M.Y h:m:s" split on the first blank into date and time, and those on '.' and ':'
-// into exactly three parts each. The parts are not checked: the window's own conversion
-// reports what it cannot read. Nothing when the text does not split so.
-std::optional<DateTimeFields> SplitDateTimeText(const std::string& text);
 
 // Writes the options that name fields into the window; fields without an option keep
 // their designed values.

@@ -1,0 +1,147 @@
+// --archive TARGET --device NAME --open on both back ends: written out without a display
+// (--export, --chart) as the built program's own process, the data window in this one, and a
+// device the archive does not hold ending with status 1.
+#include <QApplication>
+#include <QCryptographicHash>
+#include <QImage>
+
+#include <sstream>
+
+#include "archive/ProgramFixture.h"
+#include "chart/OpenedTables.h"
+#include "records/DataSetCsvFormat.h"
+#include "cli/CommandLine.h"
+#include "cli/OpenArchiveCommand.h"
+
+namespace {
+
+constexpr uint32_t First = 1272682800;  // 2010-05-01 03:00 UTC
+constexpr uint32_t Step = 3 * 3600;
+constexpr size_t Rows = 40;
+constexpr int32_t Offset = 2;
+
+class OpenArchiveProgramTest : public ArchiveProgramFixture {
+protected:
+    void SetUp() override
+    {
+        ArchiveProgramFixture::SetUp();
+        if (IsSkipped())
+            return;
+        Archive archive(Target());
+        const int64_t id = archive.DeviceId("press-1");
+        DownloadRequest request;
+        request.utcOffset = Offset;
+        const int64_t download = archive.BeginDownload(id, request);
+        for (size_t i = 0; i < Rows; ++i) {
+            DataSetRecord record;
+            record.MaxCount = 99;
+            record.ProcessCount = static_cast<uint32_t>(i);
+            record.TimeSecs = First + static_cast<uint32_t>(i) * Step;
+            record.Inputs = static_cast<uint16_t>(1u << (i % 16));
+            record.CounterValue[3] = 4000000000u + static_cast<uint32_t>(i);
+            stored.push_back(record);
+        }
+        archive.Store(id, download, stored, static_cast<int64_t>(Rows));
+        archive.FinishDownload(download, "Download complete", static_cast<int64_t>(Rows));
+    }
+
+    // The CSV of stored rows [first, first + count), as an export writes them.
+    std::string Expected(size_t first, size_t count) const
+    {
+        std::string text = DataSetCsvHeader();
+        for (size_t i = first; i < first + count; ++i)
+            text += DataSetCsvRow(stored[i].ToDataSet(), Offset);
+        return text;
+    }
+
+    QStringList ArchiveArguments(const char* device = "press-1") const
+    {
+        return {"--archive", QString::fromStdString(target), "--device", device};
+    }
+
+    // Standard error without Qt's note about a missing runtime folder.
+    static std::string Said(const Outcome& outcome)
+    {
+        std::string err = outcome.err;
+        if (err.rfind("QStandardPaths:", 0) == 0)
+            err.erase(0, err.find('\n') + 1);
+        return err;
+    }
+
+    QByteArray Hash() const
+    {
+        return QCryptographicHash::hash(QByteArray::fromStdString(File(QString::fromStdString(target))),
+                                        QCryptographicHash::Sha256);
+    }
+
+    std::vector<DataSetRecord> stored;
+};
+
+TEST_P(OpenArchiveProgramTest, WritesTheDevicesRangeWithoutADisplay)
+{
+    const QByteArray before = GetParam() == Backend::Sqlite ? Hash() : QByteArray();
+    // 06:00 to 12:00 UTC of the first day: the second to the fourth data set.
+    const Outcome ranged = Run(QStringList(ArchiveArguments()) << "--open" << "--start" << "2010-05-01 06:00" << "--stop"
+                                                      << "2010-05-01 12:00" << "--utc-offset" << "0" << "--export"
+                                                      << dir.filePath("range.csv"));
+    ASSERT_EQ(ranged.exitStatus, 0) << ranged.err;
+    EXPECT_EQ(Said(ranged), "status: 3 data sets exported\n");
+    EXPECT_EQ(File(dir.filePath("range.csv")), Expected(1, 3));
+
+    // Without --start and --stop, every data set; the bare --open last, the chart beside.
+    const Outcome all = Run(QStringList{"--export", dir.filePath("all.csv"), "--chart", dir.filePath("all.png")}
+                            << ArchiveArguments() << "--open");
+    ASSERT_EQ(all.exitStatus, 0) << all.err;
+    EXPECT_EQ(File(dir.filePath("all.csv")), Expected(0, Rows));
+    EXPECT_EQ(QImage(dir.filePath("all.png")).size(), QSize(1200, 800));
+
+    // The chart alone.
+    const Outcome chart = Run(QStringList(ArchiveArguments()) << "--open=" << "--chart" << dir.filePath("chart.svg"));
+    ASSERT_EQ(chart.exitStatus, 0) << chart.err;
+    EXPECT_EQ(Said(chart), "status: chart written\n");
+    EXPECT_TRUE(File(dir.filePath("chart.svg")).find("<svg") != std::string::npos);
+
+    const Outcome unknown = Run(QStringList(ArchiveArguments("press-9")) << "--open" << "--export" << dir.filePath("no.csv"));
+    EXPECT_EQ(unknown.exitStatus, 1);
+    EXPECT_NE(unknown.err.find("has no device 'press-9'."), std::string::npos) << unknown.err;
+    EXPECT_FALSE(QFile::exists(dir.filePath("no.csv")));
+
+    if (GetParam() == Backend::Sqlite) {
+        EXPECT_EQ(Hash(), before) << "the archive changed";
+    }
+}
+
+TEST_P(OpenArchiveProgramTest, AloneItShowsTheRangeInADataWindow)
+{
+    const CommandLine commandLine =
+        ParseCommandLine(QStringList{"kalvex_logger_client"}
+                         << ArchiveArguments() << "--open" << "--start" << "2010-05-02" << "--utc-offset" << "0");
+    ASSERT_EQ(commandLine.error, "");
+    std::ostringstream status;
+    int exitStatus = -1;
+    std::unique_ptr<OwnedDataWindow> window(OpenArchiveOption(commandLine.options, status, exitStatus));
+    ASSERT_NE(window, nullptr) << status.str();
+    EXPECT_EQ(exitStatus, 0);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(window->windowTitle().startsWith("press-1, ")) << window->windowTitle().toStdString();
+    // From 2010-05-02 00:00 UTC: the ninth data set on (03:00 the day before, every 3 hours).
+    const DataSetTable& table = window->OwnTable();
+    ASSERT_EQ(table.Size(), Rows - 7);
+    for (size_t i = 0; i < table.Size(); ++i) {
+        ASSERT_EQ(table.Row(i), stored[i + 7]) << i;
+        ASSERT_EQ(table.UtcOffset(i), Offset) << i;
+    }
+    EXPECT_EQ(status.str(), "status: 33 data sets read\n");
+
+    const CommandLine unknown = ParseCommandLine(QStringList{"kalvex_logger_client"} << ArchiveArguments("press-9") << "--open");
+    ASSERT_EQ(unknown.error, "");
+    std::ostringstream refused;
+    EXPECT_EQ(OpenArchiveOption(unknown.options, refused, exitStatus), nullptr);
+    EXPECT_EQ(exitStatus, 1);
+    EXPECT_NE(refused.str().find("has no device 'press-9'."), std::string::npos) << refused.str();
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, OpenArchiveProgramTest, ::testing::Values(Backend::Sqlite, Backend::Postgres),
+                         BackendName);
+
+}  // namespace
