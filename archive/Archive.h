@@ -65,7 +65,7 @@ struct LaterDataSets {
 class Archive {
 public:
     // The version this program writes. Older archives are brought up to it when opened.
-    static constexpr int SchemaVersion = 6;
+    static constexpr int SchemaVersion = 7;
     static constexpr int DefaultBusyTimeoutMs = ArchiveOpening::DefaultBusyTimeoutMs;
     // The longest device name, in characters, on every back end.
     static constexpr int MaxDeviceNameLength = 256;
@@ -125,13 +125,15 @@ public:
     // Runs a statement that only reads, binding `values` in order, and hands each row to
     // `visit`; every row may wait for the server. Throws ArchiveError.
     void ForEachRow(const QString& sql, const QList<QVariant>& values, const std::function<void(const QSqlQuery& row)>& visit);
-    // Reading data sets back: ArchiveReader; the devices as a list: ArchiveDevices.
+    // Reading data sets back: ArchiveReader; the devices as a list: ArchiveDevices; the
+    // channels' names, units and scale: ArchiveChannels.
 
 private:
     // They read through the drivers' own libraries, on this archive's connection and within
     // its limits on waiting.
     friend class ArchiveReader;
     friend class ArchiveDevices;
+    friend class ArchiveChannels;
 
     QSqlDatabase Database() const;
     bool Sqlite() const { return target_.kind == ArchiveTarget::Kind::SqliteFile; }

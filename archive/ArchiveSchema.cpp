@@ -116,6 +116,16 @@ QStringList ArchiveSchemaStep(int to, ArchiveDialect dialect)
         // the status of a plant without reading every row.
         return {QStringLiteral("ALTER TABLE downloads ADD COLUMN collector VARCHAR(256)"),
                 QStringLiteral("CREATE INDEX downloads_by_device ON downloads (device_id, id)")};
+    case 7:
+        // What the users call each channel of a device: a row for each channel that has a
+        // setting, under the channel's id as the CSV's header names it, so a query can join
+        // a name, a unit or the scale to the values it reads. OFFSET is a keyword in both
+        // dialects: the offset's column is value_offset.
+        return {QStringLiteral("CREATE TABLE channels (device_id BIGINT NOT NULL REFERENCES devices (id), "
+                               "channel VARCHAR(16) NOT NULL, name VARCHAR(64) NOT NULL DEFAULT '', "
+                               "unit VARCHAR(16) NOT NULL DEFAULT '', scale DOUBLE PRECISION NOT NULL DEFAULT 1, "
+                               "value_offset DOUBLE PRECISION NOT NULL DEFAULT 0, "
+                               "shown BOOLEAN NOT NULL DEFAULT TRUE, PRIMARY KEY (device_id, channel))")};
     default:
         return {};
     }

@@ -13,6 +13,8 @@ inline constexpr const char* ArchiveApplicationName = "kalvex-logger-archive";
 
 // The version whose downloads record their collector.
 inline constexpr int CollectorSchemaVersion = 6;
+// The version that keeps the channels' names, units and scale of each device.
+inline constexpr int ChannelsSchemaVersion = 7;
 
 // The statements that take an archive from version `to - 1` to version `to` (1: the tables).
 QStringList ArchiveSchemaStep(int to, ArchiveDialect dialect);

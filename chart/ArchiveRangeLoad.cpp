@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <limits>
 
-#include "chart/ChannelsStore.h"
 #include "chart/DataContext.h"
 #include "chart/OpenedTables.h"
 
@@ -109,10 +108,11 @@ std::shared_ptr<DataSetTable> ArchiveRangeLoad::Load(int64_t deviceId, const QSt
     return table;
 }
 
-OwnedDataWindow* ShowArchiveWindow(std::shared_ptr<const DataSetTable> table, const QString& device)
+OwnedDataWindow* ShowArchiveWindow(std::shared_ptr<const DataSetTable> table, const QString& device,
+                                   const std::shared_ptr<ChannelsPlace>& place)
 {
     auto* window = new OwnedDataWindow(std::move(table), device);
-    window->SetChannels(LoadDeviceChannels(device));
+    window->UseChannels(place, device);
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->show();
     return window;

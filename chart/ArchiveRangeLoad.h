@@ -16,6 +16,7 @@
 
 class Archive;
 class OwnedDataWindow;
+struct ChannelsPlace;
 class QProgressDialog;
 class QWidget;
 
@@ -58,6 +59,7 @@ private:
     Outcome last_ = Outcome::Loaded;
 };
 
-// A data window of its own over `table`, named after the device, with the channels the user
-// keeps for it; deleted when closed, and shown.
-OwnedDataWindow* ShowArchiveWindow(std::shared_ptr<const DataSetTable> table, const QString& device);
+// A data window of its own over `table`, named after the device, with the channels `place`
+// keeps for it (ArchiveChannelsPlace: the archive's); deleted when closed, and shown.
+OwnedDataWindow* ShowArchiveWindow(std::shared_ptr<const DataSetTable> table, const QString& device,
+                                   const std::shared_ptr<ChannelsPlace>& place);

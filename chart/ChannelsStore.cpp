@@ -7,10 +7,12 @@
 
 namespace {
 
+const QString Group = QStringLiteral("Channels");
+
 // A device's name may hold '/' or '\', which a settings key reads as groups: percent-encoded.
 QString DeviceKey(const QString& device)
 {
-    return QStringLiteral("Channels/") + QString::fromLatin1(QUrl::toPercentEncoding(device));
+    return Group + QLatin1Char('/') + QString::fromLatin1(QUrl::toPercentEncoding(device));
 }
 
 // The data window's own settings file.
@@ -37,4 +39,14 @@ void SaveDeviceChannels(const QString& device, const ChannelSettings& channels)
         settings.remove(DeviceKey(device));
     else
         settings.setValue(DeviceKey(device), QString::fromStdString(ChannelSettingsText(channels)));
+}
+
+QStringList KeptChannelsDevices()
+{
+    QSettings settings(Organization, Application);
+    settings.beginGroup(Group);
+    QStringList devices;
+    for (const QString& key : settings.childKeys())
+        devices << QUrl::fromPercentEncoding(key.toLatin1());
+    return devices;
 }

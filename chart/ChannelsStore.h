@@ -3,6 +3,7 @@
 // one entry a device, holding the channels file's own text, so it is read as strictly as
 // a file given with --channels.
 #include <QString>
+#include <QStringList>
 
 #include "records/ChannelSettings.h"
 
@@ -11,3 +12,5 @@
 ChannelSettings LoadDeviceChannels(const QString& device);
 // Keeps `channels` for `device`; the defaults remove the entry.
 void SaveDeviceChannels(const QString& device, const ChannelSettings& channels);
+// The devices with channels kept.
+QStringList KeptChannelsDevices();

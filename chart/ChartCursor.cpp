@@ -7,9 +7,8 @@
 #include <cmath>
 
 #include "chart/CursorPair.h"
-#include "chart/TraceSource.h"
-#include "protocol/ValueFormat.h"
-#include "records/DataSetCsvFormat.h"
+#include "chart/CursorText.h"
+#include "chart/DataSetModel.h"
 
 namespace {
 
@@ -19,43 +18,6 @@ const char* const PlaceHint =
 // The text takes two lines in a wide window, a third with the second cursor; a narrow one
 // wraps it into the fourth.
 constexpr int TextLines = 4;
-
-std::string RowTime(const DataSetRecord& row, int32_t offset)
-{
-    return IsoDateTimeText(row.TimeSecs + static_cast<uint32_t>(offset) * 3600u) + IsoOffsetText(offset) + " +" +
-           std::to_string(row.TimeMSecs) + " ms";
-}
-
-std::string CursorText(const DataSetRecord& row, int32_t offset, size_t index)
-{
-    std::string text = "Data set " + std::to_string(index + 1) + ": " + RowTime(row, offset);
-    for (int i = 0; i < 6; ++i)
-        text += "  CounterValue" + std::to_string(i) + "=" + FormatDecimal(row.CounterValue[i]);
-    text += "\n";
-    for (int i = 0; i < 3; ++i)
-        text += "ErrorCounter" + std::to_string(i) + "=" + FormatDecimal(row.ErrorCounter[i]) + "  ";
-    text += "Outputs=" + FormatHex(row.Outputs) + "  Inputs=" + FormatHex(row.Inputs) + "  Alarms=" + FormatHex(row.Alarms);
-    return text;
-}
-
-std::string Signed(int64_t difference)
-{
-    return (difference > 0 ? "+" : "") + std::to_string(difference);
-}
-
-// The second cursor's line: its data set, the time from the first, each counter's change.
-std::string DifferenceText(const DataSetRecord& a, const DataSetRecord& b, int32_t offsetB, size_t indexB, double gap)
-{
-    std::string text = "B: data set " + std::to_string(indexB + 1) + ": " + RowTime(b, offsetB) +
-                       "  B-A: " + GapText(gap).toStdString();
-    for (int i = 0; i < 6; ++i)
-        text += "  CounterValue" + std::to_string(i) + " " +
-                Signed(int64_t{b.CounterValue[i]} - int64_t{a.CounterValue[i]});
-    for (int i = 0; i < 3; ++i)
-        text += "  ErrorCounter" + std::to_string(i) + " " +
-                Signed(int64_t{b.ErrorCounter[i]} - int64_t{a.ErrorCounter[i]});
-    return text;
-}
 
 std::vector<QCPItemStraightLine*> MakeLines(QCustomPlot* plot, const std::vector<QCPAxisRect*>& rects,
                                             const QPen& pen, QCPLayer* layer)
@@ -104,6 +66,8 @@ ChartCursor::ChartCursor(const DataSetTable& table, const CursorPair& cursors, Q
     lines_ = MakeLines(plot, rects, QPen(QColor(0, 0, 0, 140), 1, Qt::DashLine), layer_);
     secondLines_ = MakeLines(plot, rects, QPen(QColor(200, 0, 0, 160), 1, Qt::DashDotLine), layer_);
     label_->setObjectName(QStringLiteral("cursor-text"));
+    // The channels' names are plain text, whatever they look like.
+    label_->setTextFormat(Qt::PlainText);
     label_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     label_->setWordWrap(true);
     label_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -141,10 +105,9 @@ void ChartCursor::Refresh(size_t rows)
         ShowText(QStringLiteral("No data set before the cursor."));
         return;
     }
-    std::string text = CursorText(table_.Row(*row_), table_.UtcOffset(*row_), *row_);
+    std::string text = CursorValuesText(table_, *row_, channels_);
     if (secondRow_)
-        text += "\n" + DifferenceText(table_.Row(*row_), table_.Row(*secondRow_), table_.UtcOffset(*secondRow_),
-                                      *secondRow_, *cursors_.Gap());
+        text += "\n" + CursorDifferenceText(table_, *row_, *secondRow_, *cursors_.Gap(), channels_);
     else if (cursors_.Second())
         text += "\nB: no data set before the second cursor.";
     ShowText(QString::fromStdString(text));
@@ -170,5 +133,5 @@ QString ChartCursor::Text() const
 void ChartCursor::ShowText(const QString& text)
 {
     label_->setText(text);
-    label_->setToolTip(text);
+    label_->setToolTip(PlainTip(text));
 }

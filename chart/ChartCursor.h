@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+#include "records/ChannelSettings.h"
 #include "records/DataSetTable.h"
 
 class CursorPair;
@@ -31,6 +32,8 @@ public:
 
     // Follows the cursors' times again, among the first `rows` rows of the table.
     void Refresh(size_t rows);
+    // The channels' names, units and scale the text uses from the next Refresh on.
+    void SetChannels(const ChannelSettings& channels) { channels_ = channels; }
     // Lines drawn or not (an export draws none); the text stays.
     void SetLinesShown(bool shown);
 
@@ -56,6 +59,7 @@ private:
     std::optional<size_t> row_;
     std::optional<size_t> secondRow_;
     bool linesShown_ = true;
+    ChannelSettings channels_;
 };
 
 // "1 d 02:03:04.250", "-00:00:20.000": a time between two cursors.

@@ -69,13 +69,20 @@ public:
     // Moves a bit trace to another lane of the timing diagram.
     void SetLane(double lane);
     double Lane() const { return lane_; }
+    // A counter drawn as raw x scale + offset (from the next ShowDetailFor on); the
+    // transitions, Min and Max stay raw.
+    void SetScale(double scale, double offset)
+    {
+        source_.scale = scale;
+        source_.offset = offset;
+    }
     // The trace's transitions, as (time, value) pairs in time order, end point left out: the
     // counter's value, or 0/1 for a bit. A row whose value differs from the row before it in
     // the table is a transition.
     std::vector<std::pair<double, double>> Transitions() const;
 
 private:
-    double Plotted(double value) const { return source_.IsBit() ? lane_ + value * BitHeight : value; }
+    double Plotted(double value) const { return source_.IsBit() ? lane_ + value * BitHeight : source_.Shown(value); }
 
     TraceSource source_;
     QCPGraph* graph_;

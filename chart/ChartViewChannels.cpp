@@ -3,7 +3,9 @@
 
 #include <qcustomplot.h>
 
+#include "chart/ChartCursor.h"
 #include "chart/SeriesMenu.h"
+#include "chart/ValueAxes.h"
 
 namespace {
 
@@ -39,6 +41,11 @@ void ChartView::SetChannels(const ChannelSettings& channels)
         if (!unit.empty())
             label += QStringLiteral(" [%1]").arg(QString::fromStdString(unit));
         trace.Graph()->setName(label);
+        if (!trace.Source().IsBit())
+            trace.SetScale(channels.Of(id).scale, channels.Of(id).offset);
+        // A value axis the user set was set in the units before: it fits the new ones.
+        if (channels.Of(id).scale != before.Of(id).scale || channels.Of(id).offset != before.Of(id).offset)
+            valueAxes_->Release();
     }
     SetTracesVisible(shown, true);
     SetTracesVisible(hidden, false);
@@ -46,6 +53,8 @@ void ChartView::SetChannels(const ChannelSettings& channels)
     counterRect_->axis(QCPAxis::atLeft)->setLabel(AxisTitle(QStringLiteral("Counter values"), ChannelId::Kind::Counter, channels));
     counterRect_->axis(QCPAxis::atRight)->setLabel(
         AxisTitle(QStringLiteral("Error counters"), ChannelId::Kind::ErrorCounter, channels));
+    cursor_->SetChannels(channels);
+    cursor_->Refresh(rowsShown_);
     Relayout();
     plot_->replot();
 }

@@ -25,8 +25,6 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "chart/ChannelsDialog.h"
-#include "chart/ChannelsStore.h"
 #include "chart/ChartPage.h"
 #include "chart/ChartView.h"
 #include "chart/CursorPair.h"
@@ -318,36 +316,10 @@ void DataWindow::ExportSelection(const QString& path)
     Saved(RowCount(runs), path);
 }
 
-void DataWindow::SetChannels(const ChannelSettings& channels)
-{
-    model_->SetChannels(channels);
-    chart_->SetChannels(channels);
-    for (int column = 0; column < DataSetModel::ColumnCount; ++column)
-        if (const auto id = DataSetModel::ChannelOfColumn(column))
-            tableView_->setColumnHidden(column, !channels.Of(*id).shown);
-}
-
-ChannelsDialog* DataWindow::OpenChannelsDialog()
-{
-    auto* dialog = new ChannelsDialog(model_->Channels(), this);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    connect(dialog, &QDialog::accepted, this, [this, dialog] {
-        if (const auto channels = dialog->Settings()) {
-            SetChannels(*channels);
-            if (KeepChannels)
-                KeepChannels(*channels);
-            else
-                SaveDeviceChannels(Device(), *channels);
-        }
-    });
-    dialog->open();
-    return dialog;
-}
-
 DataWindow* DataWindow::OpenFile(const QString& path)
 {
     try {
-        DataWindow* opened = OpenCsvWindow(path).release();
+        DataWindow* opened = OpenCsvWindow(path, channelsPlace_).release();
         opened->setAttribute(Qt::WA_DeleteOnClose);
         opened->show();
         return opened;

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "chart/DataSelection.h"
@@ -15,6 +16,7 @@
 #include "records/DataSetTable.h"
 
 class ChannelsDialog;
+struct ChannelsPlace;
 class ChartView;
 class DataSetModel;
 class OpenArchiveDialog;
@@ -72,6 +74,10 @@ public:
     // them for the device (KeepChannels, by default the user's settings file).
     ChannelsDialog* OpenChannelsDialog();
     std::function<void(const ChannelSettings&)> KeepChannels;
+    // Shows the channels `place` has for `device` (an error loading them is shown, and the
+    // ids stand for the names) and keeps the dialog's edits there; windows opened from this
+    // one (Open...) find theirs there too. chart/DataWindowChannels.cpp.
+    void UseChannels(const std::shared_ptr<ChannelsPlace>& place, const QString& device);
     // Shows or hides a side (the Chart and Table toggles); one always stays.
     void ShowChart(bool shown);
     void ShowTable(bool shown);
@@ -109,4 +115,5 @@ private:
     QAction* showTable_ = nullptr;
     bool syncing_ = false;    // while one side follows the other
     bool wasAtEnd_ = true;    // the table was scrolled to its end when rows came
+    std::shared_ptr<ChannelsPlace> channelsPlace_;  // null: the user's settings file
 };

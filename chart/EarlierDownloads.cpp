@@ -2,6 +2,7 @@
 
 #include <QMenu>
 
+#include "chart/ChannelsPlace.h"
 #include "chart/DataContext.h"
 #include "chart/OpenedTables.h"
 
@@ -43,13 +44,14 @@ QString EarlierDownloads::DroppedText() const
 
 DataWindow* EarlierDownloads::Open(size_t index) const
 {
-    return OpenDownload(list_.at(index));
+    return OpenDownload(list_.at(index), channels_);
 }
 
-DataWindow* OpenDownload(const EarlierDownload& download)
+DataWindow* OpenDownload(const EarlierDownload& download, std::shared_ptr<ChannelsPlace> place)
 {
     auto* window = new OwnedDataWindow(download.table, download.device);
     window->setAttribute(Qt::WA_DeleteOnClose);
+    window->UseChannels(place ? place : SettingsFileChannels(), download.device);
     window->show();
     return window;
 }
@@ -61,7 +63,8 @@ void EarlierDownloads::FillMenu(QMenu& menu) const
         QAction* action = menu.addAction(EntryText(list_[i]));
         // Plain text: an ampersand in a device's name is no shortcut.
         action->setText(action->text().replace(QLatin1Char('&'), QStringLiteral("&&")));
-        connect(action, &QAction::triggered, this, [download = list_[i]] { OpenDownload(download); });
+        connect(action, &QAction::triggered, this,
+                [download = list_[i], place = channels_] { OpenDownload(download, place); });
     }
     if (list_.empty())
         menu.addAction(QStringLiteral("No earlier downloads"))->setEnabled(false);

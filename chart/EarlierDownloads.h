@@ -15,6 +15,7 @@
 
 class DataWindow;
 class QMenu;
+struct ChannelsPlace;
 
 struct EarlierDownload {
     QDateTime when;   // when Connect put it aside
@@ -23,8 +24,9 @@ struct EarlierDownload {
     std::shared_ptr<const DataSetTable> table;  // shared with the windows that show it
 };
 
-// A data window of its own showing `download` as it was; deleted when closed.
-DataWindow* OpenDownload(const EarlierDownload& download);
+// A data window of its own showing `download` as it was, with the channels `place` has for
+// its device (null: the user's settings file); deleted when closed.
+DataWindow* OpenDownload(const EarlierDownload& download, std::shared_ptr<ChannelsPlace> place = nullptr);
 
 class EarlierDownloads : public QObject {
     Q_OBJECT
@@ -45,6 +47,9 @@ public:
     // "2 earlier downloads dropped to stay within 512 MB", or nothing when none was.
     QString DroppedText() const;
 
+    // Where the windows opened from the list find the channels of their devices (by default
+    // the user's settings file).
+    void SetChannelsPlace(std::shared_ptr<ChannelsPlace> place) { channels_ = std::move(place); }
     // A data window of its own showing entry `index` as it was; deleted when closed.
     DataWindow* Open(size_t index) const;
     // Fills `menu` with the entries (newest first) and the dropped text, each opening its download.
@@ -57,4 +62,5 @@ private:
     size_t budget_;
     size_t dropped_ = 0;
     std::vector<EarlierDownload> list_;  // oldest first
+    std::shared_ptr<ChannelsPlace> channels_;
 };

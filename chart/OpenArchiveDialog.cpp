@@ -16,6 +16,7 @@
 #include <stdexcept>
 
 #include "archive/Archive.h"
+#include "chart/ArchiveChannelsPlace.h"
 #include "chart/DataContext.h"
 #include "chart/OpenedTables.h"
 
@@ -276,7 +277,7 @@ OwnedDataWindow* OpenArchiveDialog::OpenChosen()
             return nullptr;
         }
         Say(QString());
-        return ShowArchiveWindow(table, name);
+        return ShowArchiveWindow(table, name, ArchiveChannelsPlace(archive_->Target(), archive_->Opening()));
     } catch (const std::exception& error) {
         Say(QStringLiteral("Not opened: ") + ArchiveMessage(error));
         return nullptr;

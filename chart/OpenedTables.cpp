@@ -2,6 +2,8 @@
 
 #include <QFileInfo>
 
+#include "chart/ChannelsPlace.h"
+#include "platform/components/Application.h"
 #include "records/DataSetCsvReader.h"
 
 OwnedDataWindow::OwnedDataWindow(std::shared_ptr<const DataSetTable> owned, const QString& name, QWidget* parent)
@@ -11,9 +13,15 @@ OwnedDataWindow::OwnedDataWindow(std::shared_ptr<const DataSetTable> owned, cons
     CatchUp();
 }
 
-std::unique_ptr<OwnedDataWindow> OpenCsvWindow(const QString& path)
+std::unique_ptr<OwnedDataWindow> OpenCsvWindow(const QString& path, std::shared_ptr<ChannelsPlace> place)
 {
     auto table = std::make_unique<DataSetTable>();
     ReadDataSetsCsvFile(path, *table);
-    return std::make_unique<OwnedDataWindow>(std::move(table), QFileInfo(path).completeBaseName());
+    auto window = std::make_unique<OwnedDataWindow>(std::move(table), QFileInfo(path).completeBaseName());
+    if (!place)
+        place = SettingsFileChannels();
+    QStringList devices;
+    Application().Deliver([&] { devices = place->devices(); }, Application().Sender());
+    window->UseChannels(place, DeviceOfFile(path, devices));
+    return window;
 }

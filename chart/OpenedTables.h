@@ -9,6 +9,8 @@
 #include "chart/DataWindow.h"
 #include "records/DataSetTable.h"
 
+struct ChannelsPlace;
+
 // Holds the table before the window is built and drops it after the window is gone.
 struct OwnedTable {
     explicit OwnedTable(std::shared_ptr<const DataSetTable> owned) : table(std::move(owned)) {}
@@ -23,6 +25,8 @@ public:
     const DataSetTable& OwnTable() const { return *table; }
 };
 
-// Reads a CSV of this program into a window of its own, named after the file. Throws
-// DataSetCsvError (line and column) or std::runtime_error ("Cannot open 'PATH': ...").
-std::unique_ptr<OwnedDataWindow> OpenCsvWindow(const QString& path);
+// Reads a CSV of this program into a window of its own, named after the file, showing the
+// channels that `place` (null: the user's settings file) has for the file's device
+// (DeviceOfFile). Throws DataSetCsvError (line and column) or std::runtime_error ("Cannot
+// open 'PATH': ...").
+std::unique_ptr<OwnedDataWindow> OpenCsvWindow(const QString& path, std::shared_ptr<ChannelsPlace> place = nullptr);

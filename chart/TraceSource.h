@@ -23,8 +23,14 @@ struct TraceSource {
     ChannelId Id() const { return {static_cast<ChannelId::Kind>(kind), index}; }
     std::string Name() const { return Id().Text(); }
     bool IsBit() const { return kind == Kind::Output || kind == Kind::Input || kind == Kind::Alarm; }
-    // Inline: read for every transition while the levels of detail are built and drawn.
+    // The raw value: the levels of detail keep and compare these. Inline: read for every
+    // transition while the levels of detail are built and drawn.
     double ValueOf(const DataSetRecord& row) const { return Id().RawValue(row); }
+    // A counter's value as the chart draws it and its value axis reads: raw x scale + offset,
+    // as the channel's settings say (a bit is drawn on its lane instead).
+    double scale = 1;
+    double offset = 0;
+    double Shown(double raw) const { return raw * scale + offset; }
 };
 
 // The chart's traces in their fixed order: CounterValue0..5, ErrorCounter0..2, then the

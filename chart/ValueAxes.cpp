@@ -32,9 +32,15 @@ void ValueAxes::Fit()
             continue;
         bool any = false;
         double low = 0, high = 1;
+        // The smallest step a trace on the axis takes: one raw count, scaled.
+        double step = 1;
+        bool anyStep = false;
         for (const Trace& trace : traces_) {
             if (trace.Source().IsBit() || !OnSide(trace.Source(), side) || !trace.Graph()->visible())
                 continue;
+            const double scale = std::fabs(trace.Source().scale);
+            step = anyStep ? std::min(step, scale) : scale;
+            anyStep = true;
             // The points drawn for the shown range, from the one before it (a step trace
             // carries that value into the range) to the last one inside it.
             const QSharedPointer<QCPGraphDataContainer> data = trace.Graph()->data();
@@ -45,7 +51,8 @@ void ValueAxes::Fit()
                 any = true;
             }
         }
-        const double margin = std::max(1.0, (high - low) * 0.05);
+        // A flat curve keeps a step of room on either side.
+        const double margin = std::max(step, (high - low) * 0.05);
         rect_->axis(side)->setRange(low - margin, high + margin);
     }
 }

@@ -2,8 +2,8 @@
 // The value axes of the counter plot (counters on the left, error counters on the right).
 // Before every drawing each fits the values its traces show in the time range shown, read from
 // the points the traces draw (their coarse levels, about a few per pixel), never from every
-// row. An axis the user zoomed (Ctrl+wheel over it or the plot) or dragged stays as the user
-// left it until Fit All.
+// row, in the units they are drawn in (raw x scale + offset). An axis the user zoomed
+// (Ctrl+wheel over it or the plot) or dragged stays as the user left it until Fit All.
 #include <QObject>
 
 #include <vector>

@@ -1,5 +1,6 @@
 #include "cli/ArchiveCommands.h"
 
+#include "archive/ArchiveChannels.h"
 #include "archive/ArchiveReader.h"
 #include "chart/ChartFile.h"
 #include "download/RequestRange.h"
@@ -120,9 +121,11 @@ int ExportArchive(const ClientOptions& options, std::ostream& status)
             status << "status: " << exported << " data sets exported\n";
         }
         if (options.chartPath) {
+            // --channels, else the device's channels as the archive keeps them.
             WriteChartFile(table, QString::fromStdString(*options.chartPath),
                            QSize(options.chartWidth, options.chartHeight), options.chartAllBits,
-                           QString::fromStdString(device), ReadChannelsOption(options));
+                           QString::fromStdString(device),
+                           options.channelsPath ? ReadChannelsOption(options) : ArchiveChannels(*archive).Load(*deviceId));
             status << "status: chart written\n";
         }
         return 0;

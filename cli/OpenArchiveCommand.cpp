@@ -2,6 +2,7 @@
 
 #include <QApplication>
 
+#include "chart/ArchiveChannelsPlace.h"
 #include "chart/ArchiveRangeLoad.h"
 #include "chart/OpenedTables.h"
 #include "cli/ArchiveCommands.h"
@@ -30,9 +31,12 @@ OwnedDataWindow* OpenArchiveOption(const ClientOptions& options, std::ostream& s
             return nullptr;
         }
         status << "status: " << table->Size() << " data sets read\n";
-        OwnedDataWindow* window = ShowArchiveWindow(table, device);
+        // --channels, else the device's channels as the archive keeps them.
+        std::optional<ChannelSettings> given;
         if (options.channelsPath)
-            window->SetChannels(ReadChannelsOption(options));
+            given = ReadChannelsOption(options);
+        OwnedDataWindow* window =
+            ShowArchiveWindow(table, device, ArchiveChannelsPlace(archive->Target(), archive->Opening(), given));
         exitStatus = 0;
         return window;
     } catch (const std::exception& error) {

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFileInfo>
 
+#include "chart/ChannelsPlace.h"
 #include "chart/ChartFile.h"
 #include "chart/OpenedTables.h"
 #include "records/AtomicSave.h"
@@ -55,13 +56,11 @@ int ShowOpenedCsv(const ClientOptions& options, std::ostream& status)
 {
     std::unique_ptr<OwnedDataWindow> window;
     try {
-        window = OpenCsvWindow(QString::fromStdString(*options.openPath));
-    } catch (const std::exception& error) {
-        status << "error: " << error.what() << "\n";
-        return 1;
-    }
-    try {
-        window->SetChannels(ReadChannelsOption(options));
+        // --channels, else what the user kept for the file's device.
+        std::optional<ChannelSettings> given;
+        if (options.channelsPath)
+            given = ReadChannelsOption(options);
+        window = OpenCsvWindow(QString::fromStdString(*options.openPath), SettingsFileChannels(given));
     } catch (const std::exception& error) {
         status << "error: " << error.what() << "\n";
         return 1;

@@ -13,7 +13,7 @@
 #include <QWidget>
 
 #include "chart/DataContext.h"
-#include "chart/ChannelsStore.h"
+#include "chart/ChannelsPlace.h"
 #include "chart/DataWindow.h"
 #include "chart/EarlierDownloads.h"
 #include "platform/components/Application.h"
@@ -68,10 +68,19 @@ LogMenu::LogMenu(const LogMenuParts& parts)
     UpdateStopDownload();
     // Connect clears the form's table as designed; its rows live on in the list.
     earlier_ = new EarlierDownloads(EarlierDownloads::DefaultBudgetBytes, this);
+    SetChannelsPlace(SettingsFileChannels());
     parts_.dataSets.KeepRowsOnClear([this](std::unique_ptr<DataSetTable> table) {
         earlier_->Add(std::move(table), endedDevice_, QString::fromStdString(parts_.status.SimpleText()),
                       QDateTime::currentDateTime());
     });
+}
+
+void LogMenu::SetChannelsPlace(std::shared_ptr<ChannelsPlace> place)
+{
+    channelsPlace_ = std::move(place);
+    earlier_->SetChannelsPlace(channelsPlace_);
+    if (chartWindow_)
+        chartWindow_->UseChannels(channelsPlace_, channelsDevice_);
 }
 
 LogMenu::~LogMenu()
@@ -98,10 +107,16 @@ bool LogMenu::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::EnabledChange) {
         UpdateStopDownload();
         // Connect is disabled before it clears the table: the name then is the next device's.
-        if (parts_.connect.Enabled())
+        if (parts_.connect.Enabled()) {
             endedDevice_ = startedDevice_;
-        else
+        } else {
             startedDevice_ = QString::fromStdString(DeviceName());
+            // A download from another device: the data window shows that one's channels.
+            if (chartWindow_ && startedDevice_ != channelsDevice_) {
+                channelsDevice_ = startedDevice_;
+                chartWindow_->UseChannels(channelsPlace_, channelsDevice_);
+            }
+        }
     }
     return QObject::eventFilter(watched, event);
 }
@@ -116,8 +131,8 @@ void LogMenu::OpenChart()
     if (!chartWindow_) {
         chartWindow_ = std::make_unique<DataWindow>(parts_.dataSets);
         chartWindow_->DeviceName = [this] { return QString::fromStdString(DeviceName()); };
-        // --channels, else what the user kept for the device.
-        chartWindow_->SetChannels(Channels.AllDefault() ? LoadDeviceChannels(QString::fromStdString(DeviceName())) : Channels);
+        channelsDevice_ = QString::fromStdString(DeviceName());
+        chartWindow_->UseChannels(channelsPlace_, channelsDevice_);
         // The entries answer their shortcuts in the data window too.
         chartWindow_->addActions({saveLog_, exportDataSets_, chart_, stopDownload_});
         shortcutsFirst_->AddWindow(chartWindow_.get());

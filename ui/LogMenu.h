@@ -13,9 +13,9 @@
 #include "platform/components/Controls.h"
 #include "platform/components/Form.h"
 #include "platform/components/Memo.h"
-#include "records/ChannelSettings.h"
 #include "records/DataSetTable.h"
 
+struct ChannelsPlace;
 class DataWindow;
 class EarlierDownloads;
 class MenuShortcutsFirst;
@@ -69,8 +69,9 @@ public:
     // The name the data window and its files give the device: the --device name, or by
     // default the window's address and port.
     std::function<std::string()> DeviceName;
-    // The channels' names, units and scale the data window shows (--channels).
-    ChannelSettings Channels;
+    // Where the data windows find each device's channels and keep their edits (the archive
+    // in use, or by default the user's settings file; --channels given there).
+    void SetChannelsPlace(std::shared_ptr<ChannelsPlace> place);
 
     void SaveLog();
     void ExportDataSets();
@@ -100,4 +101,6 @@ private:
     EarlierDownloads* earlier_ = nullptr;
     QString startedDevice_;  // the device of the download running or last started
     QString endedDevice_;    // the device of the download that ended last
+    std::shared_ptr<ChannelsPlace> channelsPlace_;
+    QString channelsDevice_;  // whose channels the data window shows
 };

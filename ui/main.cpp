@@ -11,6 +11,7 @@
 #include "download/DataSetCsv.h"
 #include "platform/components/Application.h"
 #include "platform/runtime/StopRequest.h"
+#include "chart/ArchiveChannelsPlace.h"
 #include "cli/ArchiveCommands.h"
 #include "cli/DevicesRun.h"
 #include "ui/FormArchive.h"
@@ -173,7 +174,12 @@ int main(int argc, char* argv[])
         const std::string device = *options.device;
         form.LogMenu1->DeviceName = [device] { return device; };
     }
-    form.LogMenu1->Channels = ReadChannelsOption(options);
+    // The channels of each device: in the archive when one is in use, else in the settings.
+    std::optional<ChannelSettings> givenChannels;
+    if (options.channelsPath)
+        givenChannels = ReadChannelsOption(options);
+    form.LogMenu1->SetChannelsPlace(archive ? ArchiveChannelsPlace(archive->Target(), archive->Opening(), givenChannels)
+                                            : SettingsFileChannels(givenChannels));
     form.Show();
     const int status = app.exec();
     if (csv && !FlushCsv(*csv))

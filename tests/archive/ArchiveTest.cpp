@@ -2,8 +2,10 @@
 // stores, repeated and overlapping downloads, a cut connection, and the schema's versions.
 #include <QSysInfo>
 
+#include "archive/ArchiveChannels.h"
 #include "archive/ArchiveFixture.h"
 #include "archive/ArchiveReader.h"
+#include "archive/ArchiveSchema.h"
 #include "archive/ArchiveRecorder.h"
 #include "ui/FormArchive.h"
 
@@ -198,7 +200,7 @@ TEST_P(ArchiveTest, AFailedCommitIsReportedAndNothingAfterItIsStored)
         if (GetParam() == Backend::Sqlite)
             UseFile(dir.filePath(QStringLiteral("case%1.db").arg(static_cast<int>(found))));
         else
-            Execute("DROP TABLE IF EXISTS data_sets, data_sets_elsewhere, downloads, devices, archive_meta");
+            Execute("DROP TABLE IF EXISTS channels, data_sets, data_sets_elsewhere, downloads, devices, archive_meta");
         Archive archive(Target());
         ArchiveRecorder recorder(archive, archive.DeviceId("plant-1"));
         std::vector<std::string> reported, thrown;
@@ -307,7 +309,7 @@ TEST_P(ArchiveTest, EveryOlderSchemaIsUpgradedKeepingItsDataSetsAndTheirIdentity
         if (GetParam() == Backend::Sqlite)
             UseFile(dir.filePath(QStringLiteral("version%1.db").arg(version)));
         else
-            Execute("DROP TABLE IF EXISTS data_sets, downloads, devices, archive_meta");
+            Execute("DROP TABLE IF EXISTS channels, data_sets, downloads, devices, archive_meta");
         {
             Archive old(Target(), Archive::DefaultBusyTimeoutMs, version);
             const int64_t device = old.DeviceId("plant-1");
@@ -331,10 +333,19 @@ TEST_P(ArchiveTest, EveryOlderSchemaIsUpgradedKeepingItsDataSetsAndTheirIdentity
         EXPECT_EQ(Count("SELECT COUNT(*) FROM data_sets"), 6);
         EXPECT_EQ(upgraded.LastRecordSecs(device), e.TimeSecs);
         // Downloads from before collectors were recorded name none; a new one names this host.
+        const std::string host = QSysInfo::machineHostName().toStdString();
+        const std::string before = version >= CollectorSchemaVersion ? host : "none";
         EXPECT_EQ(Column("SELECT COALESCE(collector, 'none') FROM downloads ORDER BY id"),
-                  (std::vector<std::string>{"none", "none", QSysInfo::machineHostName().toStdString()}));
+                  (std::vector<std::string>{before, before, host}));
         EXPECT_EQ(Column("SELECT value FROM archive_meta WHERE name = 'schema_version'"),
                   std::vector<std::string>{std::to_string(Archive::SchemaVersion)});
+        // The device's channels, kept from now on.
+        ArchiveChannels channels(upgraded);
+        EXPECT_TRUE(channels.Load(device).AllDefault());
+        ChannelSettings named;
+        named.Set({ChannelId::Kind::Counter, 0}, ChannelSetting{"Pump 1 runtime", "h", 1.0 / 3600, 0, true});
+        channels.Keep(device, named);
+        EXPECT_EQ(channels.Load(device), named);
         ExpectIntact();
     }
 }

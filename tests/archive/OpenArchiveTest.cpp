@@ -11,11 +11,15 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTest>
+#include <QTableWidget>
 #include <QTreeWidget>
 
 #include <memory>
 
+#include "archive/ArchiveChannels.h"
 #include "archive/ArchiveFixture.h"
+#include "chart/ChannelsDialog.h"
+#include "chart/DataSetModel.h"
 #include "chart/DataWindow.h"
 #include "chart/OpenArchiveDialog.h"
 #include "chart/OpenedTables.h"
@@ -304,6 +308,36 @@ TEST_P(OpenArchiveTest, ErrorsSayTheArchivesWordsAndNeverAPassword)
     QTest::keyClick(field, Qt::Key_X);
     EXPECT_EQ(list->topLevelItemCount(), 0);
     EXPECT_FALSE(open->isEnabled());
+}
+
+TEST_P(OpenArchiveTest, AWindowFromTheArchiveShowsAndKeepsTheChannelsTheArchiveHasForItsDevice)
+{
+    ChannelSettings kept;
+    kept.Set({ChannelId::Kind::Counter, 0}, ChannelSetting{"Strokes", "k", 0.001, 0, true});
+    {
+        Archive archive(Target());
+        ArchiveChannels(archive).Keep("press-1", kept);
+    }
+    OpenArchiveDialog* dialog = Dialog();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(dialog->SelectDevice("press-1"));
+    dialog->SetRange(RangeChoice::All, {}, {});
+    OwnedDataWindow* opened = dialog->OpenChosen();
+    ASSERT_NE(opened, nullptr) << dialog->MessageText().toStdString();
+    const auto header = [&] {
+        return opened->Model().headerData(DataSetModel::FirstCounterColumn, Qt::Horizontal).toString().toStdString();
+    };
+    EXPECT_EQ(header(), "Strokes [k]");
+    EXPECT_EQ(opened->Model().data(opened->Model().index(100, DataSetModel::FirstCounterColumn)).toString(), "0.7");
+
+    // Edited there: kept in the archive for the device.
+    ChannelsDialog* channels = opened->OpenChannelsDialog();
+    channels->Table().item(0, ChannelsDialog::NameColumn)->setText(QStringLiteral("Press strokes"));
+    channels->accept();
+    EXPECT_EQ(header(), "Press strokes [k]");
+    Archive archive(Target());
+    EXPECT_EQ(ArchiveChannels(archive).Load("press-1").Of({ChannelId::Kind::Counter, 0}).name, "Press strokes");
+    delete opened;
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, OpenArchiveTest, ::testing::Values(Backend::Sqlite, Backend::Postgres), BackendName);

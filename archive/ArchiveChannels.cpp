@@ -1,0 +1,103 @@
+#include "archive/ArchiveChannels.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include <QSqlQuery>
+#include <QVariant>
+
+#include "archive/Archive.h"
+#include "archive/ArchiveSchema.h"
+
+bool ArchiveChannels::Kept() const
+{
+    // Reading out never upgrades: the version found is the one there. Otherwise the archive
+    // was brought up to the version it was opened for.
+    const ArchiveOpening& opening = archive_.Opening();
+    const int version = opening.readOnly ? archive_.FoundSchemaVersion()
+                                         : std::max(archive_.FoundSchemaVersion(), opening.schemaVersion);
+    return version >= ChannelsSchemaVersion;
+}
+
+ChannelSettings ArchiveChannels::Load(int64_t deviceId)
+{
+    ChannelSettings channels;
+    if (!Kept())
+        return channels;
+    archive_.ForEachRow(
+        QStringLiteral("SELECT channel, name, unit, scale, value_offset, shown FROM channels WHERE device_id = ?"),
+        {static_cast<qlonglong>(deviceId)}, [&](const QSqlQuery& row) {
+            const auto id = ChannelId::Parse(row.value(0).toString().toStdString());
+            if (!id)
+                return;
+            ChannelSetting setting;
+            setting.name = row.value(1).toString().toStdString();
+            setting.unit = row.value(2).toString().toStdString();
+            setting.scale = row.value(3).toDouble();
+            setting.offset = row.value(4).toDouble();
+            setting.shown = row.value(5).toBool();
+            try {
+                channels.Set(*id, setting);
+            } catch (const std::invalid_argument&) {
+                // Left at its default, as a damaged entry of the settings file is.
+            }
+        });
+    return channels;
+}
+
+ChannelSettings ArchiveChannels::Load(const std::string& device)
+{
+    if (!Kept())
+        return {};
+    const auto id = archive_.FindDevice(device);
+    return id ? Load(*id) : ChannelSettings();
+}
+
+void ArchiveChannels::CheckWritable() const
+{
+    const std::string where = archive_.Target().DisplayName();
+    if (archive_.Opening().readOnly)
+        throw ArchiveError("Cannot keep the channels in the archive " + where + ": it is open for reading only.");
+    if (!Kept())
+        throw ArchiveError("Cannot keep the channels in the archive " + where + ": its schema is older than version " +
+                           std::to_string(ChannelsSchemaVersion) + ".");
+}
+
+void ArchiveChannels::Keep(int64_t deviceId, const ChannelSettings& channels)
+{
+    CheckWritable();
+    archive_.Ready();
+    archive_.InTransaction([&] {
+        archive_.Run(QStringLiteral("DELETE FROM channels WHERE device_id = ?"), {static_cast<qlonglong>(deviceId)},
+                     "write to");
+        for (const ChannelId id : AllChannels()) {
+            const ChannelSetting& setting = channels.Of(id);
+            if (setting.IsDefault())
+                continue;
+            archive_.Run(QStringLiteral("INSERT INTO channels (device_id, channel, name, unit, scale, value_offset, "
+                                        "shown) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                         {static_cast<qlonglong>(deviceId), QString::fromStdString(id.Text()),
+                          QString::fromStdString(setting.name), QString::fromStdString(setting.unit), setting.scale,
+                          setting.offset, setting.shown},
+                         "write to");
+        }
+    });
+}
+
+void ArchiveChannels::Keep(const std::string& device, const ChannelSettings& channels)
+{
+    CheckWritable();
+    Keep(archive_.DeviceId(device), channels);
+}
+
+std::vector<std::string> ArchiveChannels::Devices()
+{
+    std::vector<std::string> names;
+    if (!Kept())
+        return names;
+    archive_.ForEachRow(QStringLiteral("SELECT DISTINCT d.name FROM channels c JOIN devices d ON d.id = c.device_id"), {},
+                        [&](const QSqlQuery& row) { names.push_back(row.value(0).toString().toStdString()); });
+    // By the name's bytes, the same on both back ends whatever the server's collation.
+    std::sort(names.begin(), names.end());
+    return names;
+}

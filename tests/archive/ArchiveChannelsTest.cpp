@@ -1,0 +1,229 @@
+// The channels kept in the archive on both back ends: what is kept comes back exactly, reads
+// as plain rows in SQL, is replaced whole, and an archive read as it is (older, or read only)
+// is never asked for a table it may not have. The window of a run with --archive keeps its
+// edits there, and reading out draws its chart in them.
+#include <QTableWidget>
+
+#include "archive/ArchiveChannels.h"
+#include "archive/ArchiveSchema.h"
+#include "archive/ProgramFixture.h"
+#include "chart/ChannelsDialog.h"
+#include "chart/ChannelsStore.h"
+#include "chart/DataSetModel.h"
+#include "chart/DataWindow.h"
+#include "records/ChannelSettingsFile.h"
+#include "support/FileText.h"
+#include "chart/ArchiveChannelsPlace.h"
+#include "ui/LogMenu.h"
+
+namespace {
+
+class ArchiveChannelsTest : public ArchiveProgramFixture {
+protected:
+    static ChannelSettings Press()
+    {
+        return ReadChannelSettings("[CounterValue0]\nname=Pump 1 runtime\nunit=h\nscale=0.000277777778\n"
+                                   "[CounterValue3]\nscale=-0.1\noffset=273.15\nunit=\xC2\xB0" "C\n"
+                                   "[ErrorCounter1]\nshown=false\n"
+                                   "[Outputs.3]\nname=Valve 3 \xE2\x80\x93 north\n"
+                                   "[Alarms.31]\nname=<b>Door</b> & 'gate'\n");
+    }
+
+    static ArchiveOpening ReadOnly()
+    {
+        ArchiveOpening opening;
+        opening.readOnly = true;
+        return opening;
+    }
+};
+
+TEST_P(ArchiveChannelsTest, ChannelsAreKeptPerDeviceAsRowsAQueryCanJoin)
+{
+    Archive archive(Target());
+    ArchiveChannels channels(archive);
+    EXPECT_TRUE(channels.Kept());
+    channels.Keep("press-1", Press());
+    ChannelSettings other;
+    other.Set({ChannelId::Kind::Input, 0}, ChannelSetting{"Start", "", 1, 0, true});
+    channels.Keep("press-2", other);
+
+    // Every value back exactly, the scale's last digits and all, for each device its own.
+    EXPECT_EQ(channels.Load("press-1"), Press());
+    EXPECT_EQ(channels.Load("press-2"), other);
+    EXPECT_TRUE(channels.Load("press-3").AllDefault());
+    EXPECT_FALSE(archive.FindDevice("press-3")) << "loading registered a device";
+    EXPECT_EQ(channels.Devices(), (std::vector<std::string>{"press-1", "press-2"}));
+
+    // A row a channel with a setting, under the CSV's names, as a query reads them.
+    EXPECT_EQ(Column("SELECT c.channel || '|' || c.name || '|' || c.unit FROM channels c "
+                     "JOIN devices d ON d.id = c.device_id WHERE d.name = 'press-1' ORDER BY c.channel"),
+              (std::vector<std::string>{"Alarms.31|<b>Door</b> & 'gate'|", "CounterValue0|Pump 1 runtime|h",
+                                        "CounterValue3||\xC2\xB0" "C", "ErrorCounter1||",
+                                        "Outputs.3|Valve 3 \xE2\x80\x93 north|"}));
+    EXPECT_EQ(Column("SELECT CAST(7200 * scale + value_offset AS INTEGER) FROM channels WHERE channel = 'CounterValue0'"),
+              std::vector<std::string>{"2"});
+    EXPECT_EQ(Column("SELECT channel FROM channels WHERE NOT shown"), std::vector<std::string>{"ErrorCounter1"});
+
+    // Kept again: replaced whole, the channels back at their default gone.
+    ChannelSettings fewer = Press();
+    fewer.Set({ChannelId::Kind::Output, 3}, ChannelSetting());
+    fewer.Set({ChannelId::Kind::ErrorCounter, 1}, ChannelSetting());
+    channels.Keep("press-1", fewer);
+    EXPECT_EQ(channels.Load("press-1"), fewer);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM channels c JOIN devices d ON d.id = c.device_id WHERE d.name = 'press-1'"), 3);
+    channels.Keep("press-1", ChannelSettings());
+    EXPECT_EQ(channels.Devices(), std::vector<std::string>{"press-2"});
+    EXPECT_EQ(channels.Load("press-2"), other);
+    if (GetParam() == Backend::Sqlite) {
+        EXPECT_EQ(Column("PRAGMA integrity_check"), std::vector<std::string>{"ok"});
+    }
+}
+
+TEST_P(ArchiveChannelsTest, RowsWrittenByHandTakeTheDefaultsAndThoseNoSettingCanBeArePassedOver)
+{
+    Archive archive(Target());
+    const int64_t device = archive.DeviceId("press-1");
+    const QString id = QString::number(device);
+    // Columns left out take the defaults; the rest as a user's SQL might leave them.
+    Execute("INSERT INTO channels (device_id, channel, name) VALUES (" + id + ", 'CounterValue1', 'Feed')");
+    Execute("INSERT INTO channels (device_id, channel, unit, scale) VALUES (" + id + ", 'CounterValue2', 'l', 0.5)");
+    Execute("INSERT INTO channels (device_id, channel, scale) VALUES (" + id + ", 'CounterValue4', 0)");
+    Execute("INSERT INTO channels (device_id, channel, scale) VALUES (" + id + ", 'Outputs.1', 2)");
+    Execute("INSERT INTO channels (device_id, channel, name) VALUES (" + id + ", 'Outputs.16', 'none')");
+    Execute("INSERT INTO channels (device_id, channel, name) VALUES (" + id + ", 'counterValue5', 'case')");
+    Execute("INSERT INTO channels (device_id, channel, name) VALUES (" + id + ", 'Inputs.2', ' padded')");
+
+    ChannelSettings expected;
+    expected.Set({ChannelId::Kind::Counter, 1}, ChannelSetting{"Feed", "", 1, 0, true});
+    expected.Set({ChannelId::Kind::Counter, 2}, ChannelSetting{"", "l", 0.5, 0, true});
+    EXPECT_EQ(ArchiveChannels(archive).Load(device), expected);
+}
+
+TEST_P(ArchiveChannelsTest, AnArchiveReadAsItIsIsNeverAskedForTheTableItMayLack)
+{
+    {
+        Archive old(Target(), Archive::DefaultBusyTimeoutMs, ChannelsSchemaVersion - 1);
+        old.DeviceId("press-1");
+        ArchiveChannels channels(old);
+        EXPECT_FALSE(channels.Kept());
+        EXPECT_THROW(channels.Keep("press-1", Press()), ArchiveError);
+    }
+    {
+        Archive reading(Target(), ReadOnly());
+        ArchiveChannels channels(reading);
+        EXPECT_FALSE(channels.Kept());
+        EXPECT_TRUE(channels.Load("press-1").AllDefault());
+        EXPECT_TRUE(channels.Devices().empty());
+    }
+    EXPECT_EQ(Column("SELECT value FROM archive_meta WHERE name = 'schema_version'"),
+              std::vector<std::string>{std::to_string(ChannelsSchemaVersion - 1)});
+
+    {
+        Archive upgraded(Target());
+        ArchiveChannels(upgraded).Keep("press-1", Press());
+    }
+    Archive reading(Target(), ReadOnly());
+    ArchiveChannels channels(reading);
+    EXPECT_EQ(channels.Load("press-1"), Press());
+    try {
+        channels.Keep("press-1", ChannelSettings());
+        ADD_FAILURE() << "kept while reading only";
+    } catch (const ArchiveError& error) {
+        EXPECT_NE(std::string(error.what()).find("open for reading only"), std::string::npos) << error.what();
+    }
+    EXPECT_EQ(channels.Load("press-1"), Press());
+}
+
+TEST_P(ArchiveChannelsTest, TheWindowOfARunWithAnArchiveKeepsItsChannelsThereEvenWhileRowsAreStored)
+{
+    Archive archive(Target());
+    form->LogMenu1->DeviceName = [] { return std::string("plant-1"); };
+    form->LogMenu1->SetChannelsPlace(ArchiveChannelsPlace(archive.Target(), archive.Opening()));
+    ArchiveChannels(archive).Keep("plant-1", Press());
+    StartSimulator(Logger(3));
+    Download();
+    form->LogMenu1->OpenChart();
+    DataWindow* window = form->LogMenu1->Chart();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->Model().headerData(DataSetModel::FirstCounterColumn, Qt::Horizontal).toString().toStdString(),
+              "Pump 1 runtime [h]");
+
+    // Edited while a transaction of data sets is open on the run's own connection.
+    const int64_t device = archive.DeviceId("plant-1");
+    const int64_t download = archive.BeginDownload(device, {});
+    DataSetRecord row;
+    row.TimeSecs = May2010 + 7;
+    if (archive.Pipelined())
+        archive.Send(device, download, &row, 1);
+    ChannelsDialog* dialog = window->OpenChannelsDialog();
+    dialog->Table().item(0, ChannelsDialog::NameColumn)->setText(QStringLiteral("Pump 1"));
+    dialog->accept();
+    EXPECT_TRUE(errors.empty()) << errors.front();
+    if (archive.Pipelined()) {
+        size_t added = 0;
+        archive.SendCommit(download, 1, [&](size_t rows, const ArchiveError* error) {
+            EXPECT_EQ(error, nullptr) << error->what();
+            added = rows;
+        });
+        archive.Wait();
+        EXPECT_EQ(added, 1u);
+    }
+    ChannelSettings edited = Press();
+    ChannelSetting pump = edited.Of({ChannelId::Kind::Counter, 0});
+    pump.name = "Pump 1";
+    edited.Set({ChannelId::Kind::Counter, 0}, pump);
+    EXPECT_EQ(ArchiveChannels(archive).Load("plant-1"), edited);
+    EXPECT_TRUE(LoadDeviceChannels(QStringLiteral("plant-1")).AllDefault()) << "kept in the settings file too";
+
+    // An archive out of reach: the window shows the ids (and says why), then the edits, and
+    // why they were not kept.
+    form->LogMenu1->SetChannelsPlace(
+        ArchiveChannelsPlace(ParseArchiveTarget(dir.filePath("gone/archive.db").toStdString()), archive.Opening()));
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("There is no archive at"), std::string::npos) << errors[0];
+    errors.clear();
+    dialog = window->OpenChannelsDialog();
+    dialog->Table().item(0, ChannelsDialog::NameColumn)->setText(QStringLiteral("Pump 2"));
+    dialog->accept();
+    EXPECT_EQ(window->Model().headerData(DataSetModel::FirstCounterColumn, Qt::Horizontal).toString().toStdString(),
+              "Pump 2");
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("gone"), std::string::npos) << errors[0];
+}
+
+TEST_P(ArchiveChannelsTest, ReadingOutDrawsTheChartInTheKeptChannelsUnlessOthersAreGiven)
+{
+    {
+        Archive archive(Target());
+        const int64_t device = archive.DeviceId("plant-1");
+        DataSetRecord row;
+        row.TimeSecs = May2010 + 60;
+        row.CounterValue[0] = 7200;
+        archive.Store(device, archive.BeginDownload(device, {}), {row}, 1);
+        ArchiveChannels(archive).Keep("plant-1", Press());
+    }
+    const QString csv = dir.filePath("out.csv");
+    const QString svg = dir.filePath("out.svg");
+    const QStringList arguments{"--archive", QString::fromStdString(target), "--device", "plant-1", "--export", csv,
+                                "--chart", svg};
+    Outcome outcome = Run(arguments);
+    ASSERT_EQ(outcome.exitStatus, 0) << outcome.err;
+    EXPECT_NE(ReadFileText(svg).find(">Pump 1 runtime [h]<"), std::string::npos);
+    EXPECT_NE(File(csv).find(",7200,"), std::string::npos) << "the CSV keeps the raw values";
+
+    const QString given = dir.filePath("given.ini");
+    {
+        QFile file(given);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("[CounterValue0]\nname=Given name\n");
+    }
+    outcome = Run(QStringList(arguments) << "--channels" << given);
+    ASSERT_EQ(outcome.exitStatus, 0) << outcome.err;
+    EXPECT_NE(ReadFileText(svg).find(">Given name<"), std::string::npos);
+    EXPECT_EQ(ReadFileText(svg).find("Pump 1 runtime"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, ArchiveChannelsTest, ::testing::Values(Backend::Sqlite, Backend::Postgres),
+                         BackendName);
+
+}  // namespace
