@@ -43,7 +43,6 @@ size_t Extremes(size_t count, ValueAt valueAt, std::array<size_t, 4>& picks)
 void TraceLevels::Insert(uint32_t row, double time)
 {
     // After every transition of the same time, as the data set arrived after them.
-    alternates_ = false;
     if (rowsAreTable_) {
         // From now on level 0 needs its own order.
         rows_.resize(tableRows_);
@@ -63,7 +62,6 @@ void TraceLevels::Clear()
     coarse_.clear();
     lastTime_ = 0;
     changedFrom_ = 0;
-    alternates_ = true;
 }
 
 size_t TraceLevels::FindRow(double time, bool after) const
@@ -84,14 +82,7 @@ void TraceLevels::SummarizeRows(size_t start, size_t count, GrowingArray<uint32_
 {
     const auto rowOf = [this, start](size_t i) { return RowAt(start + i); };
     std::array<size_t, 4> picks{};
-    size_t taken = 0;
-    if (source_.IsBit() && alternates_ && count > 1) {
-        // The first two rows hold both values; no other row needs to be read.
-        picks = {0, 1, count - 1, 0};
-        taken = count > 2 ? 3 : 2;
-    } else {
-        taken = Extremes(count, [this, &rowOf](size_t i) { return ValueOf(rowOf(i)); }, picks);
-    }
+    const size_t taken = Extremes(count, [this, &rowOf](size_t i) { return ValueOf(rowOf(i)); }, picks);
     for (size_t i = 0; i < taken; ++i)
         out.push_back(rowOf(picks[i]));
 }

@@ -96,6 +96,4 @@ private:
     std::vector<Coarse> coarse_;  // levels 1, 2, ...
     double lastTime_ = 0;         // of level 0's last transition
     size_t changedFrom_ = 0;      // the first transition of level 0 taken or moved since the last Update
-    // Every transition of a bit taken in time order: level 0's values alternate.
-    bool alternates_ = true;
 };
