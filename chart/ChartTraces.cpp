@@ -81,15 +81,16 @@ void Trace::ShowBitDetail(const BitColumns& columns)
             if (!(counts.ones & mask))
                 continue;
             const size_t from = columns.edges[c], to = columns.edges[c + 1];
-            const size_t change = bits.FirstChange(from, to, bit_);
-            const double value = valueAt(change);
-            add(change, value);
             if (counts.twos & mask) {
-                // More changes than the pixel shows: both values, then the one the pixel ends with.
-                add(change, 1 - value);
-                const size_t lastChange = bits.LastChange(from, to, bit_);
-                add(lastChange, valueAt(lastChange));
+                // More changes than the pixel shows (a band covers it): both values, ending
+                // with the one its last data set holds; no change needs to be looked up.
+                const double end = valueAt(to - 1);
+                add(from, 1 - end);
+                add(to - 1, end);
+                continue;
             }
+            const size_t change = bits.FirstChange(from, to, bit_);
+            add(change, valueAt(change));
         }
         // And the change after the last, so it leaves the plot; else the last value runs on.
         const size_t after = bits.FirstChange(last, bits.Size(), bit_);
