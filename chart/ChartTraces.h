@@ -1,13 +1,13 @@
 #pragma once
-// The curves of the chart: a bit trace keeps its transitions, the rows where the bit takes a
-// new value, plus one end point that carries the last value to the latest data set. Bits
-// change rarely in real logs, so this stays far smaller than a point per data set. A counter
-// trace reads every row of the table: a counter may change with every data set, and the
-// table already holds its values.
+// The curves of the chart: a counter trace reads every row of the table (a counter may change
+// with every data set, and the table already holds its values) through its levels of detail.
+// A bit trace reads where its bit changes from the blocks all bits share (BitChanges), and
+// carries its last value on to the latest data set.
 #include <cstddef>
 #include <utility>
 #include <vector>
 
+#include "chart/BitChanges.h"
 #include "chart/TraceLevels.h"
 #include "chart/TraceSource.h"
 
@@ -20,8 +20,9 @@ class Trace {
 public:
     static constexpr double BitHeight = 0.7;
 
-    // The transitions' times and values are read from `table`, which must outlive the trace.
-    Trace(TraceSource source, QCPGraph* graph, const DataSetTable& table);
+    // The transitions' times and values are read from `table`, a bit trace's through `bits`;
+    // both must outlive the trace.
+    Trace(TraceSource source, QCPGraph* graph, const DataSetTable& table, const BitChanges* bits = nullptr);
 
     const TraceSource& Source() const { return source_; }
     // The smallest and largest value taken (valid once a point is held).
@@ -33,17 +34,17 @@ public:
     size_t Changes() const { return changes_; }
 
     // The time of the first point (valid once a point is held).
-    double FirstTime() const { return levels_.TimeOf(levels_.RowAt(0)); }
+    double FirstTime() const;
 
     // The transitions in the times `from`..`to`: how often a bit changed in a pixel's time.
-    size_t ChangesBetween(double from, double to) const { return levels_.CountBetween(from, to); }
+    size_t ChangesBetween(double from, double to) const;
 
     // Takes the value of the table's row `row` at `time`: a transition when it differs from
     // the last one. Rows are taken in the table's order. Drawn after the next Extend.
     void Add(uint32_t row, double time, double value)
     {
         if (!empty_ && value == last_) {
-            if (levels_.TakesEveryRow())
+            if (!bits_)
                 levels_.Add(row, time);
             return;
         }
@@ -54,17 +55,21 @@ public:
             min_ = value < min_ ? value : min_;
             max_ = value > max_ ? value : max_;
         }
-        levels_.Add(row, time);
+        if (!bits_)
+            levels_.Add(row, time);
         empty_ = false;
         last_ = value;
     }
     // Carries the last value on to `time`, the latest data set's, and brings the levels of
     // detail up to date with the transitions taken.
     void Extend(double time);
-    // Room for `more` transitions, for a large batch of rows.
-    void Reserve(size_t more) { levels_.Reserve(more); }
     // Gives the graph the points of the times `from`..`to`, at the detail `pixels` pixels show.
     void ShowDetailFor(double from, double to, int pixels);
+    // A bit trace: gives the graph the points of what `columns` show, the change before and
+    // after them, and in a column where the bit changes more than once both its values.
+    void ShowBitDetail(const BitColumns& columns);
+    // A bit trace's bit among those BitChanges keeps; -1 for a counter.
+    int Bit() const { return bit_; }
     void Clear();
     // Moves a bit trace to another lane of the timing diagram.
     void SetLane(double lane);
@@ -87,7 +92,9 @@ private:
     TraceSource source_;
     QCPGraph* graph_;
     const DataSetTable* table_;
-    TraceLevels levels_;
+    TraceLevels levels_;  // a counter's
+    const BitChanges* bits_;  // a bit trace's
+    int bit_;
     bool empty_ = true;
     double last_ = 0;       // the last value taken
     double min_ = 0, max_ = 0;

@@ -20,6 +20,7 @@
 #include "chart/ChartCursor.h"
 #include "chart/CursorPair.h"
 #include "chart/DataContext.h"
+#include "chart/LaneBands.h"
 #include "chart/ChartPage.h"
 #include "chart/ChartPlot.h"
 #include "chart/SeriesMenu.h"
@@ -89,7 +90,8 @@ void ChartView::BuildPlot()
     bitRect_ = chart.bits;
     legend_ = chart.legend;
     for (const TraceSource& source : ChartTraceSources())
-        traces_.emplace_back(source, AddTraceGraph(chart, source), table_);
+        traces_.emplace_back(source, AddTraceGraph(chart, source), table_, &bitChanges_);
+    bands_ = new LaneBands(bitRect_);
     changesAtLayout_.assign(traces_.size(), 0);
     laneFont_ = bitRect_->axis(QCPAxis::atLeft)->tickLabelFont();
     Relayout();
@@ -184,6 +186,7 @@ void ChartView::TakeNewRows(int budgetMs)
     while (rowsShown_ < table_.Size()) {
         const size_t to = budgetMs < 0 ? table_.Size() : std::min(table_.Size(), rowsShown_ + IntakeSliceRows);
         AddRowsToTraces(traces_, table_, rowsShown_, to, lastTime_);
+        bitChanges_.Take(to);
         rowsShown_ = to;
         for (Trace& trace : traces_)
             trace.Extend(lastTime_);
@@ -210,9 +213,13 @@ void ChartView::FollowTurn()
 void ChartView::PrepareDrawing(int pixels)
 {
     const QCPRange keys = counterRect_->axis(QCPAxis::atBottom)->range();
+    const int width = std::max(pixels, exportPixels_);
     for (Trace& trace : traces_)
-        if (trace.Graph()->visible())
-            trace.ShowDetailFor(keys.lower, keys.upper, std::max(pixels, exportPixels_));
+        if (trace.Bit() < 0 && trace.Graph()->visible())
+            trace.ShowDetailFor(keys.lower, keys.upper, width);
+    // The lanes in columns of the plot's width, a little narrower than their pixels (the
+    // axis rect's own width is known only once the drawing has laid it out).
+    ShowBitLanes(traces_, bitChanges_, keys.lower, keys.upper, width, *bands_);
     valueAxes_->Fit();
 }
 
@@ -220,6 +227,7 @@ void ChartView::ClearTraces()
 {
     for (Trace& trace : traces_)
         trace.Clear();
+    bitChanges_.Clear();
     rowsShown_ = 0;
     sizeAtLastTurn_ = 0;
     lastTime_ = 0;

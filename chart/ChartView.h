@@ -21,6 +21,7 @@
 
 class ChartCursor;
 class CursorPair;
+class LaneBands;
 class QCPPainter;
 class QScrollBar;
 class QCPAxisRect;
@@ -47,6 +48,8 @@ public:
     // The tooltip over a bit lane where it changes more often than the pixels show: "Outputs.3:
     // 12 changes from ... to ...", empty elsewhere.
     QString LaneChangesText() const { return laneChanges_; }
+    // The bands over the lanes where they change more often than a pixel shows.
+    const LaneBands& DenseBands() const { return *bands_; }
     // The scroll bar of the bit lanes, shown when they do not all fit.
     QScrollBar* LaneScrollBar() const { return laneScroll_; }
 
@@ -137,11 +140,13 @@ private:
     void ShowLaneChanges(const QPointF& at);
 
     const DataSetTable& table_;
+    BitChanges bitChanges_{table_};  // where the bit traces change
     int subscription_ = 0;
     QCustomPlot* plot_ = nullptr;
     QCPAxisRect* counterRect_ = nullptr;
     QCPAxisRect* bitRect_ = nullptr;
     QCPLegend* legend_ = nullptr;
+    LaneBands* bands_ = nullptr;
     CursorPair* cursors_ = nullptr;
     std::unique_ptr<ChartCursor> cursor_;
     QString device_;

@@ -37,16 +37,6 @@ void ForEachChangedBit(const std::array<uint32_t, 3>& changed, Bit bit)
 
 void AddRowsToTraces(std::vector<Trace>& traces, const DataSetTable& table, size_t from, size_t to, double& lastTime)
 {
-    // A large batch (opening over a whole download): room for each bit trace's transitions at
-    // once, counted first, rather than growing step by step. Counter traces read the table.
-    if (to - from > DataSetTable::ChunkRows) {
-        std::vector<size_t> bitChanges(traces.size(), 0);
-        for (size_t i = from; i < to; ++i)
-            ForEachChangedBit(ChangedBits(table.Row(i), i > 0 ? &table.Row(i - 1) : nullptr),
-                              [&bitChanges](size_t trace) { ++bitChanges[trace]; });
-        for (size_t k = CounterTraces; k < traces.size(); ++k)
-            traces[k].Reserve(bitChanges[k]);
-    }
     for (size_t i = from; i < to; ++i) {
         const DataSetRecord& row = table.Row(i);
         const double time = ChartTime(row, table.UtcOffset(i));

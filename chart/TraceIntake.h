@@ -1,6 +1,6 @@
 #pragma once
 // Takes rows of the table into the chart's traces: every row into each counter trace, and into
-// a bit trace only the rows where that bit changed.
+// a bit trace only the rows where that bit changed (it counts them; BitChanges keeps where).
 #include <cstddef>
 #include <vector>
 

@@ -43,7 +43,6 @@ size_t Extremes(size_t count, ValueAt valueAt, std::array<size_t, 4>& picks)
 void TraceLevels::Insert(uint32_t row, double time)
 {
     // After every transition of the same time, as the data set arrived after them.
-    alternates_ = false;
     if (rowsAreTable_) {
         // From now on level 0 needs its own order.
         rows_.resize(tableRows_);
@@ -63,7 +62,6 @@ void TraceLevels::Clear()
     coarse_.clear();
     lastTime_ = 0;
     changedFrom_ = 0;
-    alternates_ = true;
 }
 
 size_t TraceLevels::FindRow(double time, bool after) const
@@ -80,32 +78,20 @@ size_t TraceLevels::FindRow(double time, bool after) const
     return low;
 }
 
-void TraceLevels::SummarizeRows(size_t start, size_t count, GrowingArray<Point>& out) const
+void TraceLevels::SummarizeRows(size_t start, size_t count, GrowingArray<uint32_t>& out) const
 {
     const auto rowOf = [this, start](size_t i) { return RowAt(start + i); };
     std::array<size_t, 4> picks{};
-    size_t taken = 0;
-    if (source_.IsBit() && alternates_ && count > 1) {
-        // The first two rows hold both values; no other row needs to be read.
-        picks = {0, 1, count - 1, 0};
-        taken = count > 2 ? 3 : 2;
-    } else {
-        taken = Extremes(count, [this, &rowOf](size_t i) { return ValueOf(rowOf(i)); }, picks);
-    }
-    // QCPGraphData's constructors live in the library: a copy made here is filled in instead.
-    Point point = out.empty() ? Point(0, 0) : out.back();
-    for (size_t i = 0; i < taken; ++i) {
-        point.key = TimeOf(rowOf(picks[i]));
-        point.value = ValueOf(rowOf(picks[i]));
-        out.push_back(point);
-    }
+    const size_t taken = Extremes(count, [this, &rowOf](size_t i) { return ValueOf(rowOf(i)); }, picks);
+    for (size_t i = 0; i < taken; ++i)
+        out.push_back(rowOf(picks[i]));
 }
 
 void TraceLevels::Update()
 {
     size_t from = changedFrom_;  // the first point changed in the level below
     for (size_t k = 0;; ++k) {   // coarse_[k] summarizes level k
-        const size_t below = k == 0 ? Size() : coarse_[k - 1].points.size();
+        const size_t below = k == 0 ? Size() : coarse_[k - 1].rows.size();
         if (below <= LevelFloor) {
             coarse_.resize(k);
             break;
@@ -117,21 +103,21 @@ void TraceLevels::Update()
         Coarse& level = coarse_[k];
         // The blocks from the one holding the first changed point on are summarized again.
         const size_t block = from / Fan;
-        const size_t keep = block < level.blockStart.size() ? level.blockStart[block] : level.points.size();
+        const size_t keep = block < level.blockStart.size() ? level.blockStart[block] : level.rows.size();
         level.blockStart.resize(block);
-        level.points.resize(keep);
-        ReserveFor(level.points, keep + (below - block * Fan + Fan - 1) / Fan * 4);
+        level.rows.resize(keep);
+        ReserveFor(level.rows, keep + (below - block * Fan + Fan - 1) / Fan * 4);
         for (size_t start = block * Fan; start < below; start += Fan) {
-            level.blockStart.push_back(static_cast<uint32_t>(level.points.size()));
+            level.blockStart.push_back(static_cast<uint32_t>(level.rows.size()));
             const size_t count = std::min(Fan, below - start);
             if (k == 0) {
-                SummarizeRows(start, count, level.points);
+                SummarizeRows(start, count, level.rows);
             } else {
-                const Point* points = coarse_[k - 1].points.data() + start;
+                const uint32_t* rows = coarse_[k - 1].rows.data() + start;
                 std::array<size_t, 4> picks{};
-                const size_t taken = Extremes(count, [points](size_t i) { return points[i].value; }, picks);
+                const size_t taken = Extremes(count, [this, rows](size_t i) { return ValueOf(rows[i]); }, picks);
                 for (size_t i = 0; i < taken; ++i)
-                    level.points.push_back(points[picks[i]]);
+                    level.rows.push_back(rows[picks[i]]);
             }
         }
         from = keep;
@@ -139,43 +125,48 @@ void TraceLevels::Update()
     changedFrom_ = Size();
 }
 
+QVector<QCPGraphData> TraceLevels::PointsOfRows(const uint32_t* rows, size_t begin, size_t end) const
+{
+    QVector<QCPGraphData> out;
+    out.reserve(static_cast<qsizetype>(end - begin) + 1);
+    QCPGraphData point(0, 0);  // filled in for each row: its constructor is not inline
+    for (size_t i = begin; i < end; ++i) {
+        const uint32_t row = rows ? rows[i] : RowAt(i);
+        point.key = TimeOf(row);
+        point.value = ValueOf(row);
+        out.append(point);
+    }
+    return out;
+}
+
 QVector<QCPGraphData> TraceLevels::PointsToDraw(double from, double to, int pixels, bool& reachesEnd) const
 {
     const size_t dense = Fan * static_cast<size_t>(std::max(pixels, 1));
-    QVector<QCPGraphData> out;
     // Level 0 where it is not denser than that.
     const size_t firstRow = FindRow(from, false), endRow = FindRow(to, true);
     if (coarse_.empty() || endRow - firstRow < dense) {
         const size_t begin = firstRow - (firstRow > 0 ? 1 : 0);
         const size_t end = endRow + (endRow < Size() ? 1 : 0);
-        out.reserve(static_cast<qsizetype>(end - begin) + 1);
-        QCPGraphData point(0, 0);  // filled in for each row: its constructor is not inline
-        for (size_t i = begin; i < end; ++i) {
-            point.key = TimeOf(RowAt(i));
-            point.value = ValueOf(RowAt(i));
-            out.append(point);
-        }
         reachesEnd = end == Size();
-        return out;
+        return PointsOfRows(nullptr, begin, end);
     }
-    const GrowingArray<Point>* points = nullptr;
+    const GrowingArray<uint32_t>* rows = nullptr;
     size_t begin = 0, end = 0;
     for (size_t k = 0;; ++k) {
-        points = &coarse_[k].points;
+        rows = &coarse_[k].rows;
         begin = static_cast<size_t>(
-            std::lower_bound(points->begin(), points->end(), from, [](const Point& p, double t) { return p.key < t; }) -
-            points->begin());
+            std::lower_bound(rows->begin(), rows->end(), from,
+                             [this](uint32_t row, double t) { return TimeOf(row) < t; }) -
+            rows->begin());
         end = static_cast<size_t>(
-            std::upper_bound(points->begin(), points->end(), to, [](double t, const Point& p) { return t < p.key; }) -
-            points->begin());
+            std::upper_bound(rows->begin(), rows->end(), to,
+                             [this](double t, uint32_t row) { return t < TimeOf(row); }) -
+            rows->begin());
         if (k + 1 == coarse_.size() || end - begin < dense)
             break;
     }
     begin -= begin > 0 ? 1 : 0;
-    end += end < points->size() ? 1 : 0;
-    out.reserve(static_cast<qsizetype>(end - begin) + 1);
-    out.append(QVector<QCPGraphData>(points->begin() + static_cast<std::ptrdiff_t>(begin),
-                                     points->begin() + static_cast<std::ptrdiff_t>(end)));
-    reachesEnd = end == points->size();
-    return out;
+    end += end < rows->size() ? 1 : 0;
+    reachesEnd = end == rows->size();
+    return PointsOfRows(rows->data(), begin, end);
 }

@@ -4,8 +4,9 @@
 // the table it came from (4 bytes; the table holds its time and value), or, for a trace that
 // takes every row, nothing at all while the rows come in time order: level 0 is then the
 // table itself. Each coarser level keeps, of every 16 points of the level below, the first,
-// the lowest, the highest and the last, in time order, with their times and values, so
-// drawing it reads no scattered rows.
+// the lowest, the highest and the last, in time order, as rows of the table (4 bytes a point:
+// the table already holds their times and values, and a million data sets would otherwise
+// keep tens of megabytes of copies).
 // A coarser level is drawn only where its blocks are narrower than a pixel, so the picture is
 // the one of every transition.
 #include <algorithm>
@@ -59,12 +60,6 @@ public:
         lastTime_ = time;
     }
     void Clear();
-    // Room for `more` transitions, so a large batch is taken without copying the ones held.
-    void Reserve(size_t more)
-    {
-        if (!rowsAreTable_)
-            ReserveFor(rows_, rows_.size() + more);
-    }
     // Brings the coarser levels up to date with the transitions taken.
     void Update();
 
@@ -77,10 +72,8 @@ public:
     size_t CountBetween(double from, double to) const { return FindRow(to, true) - FindRow(from, true); }
 
 private:
-    // Drawn by copying a slice: kept in the graph's own point type.
-    using Point = QCPGraphData;
     struct Coarse {
-        GrowingArray<Point> points;
+        GrowingArray<uint32_t> rows;        // the points, as rows of the table
         GrowingArray<uint32_t> blockStart;  // where each block's points begin
     };
 
@@ -89,7 +82,9 @@ private:
     size_t FindRow(double time, bool after) const;
     // Appends the first, lowest, highest and last of level 0's `count` rows from `start`, in
     // time order.
-    void SummarizeRows(size_t start, size_t count, GrowingArray<Point>& out) const;
+    void SummarizeRows(size_t start, size_t count, GrowingArray<uint32_t>& out) const;
+    // The (time, value) points of `rows[begin..end)`.
+    QVector<QCPGraphData> PointsOfRows(const uint32_t* rows, size_t begin, size_t end) const;
 
     const DataSetTable* table_;
     TraceSource source_;
@@ -101,6 +96,4 @@ private:
     std::vector<Coarse> coarse_;  // levels 1, 2, ...
     double lastTime_ = 0;         // of level 0's last transition
     size_t changedFrom_ = 0;      // the first transition of level 0 taken or moved since the last Update
-    // Every transition of a bit taken in time order: level 0's values alternate.
-    bool alternates_ = true;
 };

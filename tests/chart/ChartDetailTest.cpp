@@ -8,6 +8,7 @@
 
 #include "chart/ChartView.h"
 #include "chart/DataWindow.h"
+#include "chart/LaneBands.h"
 
 namespace {
 
@@ -142,6 +143,60 @@ TEST_F(ChartDetailTest, DrawsFewerPointsThanTransitionsButEveryExtremeAndZoomedI
     const auto first = std::lower_bound(all.begin(), all.end(), std::make_pair(from, -1.0)) - 1;
     const auto last = std::upper_bound(all.begin(), all.end(), std::make_pair(to, 2e9)) + 1;
     EXPECT_EQ(Drawn(counter), Points(first, last));
+}
+
+TEST(LaneBandsTest, ALaneDrawsABandWhereItChangesMoreOftenThanItsPixelsAndNoneWhereItDoesNot)
+{
+    // Outputs.0 changes with every data set for the first half, then once every 2,000 data
+    // sets; Outputs.1 once in the middle.
+    DataSetTable table;
+    constexpr uint32_t Sets = 40000;
+    for (uint32_t i = 0; i < Sets; ++i) {
+        DataSetRecord row;
+        row.TimeSecs = T0 + i;
+        const bool bit0 = i < Sets / 2 ? (i & 1) != 0 : (i / 2000) % 2 != 0;
+        row.Outputs = static_cast<uint16_t>((bit0 ? 1 : 0) | (i >= Sets / 2 ? 2 : 0));
+        table.Append(row, 0);
+    }
+    ChartView chart(table);
+    chart.resize(1000, 600);
+    chart.show();
+    chart.ReplotNow();
+    const double middle = ChartTime(table.Row(Sets / 2), 0), end = ChartTime(table.Row(Sets - 1), 0);
+    const auto bandsOf = [&chart](const char* name) {
+        std::vector<LaneBands::Band> bands;
+        for (const LaneBands::Band& band : chart.DenseBands().Bands())
+            if (band.trace == chart.TraceNamed(name))
+                bands.push_back(band);
+        return bands;
+    };
+
+    // Whole download: the dense half is one band (every column there holds many changes), the
+    // sparse half and the other lane none.
+    std::vector<LaneBands::Band> bands = bandsOf("Outputs.0");
+    ASSERT_EQ(bands.size(), 1u);
+    EXPECT_LE(bands[0].from, ChartTime(table.Row(0), 0));
+    EXPECT_GT(bands[0].to, middle - 100);
+    EXPECT_LE(bands[0].to, middle + 100);
+    EXPECT_TRUE(bandsOf("Outputs.1").empty());
+    // Past the band, every change is drawn as its own step.
+    const auto inSparseHalf = [&](const std::pair<double, double>& point) {
+        return point.first > middle && point.first < end;
+    };
+    const Points all = chart.TraceNamed("Outputs.0")->Transitions();
+    const Points drawn = Drawn(*chart.TraceNamed("Outputs.0"));
+    EXPECT_EQ(std::count_if(drawn.begin(), drawn.end(), inSparseHalf), 9);
+    EXPECT_EQ(std::count_if(all.begin(), all.end(), inSparseHalf), 9);
+
+    // Zoomed in to 500 data sets across 1000 pixels: no pixel holds two changes, no band.
+    chart.ShowTimeRange(ChartTime(table.Row(100), 0), ChartTime(table.Row(600), 0));
+    EXPECT_TRUE(bandsOf("Outputs.0").empty());
+    // Over the border: a band up to the middle only.
+    chart.ShowTimeRange(middle - 5000, end);
+    bands = bandsOf("Outputs.0");
+    ASSERT_EQ(bands.size(), 1u);
+    EXPECT_LE(bands[0].from, middle - 5000);
+    EXPECT_NEAR(bands[0].to, middle, 100);
 }
 
 }  // namespace
