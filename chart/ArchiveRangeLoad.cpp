@@ -8,7 +8,6 @@
 #include <limits>
 
 #include "chart/DataContext.h"
-#include "chart/OpenedTables.h"
 
 namespace {
 
@@ -106,14 +105,4 @@ std::shared_ptr<DataSetTable> ArchiveRangeLoad::Load(int64_t deviceId, const QSt
     }
     last_ = Outcome::Loaded;
     return table;
-}
-
-OwnedDataWindow* ShowArchiveWindow(std::shared_ptr<const DataSetTable> table, const QString& device,
-                                   const std::shared_ptr<ChannelsPlace>& place)
-{
-    auto* window = new OwnedDataWindow(std::move(table), device);
-    window->UseChannels(place, device);
-    window->setAttribute(Qt::WA_DeleteOnClose);
-    window->show();
-    return window;
 }

@@ -15,7 +15,6 @@
 #include "records/DataSetTable.h"
 
 class Archive;
-class OwnedDataWindow;
 struct ChannelsPlace;
 class QProgressDialog;
 class QWidget;
@@ -58,8 +57,3 @@ private:
     QWidget* parent_;
     Outcome last_ = Outcome::Loaded;
 };
-
-// A data window of its own over `table`, named after the device, with the channels `place`
-// keeps for it (ArchiveChannelsPlace: the archive's); deleted when closed, and shown.
-OwnedDataWindow* ShowArchiveWindow(std::shared_ptr<const DataSetTable> table, const QString& device,
-                                   const std::shared_ptr<ChannelsPlace>& place);

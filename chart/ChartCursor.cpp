@@ -40,20 +40,6 @@ std::vector<QCPItemStraightLine*> MakeLines(QCustomPlot* plot, const std::vector
 
 }  // namespace
 
-QString GapText(double seconds)
-{
-    const bool negative = seconds < 0;
-    const auto millis = static_cast<int64_t>(std::llround(std::fabs(seconds) * 1000));
-    const int64_t days = millis / 86400000;
-    const QString clock = QStringLiteral("%1:%2:%3.%4")
-                              .arg(millis / 3600000 % 24, 2, 10, QLatin1Char('0'))
-                              .arg(millis / 60000 % 60, 2, 10, QLatin1Char('0'))
-                              .arg(millis / 1000 % 60, 2, 10, QLatin1Char('0'))
-                              .arg(millis % 1000, 3, 10, QLatin1Char('0'));
-    return (negative ? QStringLiteral("-") : QString()) + (days > 0 ? QString::number(days) + QStringLiteral(" d ") : QString()) +
-           clock;
-}
-
 ChartCursor::ChartCursor(const DataSetTable& table, const CursorPair& cursors, QCustomPlot* plot,
                          const std::vector<QCPAxisRect*>& rects, QWidget* parent)
     : table_(table), cursors_(cursors), label_(new QLabel(parent))

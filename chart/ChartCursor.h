@@ -62,5 +62,3 @@ private:
     ChannelSettings channels_;
 };
 
-// "1 d 02:03:04.250", "-00:00:20.000": a time between two cursors.
-QString GapText(double seconds);

@@ -1,6 +1,7 @@
 #include "chart/CursorText.h"
 
-#include "chart/ChartCursor.h"
+#include <cmath>
+
 #include "chart/DataSetModel.h"
 #include "protocol/ValueFormat.h"
 #include "records/DataSetCsvFormat.h"
@@ -37,6 +38,20 @@ std::string Signed(double difference, bool whole)
 }
 
 }  // namespace
+
+QString GapText(double seconds)
+{
+    const bool negative = seconds < 0;
+    const auto millis = static_cast<int64_t>(std::llround(std::fabs(seconds) * 1000));
+    const int64_t days = millis / 86400000;
+    const QString clock = QStringLiteral("%1:%2:%3.%4")
+                              .arg(millis / 3600000 % 24, 2, 10, QLatin1Char('0'))
+                              .arg(millis / 60000 % 60, 2, 10, QLatin1Char('0'))
+                              .arg(millis / 1000 % 60, 2, 10, QLatin1Char('0'))
+                              .arg(millis % 1000, 3, 10, QLatin1Char('0'));
+    return (negative ? QStringLiteral("-") : QString()) + (days > 0 ? QString::number(days) + QStringLiteral(" d ") : QString()) +
+           clock;
+}
 
 std::string CursorValuesText(const DataSetTable& table, size_t row, const ChannelSettings& channels)
 {

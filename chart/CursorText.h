@@ -3,6 +3,8 @@
 // the first cursor, and with the second the time between the two and how much each counter
 // and error counter changed. Counters in the channels' names, scale and units, as the table
 // shows them; a channel set not to be shown is left out; the bit fields in hexadecimal.
+#include <QString>
+
 #include <string>
 
 #include "records/ChannelSettings.h"
@@ -17,3 +19,6 @@ std::string CursorValuesText(const DataSetTable& table, size_t row, const Channe
 // change is raw difference x scale (the offset cancels out).
 std::string CursorDifferenceText(const DataSetTable& table, size_t rowA, size_t rowB, double gap,
                                  const ChannelSettings& channels);
+
+// "1 d 02:03:04.250", "-00:00:20.000": a time between two cursors.
+QString GapText(double seconds);

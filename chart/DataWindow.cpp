@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QDir>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -25,17 +26,18 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "chart/ChannelsPlace.h"
 #include "chart/ChartPage.h"
 #include "chart/ChartView.h"
 #include "chart/CursorPair.h"
 #include "chart/DataContext.h"
 #include "chart/DataSetModel.h"
 #include "chart/OpenArchiveDialog.h"
-#include "chart/OpenedTables.h"
 #include "chart/RowPages.h"
 #include "chart/TraceSource.h"
 #include "platform/components/Application.h"
 #include "records/AtomicSave.h"
+#include "records/DataSetCsvReader.h"
 
 namespace {
 
@@ -332,6 +334,7 @@ DataWindow* DataWindow::OpenFile(const QString& path)
 OpenArchiveDialog* DataWindow::OpenArchive()
 {
     auto* dialog = new OpenArchiveDialog(this);
+    dialog->Show = ShowArchiveWindow;
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();
     return dialog;
@@ -407,4 +410,34 @@ void DataWindow::closeEvent(QCloseEvent* event)
 {
     SaveSettings();
     QWidget::closeEvent(event);
+}
+
+OwnedDataWindow::OwnedDataWindow(std::shared_ptr<const DataSetTable> owned, const QString& name, QWidget* parent)
+    : OwnedTable(std::move(owned)), DataWindow(*table, parent)
+{
+    DeviceName = [name] { return name; };
+    CatchUp();
+}
+
+std::unique_ptr<OwnedDataWindow> OpenCsvWindow(const QString& path, std::shared_ptr<ChannelsPlace> place)
+{
+    auto table = std::make_unique<DataSetTable>();
+    ReadDataSetsCsvFile(path, *table);
+    auto window = std::make_unique<OwnedDataWindow>(std::move(table), QFileInfo(path).completeBaseName());
+    if (!place)
+        place = SettingsFileChannels();
+    QStringList devices;
+    Application().Deliver([&] { devices = place->devices(); }, Application().Sender());
+    window->UseChannels(place, DeviceOfFile(path, devices));
+    return window;
+}
+
+OwnedDataWindow* ShowArchiveWindow(std::shared_ptr<const DataSetTable> table, const QString& device,
+                                   const std::shared_ptr<ChannelsPlace>& place)
+{
+    auto* window = new OwnedDataWindow(std::move(table), device);
+    window->UseChannels(place, device);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->show();
+    return window;
 }

@@ -4,7 +4,7 @@
 
 #include "chart/ChannelsPlace.h"
 #include "chart/DataContext.h"
-#include "chart/OpenedTables.h"
+#include "chart/DataWindow.h"
 
 EarlierDownloads::EarlierDownloads(size_t budgetBytes, QObject* parent) : QObject(parent), budget_(budgetBytes) {}
 

@@ -18,7 +18,6 @@
 #include "archive/Archive.h"
 #include "chart/ArchiveChannelsPlace.h"
 #include "chart/DataContext.h"
-#include "chart/OpenedTables.h"
 
 namespace {
 
@@ -277,7 +276,7 @@ OwnedDataWindow* OpenArchiveDialog::OpenChosen()
             return nullptr;
         }
         Say(QString());
-        return ShowArchiveWindow(table, name, ArchiveChannelsPlace(archive_->Target(), archive_->Opening()));
+        return Show(table, name, ArchiveChannelsPlace(archive_->Target(), archive_->Opening()));
     } catch (const std::exception& error) {
         Say(QStringLiteral("Not opened: ") + ArchiveMessage(error));
         return nullptr;

@@ -17,6 +17,7 @@
 #include "chart/ArchiveRangeLoad.h"
 
 class Archive;
+struct ChannelsPlace;
 class OwnedDataWindow;
 class QComboBox;
 class QDateTimeEdit;
@@ -56,6 +57,11 @@ public:
     std::function<bool(const QString& question)> ConfirmLarge;
     int64_t largeRange = ArchiveRangeLoad::DefaultLargeRange;
     std::function<void(QProgressDialog& progress)> OnProgress;
+    // Shows what was read: a data window of its own over the table, named after the device,
+    // with the channels the archive keeps (set by the window that opens the dialog).
+    std::function<OwnedDataWindow*(std::shared_ptr<const DataSetTable> table, const QString& device,
+                                   const std::shared_ptr<ChannelsPlace>& place)>
+        Show;
 
 public slots:
     // Open: reads the range; the dialog closes once a window shows it.

@@ -4,7 +4,7 @@
 
 #include "chart/ArchiveChannelsPlace.h"
 #include "chart/ArchiveRangeLoad.h"
-#include "chart/OpenedTables.h"
+#include "chart/DataWindow.h"
 #include "cli/ArchiveCommands.h"
 #include "cli/OpenCommands.h"
 

@@ -5,7 +5,7 @@
 
 #include "chart/ChannelsPlace.h"
 #include "chart/ChartFile.h"
-#include "chart/OpenedTables.h"
+#include "chart/DataWindow.h"
 #include "records/AtomicSave.h"
 #include "records/ChannelSettingsFile.h"
 #include "records/DataSetCsvExport.h"

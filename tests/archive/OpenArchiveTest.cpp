@@ -22,7 +22,7 @@
 #include "chart/DataSetModel.h"
 #include "chart/DataWindow.h"
 #include "chart/OpenArchiveDialog.h"
-#include "chart/OpenedTables.h"
+#include "chart/DataWindow.h"
 
 namespace {
 

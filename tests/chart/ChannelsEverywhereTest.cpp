@@ -18,7 +18,7 @@
 #include "chart/DataSetModel.h"
 #include "chart/DataWindow.h"
 #include "chart/EarlierDownloads.h"
-#include "chart/OpenedTables.h"
+#include "chart/DataWindow.h"
 #include "records/ChannelSettingsFile.h"
 #include "records/DataSetCsvExport.h"
 #include "support/FormFixture.h"

@@ -24,6 +24,7 @@
 #include "chart/ChartPage.h"
 #include "chart/ChartView.h"
 #include "chart/CursorPair.h"
+#include "chart/CursorText.h"
 #include "chart/DataContext.h"
 #include "chart/DataSetModel.h"
 #include "chart/DataWindow.h"

@@ -13,7 +13,7 @@
 #include "chart/DataSetModel.h"
 #include "chart/DataWindow.h"
 #include "chart/EarlierDownloads.h"
-#include "chart/OpenedTables.h"
+#include "chart/DataWindow.h"
 #include "support/FormFixture.h"
 #include "ui/LogMenu.h"
 

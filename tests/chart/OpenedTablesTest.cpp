@@ -13,7 +13,7 @@
 
 #include "chart/DataSetModel.h"
 #include "chart/DataWindow.h"
-#include "chart/OpenedTables.h"
+#include "chart/DataWindow.h"
 #include "records/DataSetCsvExport.h"
 #include "support/FileText.h"
 
