@@ -8,8 +8,10 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringDecoder>
+#include <QThread>
 
 #include <algorithm>
+#include <chrono>
 
 #include "archive/DriverHandles.h"
 #include "archive/PostgresPipeline.h"
@@ -190,7 +192,20 @@ void Archive::OpenSqlite(QSqlDatabase& db)
     QSqlQuery first(db);
     const QString sql = opening_.readOnly ? QStringLiteral("SELECT COUNT(*) FROM sqlite_master")
                                           : QStringLiteral("PRAGMA journal_mode=WAL");
-    if (!first.exec(sql)) {
+    // Switching a fresh file to WAL reads it first and then asks for the write lock; while
+    // another program switches it too, SQLite answers busy at once instead of calling the
+    // busy handler (it would otherwise wait on a reader that waits on it). So the switch is
+    // tried again here, within the same limit as any other wait for a lock.
+    const auto start = std::chrono::steady_clock::now();
+    bool done = first.exec(sql);
+    while (!done && IsLocked(first.lastError())) {
+        sqliteWaits_->cut = WaitCutNow(start, LimitMs());
+        if (sqliteWaits_->cut != WaitCut::None)
+            break;
+        QThread::msleep(10);
+        done = first.exec(sql);
+    }
+    if (!done) {
         if (SqlitePrimaryCode(first.lastError()) == SqliteNotADatabase)
             throw ArchiveError(target_.DisplayName() + " is not an archive of this program (" +
                                ArchiveErrorText(first.lastError()).toStdString() + ").");

@@ -313,6 +313,27 @@ TEST_P(ArchiveFaultsTest, ProgramsStartingTogetherOnAFreshArchiveAllStoreEachDat
               std::vector<std::string>{std::to_string(Archive::SchemaVersion)});
 }
 
+// Faults of a file alone: a server has no journal to switch.
+class ArchiveFileFaultsTest : public ArchiveFaultsTest {};
+
+// Switching a fresh file to WAL while another connection holds its write lock is answered
+// busy at once, without SQLite's busy handler: the program waits for the lock all the same.
+TEST_P(ArchiveFileFaultsTest, AFreshFileLockedWhileItIsSwitchedToWalIsWaitedFor)
+{
+    StartSimulator(Logger(5, 1));
+    Execute("BEGIN IMMEDIATE");  // the fresh file, still in its rollback journal mode
+    QProcess program;
+    Start(program, QStringList(Arguments()) << "--headless" << "--quiet");
+    // Held for a second, far inside the program's limit of five; a program that gave up
+    // at the first busy answer has ended by then.
+    WaitUntil([&] { return program.state() == QProcess::NotRunning; }, 1000);
+    Execute("ROLLBACK");
+    ASSERT_TRUE(WaitUntil([&] { return program.state() == QProcess::NotRunning; }, 60000));
+    EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM data_sets"), 5);
+    EXPECT_EQ(Column("PRAGMA journal_mode"), std::vector<std::string>{"wal"});
+}
+
 // With --devices, the rows of one device that the archive refuses fail that device alone,
 // each error line names it, and its download still counts every data set received.
 TEST_P(ArchiveFaultsTest, OneDevicesArchiveFailureIsItsOwn)
@@ -408,5 +429,6 @@ TEST_P(ArchiveFaultsTest, ReadingOutChangesNothingAndMakesNoArchive)
 INSTANTIATE_TEST_SUITE_P(Backends, ArchiveFaultsTest, ::testing::Values(Backend::Sqlite, Backend::Postgres),
                          BackendName);
 INSTANTIATE_TEST_SUITE_P(Server, ArchiveServerFaultsTest, ::testing::Values(Backend::Postgres), BackendName);
+INSTANTIATE_TEST_SUITE_P(File, ArchiveFileFaultsTest, ::testing::Values(Backend::Sqlite), BackendName);
 
 }  // namespace
