@@ -8,8 +8,8 @@ build=${BUILD_DIR:-$root/build-release}
 runs=${RUNS:-3}
 
 "$root/scripts/setup.sh" >/dev/null
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" -j "$(nproc)" --target kalvex_bench kalvex_logger_sim kalvex_logger_client >/dev/null
+BUILD_DIR=$build BUILD_TYPE=Release TARGETS="kalvex_bench kalvex_logger_sim kalvex_logger_client" \
+  "$root/scripts/build.sh" >/dev/null
 export QT_QPA_PLATFORM=offscreen
 
 results=$(mktemp)

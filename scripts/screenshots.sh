@@ -7,7 +7,6 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build}
 
 "$root/scripts/setup.sh" >/dev/null
-cmake -S "$root" -B "$build" >/dev/null
-cmake --build "$build" -j "$(nproc)" --target kalvex_screenshots >&2
+BUILD_DIR=$build TARGETS=kalvex_screenshots "$root/scripts/build.sh" >&2
 xvfb-run -a -s "-screen 0 1280x1024x24" "$build/screenshots/kalvex_screenshots" "$root/docs"
 echo "screenshots: $root/docs/window.png $root/docs/chart.png (data window)"
