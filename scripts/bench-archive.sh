@@ -9,8 +9,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build-release}
 
 "$root/scripts/setup.sh" >/dev/null
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" -j "$(nproc)" --target kalvex_archive_bench --target kalvex_open_archive_bench >/dev/null
+BUILD_DIR=$build BUILD_TYPE=Release TARGETS="kalvex_archive_bench kalvex_open_archive_bench" \
+  "$root/scripts/build.sh" >/dev/null
 export QT_QPA_PLATFORM=offscreen
 
 server=/tmp/kalvex-bench-pg-$$

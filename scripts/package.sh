@@ -9,12 +9,9 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build}
 "$root/scripts/setup.sh"
 
-if [ ! -f "$build/CMakeCache.txt" ]; then
-  CMAKE_GENERATOR=${CMAKE_GENERATOR:-Ninja} \
-    cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" >/dev/null
-fi
 # Only what the package holds; the install step builds nothing itself.
-cmake --build "$build" -j "$(nproc)" --target kalvex_logger_client kalvex_logger_sim kalvex_install_files
+CMAKE_GENERATOR=${CMAKE_GENERATOR:-Ninja} BUILD_DIR=$build \
+  TARGETS="kalvex_logger_client kalvex_logger_sim kalvex_install_files" "$root/scripts/build.sh"
 rm -f "$build"/kalvex-logger-client_*.deb
 (cd "$build" && cpack -G DEB >/dev/null)
 debs=("$build"/kalvex-logger-client_*.deb)
