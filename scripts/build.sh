@@ -4,9 +4,6 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build}
-# clang builds the project in half the time g++ takes (its precompiled headers are far
-# cheaper); $CXX still chooses, and an existing build dir keeps the compiler it was made with.
-export CXX=${CXX:-clang++}
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=${BUILD_TYPE:-RelWithDebInfo} "$@" >/dev/null
 targets=()
 for target in ${TARGETS:-}; do targets+=(--target "$target"); done

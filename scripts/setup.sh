@@ -10,8 +10,8 @@ packages=(
   # of it, and its outline stand-in Tahoma for scaled displays), and Arial's metrics as the next best.
   fonts-wine fonts-liberation
 )
-# clang builds everything (scripts/build.sh); the sanitizer build and the fuzzers need its
-# runtimes, lld and llvm-symbolizer for readable sanitizer reports; a virtual display for the window.
+# The sanitizer build and the fuzzers (clang, its runtimes, lld, llvm-symbolizer for
+# readable sanitizer reports), and a virtual display for the window.
 packages+=(clang libclang-rt-14-dev lld llvm xvfb xauth)
 # The Debian package: icon sizes rendered from the SVG, the package's Depends computed from the
 # programs, and the checks of the package, its desktop entry and its AppStream metainfo.
