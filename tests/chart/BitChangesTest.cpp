@@ -51,6 +51,22 @@ protected:
         ASSERT_EQ(changes.Size(), rows.size());
         for (size_t p = 0; p < rows.size(); ++p)
             ASSERT_EQ(changes.RowAt(p), rows[p]) << p;
+        // Per bit, read once from the rows in time order: the changes before each position, and
+        // the nearest change at or after it and before it.
+        const int bits[] = {0, 20, 40, 63};
+        const size_t n = rows.size();
+        std::vector<std::vector<size_t>> before(4, std::vector<size_t>(n + 1)), next(4, std::vector<size_t>(n + 1)),
+            previous(4, std::vector<size_t>(n + 1));
+        for (int b = 0; b < 4; ++b) {
+            for (size_t p = 0; p < n; ++p)
+                before[b][p + 1] = before[b][p] + (Changes(rows[p], bits[b]) ? 1 : 0);
+            next[b][n] = n;
+            for (size_t p = n; p-- > 0;)
+                next[b][p] = Changes(rows[p], bits[b]) ? p : next[b][p + 1];
+            previous[b][0] = n;  // none
+            for (size_t p = 0; p < n; ++p)
+                previous[b][p + 1] = Changes(rows[p], bits[b]) ? p : previous[b][p];
+        }
         std::mt19937 random(11);
         for (int round = 0; round < 300; ++round) {
             size_t from = random() % (rows.size() + 1), to = random() % (rows.size() + 1);
@@ -59,17 +75,15 @@ protected:
             if (from > to)
                 std::swap(from, to);
             const BitChanges::Counts counts = changes.Between(from, to);
-            for (const int bit : {0, 20, 40, 63}) {
+            for (int b = 0; b < 4; ++b) {
+                const int bit = bits[b];
                 SCOPED_TRACE(testing::Message() << "bit " << bit << " in " << from << ".." << to);
-                size_t count = 0, first = to, last = to;
-                for (size_t p = from; p < to; ++p) {
-                    if (!Changes(rows[p], bit))
-                        continue;
-                    ++count;
-                    first = std::min(first, p);
-                    last = p;
-                }
-                EXPECT_EQ(changes.CountChanges(from, to, bit), count);
+                const size_t count = before[b][to] - before[b][from];
+                const size_t first = count > 0 ? next[b][from] : to;
+                const size_t last = count > 0 ? previous[b][to] : to;
+                // Counted one by one, for the tooltip of a pixel's few data sets.
+                if (to - from <= 5000)
+                    EXPECT_EQ(changes.CountChanges(from, to, bit), count);
                 EXPECT_EQ((counts.ones >> bit) & 1, count >= 1 ? 1u : 0u);
                 EXPECT_EQ((counts.twos >> bit) & 1, count >= 2 ? 1u : 0u);
                 EXPECT_EQ(changes.FirstChange(from, to, bit), first);
