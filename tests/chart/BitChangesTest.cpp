@@ -82,8 +82,9 @@ protected:
                 const size_t first = count > 0 ? next[b][from] : to;
                 const size_t last = count > 0 ? previous[b][to] : to;
                 // Counted one by one, for the tooltip of a pixel's few data sets.
-                if (to - from <= 5000)
+                if (to - from <= 5000) {
                     EXPECT_EQ(changes.CountChanges(from, to, bit), count);
+                }
                 EXPECT_EQ((counts.ones >> bit) & 1, count >= 1 ? 1u : 0u);
                 EXPECT_EQ((counts.twos >> bit) & 1, count >= 2 ? 1u : 0u);
                 EXPECT_EQ(changes.FirstChange(from, to, bit), first);
