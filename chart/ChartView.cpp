@@ -38,7 +38,7 @@ constexpr int ReplotDelayMs = 250;
 // turn took: the download goes on at nearly its full speed, and the chart catches up as soon
 // as the data sets stop coming.
 constexpr int TurnIntakeMs = 20;
-constexpr int RestPerTurn = 8;
+constexpr int RestPerTurn = 16;
 // Rows taken in between two looks at the clock.
 constexpr size_t IntakeSliceRows = DataSetTable::ChunkRows;
 }  // namespace
