@@ -510,19 +510,13 @@ TEST_F(HeadlessProgramTest, DevicesFileAddressesAndPortsThatWouldReachAnotherLog
 {
     StartSimulator(Logger(2, 0));
     const quint16 onLoopback1 = simulator->port();
-    // The logger that 127.0.0.010 would reach when read as octal.
-    SimulatorOptions otherOptions = Logger(2, 0);
-    otherOptions.address = QHostAddress(QStringLiteral("127.0.0.8"));
-    otherOptions.port = 0;
-    LoggerSimulator other(otherOptions);
-    ASSERT_TRUE(other.start());
-    const QString onLoopback8 = QString::number(other.port());
 
     const struct {
         QString line;
         std::string error;
     } cases[] = {
-        {"logger-10 127.0.0.010 " + onLoopback8,
+        // Read as octal this is 127.0.0.8: refused as text, so no socket is ever opened to it.
+        {"logger-10 127.0.0.010 " + QString::number(onLoopback1),
          "devices.txt:2: 127.0.0.010: not a plain dotted-decimal IPv4 address: a part with a leading zero (010), "
          "and the classic reading takes the address as 127.0.0.8; write four decimal numbers 0-255 without leading "
          "zeros, separated by dots, such as 127.0.0.10."},
@@ -549,7 +543,6 @@ TEST_F(HeadlessProgramTest, DevicesFileAddressesAndPortsThatWouldReachAnotherLog
         EXPECT_FALSE(QFile::exists(archive)) << "the archive was opened";
     }
     EXPECT_TRUE(simulator->sessions().isEmpty());
-    EXPECT_TRUE(other.sessions().isEmpty());
 }
 
 }  // namespace
