@@ -161,11 +161,14 @@ TEST_F(DataWindowTest, FollowsADownloadInBatchesAndStaysWhereTheUserScrolled)
 
     // Scrolled up by the user, it stays there while rows come in.
     bar.setValue(100);
+    const int endBefore = bar.maximum();
     for (uint32_t i = 2000; i < 2100; ++i)
         table.Append(Row(i * 10, 1, 12, 1), 2);
     ASSERT_TRUE(WaitFor([&] { return window->Model().rowCount() == 2100; }));
     EXPECT_EQ(bar.value(), 100);
-    // Back at the end, it follows again.
+    // Back at the end, it follows again. The user scrolls on what the view shows, so the view
+    // lays out the new rows first (a moment after the row count; a slow machine shows the gap).
+    ASSERT_TRUE(WaitFor([&] { return bar.maximum() == endBefore + 100; })) << bar.maximum();
     bar.setValue(bar.maximum());
     table.Append(Row(30000, 1, 12, 1), 2);
     ASSERT_TRUE(WaitFor([&] { return window->Model().rowCount() == 2101; }));
