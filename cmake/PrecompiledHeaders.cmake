@@ -25,6 +25,12 @@ endfunction()
 function(kalvex_precompile_headers target)
   set(links "")
   kalvex_collect_links(${target} links)
+  # The test programs built on the shared test main include what it does: they take its
+  # precompiled headers instead of compiling the same ones again each.
+  if("kalvex_test_support" IN_LIST links AND NOT target IN_LIST KALVEX_PCH_PLOT_TARGETS)
+    target_precompile_headers(${target} REUSE_FROM kalvex_test_support)
+    return()
+  endif()
   set(headers "")
   # QCustomPlot's header only where most files include it: loading so large a header costs
   # more than parsing Qt's few headers in a file that never needed it.
