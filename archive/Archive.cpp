@@ -1,5 +1,7 @@
 #include "archive/Archive.h"
 
+#include "platform/runtime/StopRequest.h"
+
 #include <algorithm>
 #include <array>
 
@@ -318,6 +320,13 @@ size_t Archive::Store(int64_t deviceId, int64_t downloadId, const std::vector<Da
 
 void Archive::FinishDownload(int64_t downloadId, const std::string& ending, int64_t received)
 {
+    // Recorded after a stop too, within a grace of its own: on a new connection where the
+    // stop cut the last one short.
+    const EndRecordGrace grace;
+    if (stopped_ && RequestedStop() != 0) {
+        stopped_ = false;
+        lost_ = true;
+    }
     Ready();
     InTransaction([&] {
         Run(QStringLiteral("UPDATE downloads SET ending = ?, data_sets_received = ? WHERE id = ?"),

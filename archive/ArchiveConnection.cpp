@@ -131,7 +131,7 @@ int Archive::LimitMs() const
 
 void Archive::OpenConnection()
 {
-    if (RequestedStop() != 0) {
+    if (RequestedStop() != 0 && !EndRecordGraceInForce()) {
         stopped_ = true;
         throw CutError(WaitCut::Stopped, "connecting");
     }

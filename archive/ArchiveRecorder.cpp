@@ -4,10 +4,15 @@ namespace {
 
 // Bounds the memory of one interval at a very fast logger.
 constexpr size_t MaxPendingRows = 50000;
-// Rows that may wait behind a PostgreSQL commit in flight before the download waits too
-// (about 14 MB). Waiting holds up every device of the event loop, so it is kept for a
-// server that falls far behind.
-constexpr size_t MaxWaitingRows = 4 * MaxPendingRows;
+// Rows of one PostgreSQL transaction: libpq keeps what the socket has not taken yet, and its
+// buffer keeps the size it once grew to (about 4 MB for these).
+constexpr size_t MaxTransactionRows = 20000;
+// Rows that may wait behind a PostgreSQL commit in flight before the download is held
+// (about 1 MB): the server has as many to store meanwhile, so it is never kept idle.
+constexpr size_t HoldRows = MaxTransactionRows;
+// Where even a held download has brought more (no listener, or rows already on their way
+// in one read), the recorder waits for the server, holding up the event loop.
+constexpr size_t MaxWaitingRows = 4 * HoldRows;
 // Rows that go to a server together while a transaction is being built.
 constexpr size_t SendRows = 1000;
 
@@ -67,9 +72,12 @@ void ArchiveRecorder::Add(const DataSetRecord& record)
     try {
         if (archive_.Pipelined() && !inFlight_ && pending_.size() >= SendRows)
             SendPending();
-        if (sinceCommit_.elapsed() >= CommitIntervalMs || pending_.size() + sent_ >= MaxPendingRows)
+        const size_t most = archive_.Pipelined() ? MaxTransactionRows : MaxPendingRows;
+        if (sinceCommit_.elapsed() >= CommitIntervalMs || pending_.size() + sent_ >= most)
             Commit();
-        // A server that falls far behind holds the download up rather than the memory growing.
+        // A server that falls far behind holds this download up rather than the memory growing.
+        if (inFlight_ && pending_.size() >= HoldRows && OnHold)
+            Hold(true);
         if (inFlight_ && pending_.size() >= MaxWaitingRows)
             archive_.Wait();
     } catch (const ArchiveError& error) {
@@ -124,12 +132,22 @@ void ArchiveRecorder::Commit()
     inFlight_ = true;
 }
 
+void ArchiveRecorder::Hold(bool hold)
+{
+    if (hold == holding_)
+        return;
+    holding_ = hold;
+    if (OnHold)
+        OnHold(hold);
+}
+
 void ArchiveRecorder::Committed(size_t added, const ArchiveError* error)
 {
     inFlight_ = false;
     if (error) {
         pending_.clear();
         Report(*error);
+        Hold(false);
         ContinueFinish();
         return;
     }
@@ -142,6 +160,9 @@ void ArchiveRecorder::Committed(size_t added, const ArchiveError* error)
     } catch (const ArchiveError& failure) {
         Report(failure);
     }
+    // What waited is on its way: the download may bring the next rows while the server stores.
+    if (failed_ || pending_.size() < HoldRows)
+        Hold(false);
     ContinueFinish();
 }
 
@@ -150,6 +171,8 @@ void ArchiveRecorder::Report(const ArchiveError& error)
     if (!failed_)
         failure_ = error.Why();
     failed_ = true;
+    // Nothing more is stored: the download need not wait for the archive.
+    Hold(false);
     if (caught_) {
         if (!*caught_)
             *caught_ = error;
@@ -162,9 +185,24 @@ void ArchiveRecorder::Report(const ArchiveError& error)
     }
 }
 
-std::string ArchiveRecorder::FailedEnding() const
+std::string ArchiveRecorder::Ending(const std::string& downloadEnding) const
 {
+    // A stop that cut the commits short ended the download, not the archive.
+    if (!failed_ || failure_ == ArchiveError::Kind::Stopped)
+        return downloadEnding;
     return failure_ == ArchiveError::Kind::TimedOut ? "archive timed out" : "archive write failed";
+}
+
+void ArchiveRecorder::RecordEnd(int64_t id, const std::string& ending)
+{
+    endFailure_.clear();
+    endFailureTold_ = false;
+    try {
+        archive_.FinishDownload(id, Ending(ending), received_);
+    } catch (const ArchiveError& error) {
+        endFailure_ = error.what();
+        throw;
+    }
 }
 
 void ArchiveRecorder::FinishLater(const std::string& ending, std::function<void()> done)
@@ -200,12 +238,15 @@ void ArchiveRecorder::ContinueFinish()
             return;  // Committed comes back here
     }
     finishing_ = false;
+    Hold(false);
     const int64_t id = downloadId_;
     downloadId_ = 0;
     try {
-        archive_.FinishDownload(id, failed_ ? FailedEnding() : ending_, received_);
+        RecordEnd(id, ending_);
     } catch (const ArchiveError& error) {
+        const bool toldBefore = told_;
         Report(error);
+        endFailureTold_ = !toldBefore && told_ && error.Why() != ArchiveError::Kind::Stopped;
     }
     const std::function<void()> done = std::move(finished_);
     finished_ = nullptr;
@@ -214,6 +255,9 @@ void ArchiveRecorder::ContinueFinish()
 
 void ArchiveRecorder::Finish(const std::string& ending)
 {
+    // Takes over from a FinishLater that still waits for the server.
+    finishing_ = false;
+    finished_ = nullptr;
     if (!Open())
         return;
     const int64_t id = downloadId_;
@@ -234,13 +278,16 @@ void ArchiveRecorder::Finish(const std::string& ending)
     }
     caught_ = nullptr;
     downloadId_ = 0;
+    Hold(false);
     // Recorded even after a failure, on a new connection where the old one was lost or given
     // up, as far as the archive still answers. The first failure tells the cause.
     try {
-        archive_.FinishDownload(id, failed_ ? FailedEnding() : ending, received_);
+        RecordEnd(id, ending);
     } catch (const ArchiveError& error) {
-        if (!caught)
+        if (!caught) {
             caught = error;
+            endFailureTold_ = !toldBefore && error.Why() != ArchiveError::Kind::Stopped;
+        }
     }
     if (caught && !toldBefore) {
         told_ = true;

@@ -29,6 +29,11 @@ public:
     // Called with a commit's failure that no caller could catch (the interval's timer, or
     // the server's answer to a commit sent earlier).
     std::function<void(const ArchiveError& error)> OnError;
+    // Raised with true when a PostgreSQL server falls far behind the download: the download
+    // then stops taking data sets until it is raised with false. Waiting instead would hold
+    // up every download of the event loop. Without a listener the recorder waits.
+    std::function<void(bool hold)> OnHold;
+    bool Holding() const { return holding_; }
 
     // Starts a download (its row is written at once). Throws ArchiveError.
     void Begin(const DownloadRequest& request);
@@ -50,6 +55,12 @@ public:
     int64_t Received() const { return received_; }
     int64_t Added() const { return added_; }
     bool Failed() const { return failed_; }
+    // Why the last download's end could not be recorded (the row still says "incomplete");
+    // empty when it was.
+    const std::string& EndFailure() const { return endFailure_; }
+    // Whether that failure went out as the recording's error (thrown, or to OnError);
+    // otherwise no one has said it yet.
+    bool EndFailureTold() const { return endFailureTold_; }
 
 private:
     void Commit();
@@ -61,8 +72,12 @@ private:
     // Marks the recording failed; the first failure goes to the caller waiting in Finish,
     // or else to OnError.
     void Report(const ArchiveError& error);
-    // How a failed download is recorded.
-    std::string FailedEnding() const;
+    // How the download is recorded: as it ended, or as the archive failed it.
+    std::string Ending(const std::string& downloadEnding) const;
+    // Records the download's end; a failure is kept for EndFailure() and thrown.
+    void RecordEnd(int64_t id, const std::string& ending);
+    // Asks for a hold, or ends it, as the rows waiting behind the server say.
+    void Hold(bool hold);
 
     Archive& archive_;
     const int64_t deviceId_;
@@ -77,7 +92,10 @@ private:
     bool inFlight_ = false;    // a commit sent and not yet answered
     bool commitDue_ = false;   // the interval passed while a commit was in flight
     bool finishing_ = false;   // FinishLater waits for the server
+    bool holding_ = false;     // the download was asked to stop taking data sets
     std::string ending_;
+    std::string endFailure_;
+    bool endFailureTold_ = false;
     std::function<void()> finished_;
     // While Finish waits: the first failure, thrown to its caller instead of going to OnError.
     std::optional<ArchiveError>* caught_ = nullptr;

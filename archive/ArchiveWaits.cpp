@@ -22,6 +22,8 @@ using Clock = std::chrono::steady_clock;
 
 // When a stop was first seen, in the steady clock's ticks; 0 before.
 std::atomic<Clock::rep> stopSeen{0};
+// Until when an EndRecordGrace lets waits go on after a stop, in ticks; 0 while there is none.
+std::atomic<Clock::rep> endRecordUntil{0};
 
 // The moment every wait must have ended by after a stop, or nothing when none was asked for.
 bool StopDeadline(Clock::time_point& deadline)
@@ -35,6 +37,9 @@ bool StopDeadline(Clock::time_point& deadline)
         seen = stopSeen.load();
     }
     deadline = Clock::time_point(Clock::duration(seen)) + std::chrono::milliseconds(StopGraceMs);
+    const Clock::rep until = endRecordUntil.load();
+    if (until != 0)
+        deadline = std::max(deadline, Clock::time_point(Clock::duration(until)));
     return true;
 }
 
@@ -164,6 +169,22 @@ void ShutDownSocket(intptr_t socket)
 #else
     ::shutdown(static_cast<int>(socket), SHUT_RDWR);
 #endif
+}
+
+EndRecordGrace::EndRecordGrace()
+{
+    endRecordUntil.store((Clock::now() + std::chrono::milliseconds(EndRecordGraceMs)).time_since_epoch().count());
+}
+
+EndRecordGrace::~EndRecordGrace()
+{
+    endRecordUntil.store(0);
+}
+
+bool EndRecordGraceInForce()
+{
+    const Clock::rep until = endRecordUntil.load();
+    return until != 0 && Clock::now().time_since_epoch().count() < until;
 }
 
 SocketWaitLimit::SocketWaitLimit(intptr_t socket, int limitMs) : ticket_(Watchdog::Instance().Arm(socket, limitMs)) {}

@@ -11,6 +11,20 @@ enum class WaitCut { None, TimedOut, Stopped };
 
 // How long waits may still go on after a stop was asked for, all of them together.
 constexpr int StopGraceMs = 500;
+// How long recording a download's end may take after that, on a new connection if need be.
+constexpr int EndRecordGraceMs = 1000;
+
+// While one exists, waits may go on for EndRecordGraceMs from its making even after a stop's
+// grace has run out: a stop that cut the commits short still has the download's end recorded.
+class EndRecordGrace {
+public:
+    EndRecordGrace();
+    ~EndRecordGrace();
+    EndRecordGrace(const EndRecordGrace&) = delete;
+    EndRecordGrace& operator=(const EndRecordGrace&) = delete;
+};
+// Whether an EndRecordGrace is in force now.
+bool EndRecordGraceInForce();
 
 // Why a wait that began at `start` with `limitMs` must give up now; None while it may go on.
 WaitCut WaitCutNow(std::chrono::steady_clock::time_point start, int limitMs);

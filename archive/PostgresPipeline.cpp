@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -19,6 +20,9 @@ constexpr const char* ReceivedName = "kalvex_pipeline_received";
 constexpr int Columns = 18;  // device, download, the data set's 16 values
 constexpr Oid Int8ArrayType = 1016;
 constexpr Oid Int8Type = 20;
+// A timer that fires this much later than due says the event loop was held up.
+constexpr std::chrono::milliseconds HeldUp(100);
+constexpr int MaxExcused = 2;
 
 using Result = std::unique_ptr<PGresult, decltype(&PQclear)>;
 
@@ -134,6 +138,7 @@ bool PostgresPipeline::Enter()
     writable_ = std::make_unique<QSocketNotifier>(socket, QSocketNotifier::Write);
     writable_->setEnabled(false);
     QObject::connect(readable_.get(), &QSocketNotifier::activated, [this] {
+        heard_ = std::chrono::steady_clock::now();
         if (!PQconsumeInput(connection_)) {
             Broken();
             return;
@@ -141,7 +146,10 @@ bool PostgresPipeline::Enter()
         Take(false);
         Flush();
     });
-    QObject::connect(writable_.get(), &QSocketNotifier::activated, [this] { Flush(); });
+    QObject::connect(writable_.get(), &QSocketNotifier::activated, [this] {
+        heard_ = std::chrono::steady_clock::now();  // the server took what waited
+        Flush();
+    });
     return true;
 }
 
@@ -186,6 +194,10 @@ bool PostgresPipeline::Send(int64_t deviceId, int64_t downloadId, const DataSetR
     if (!PQsendQueryPrepared(connection_, InsertName, Columns + 1, values, lengths, formats, 0))
         return SetError("insert");
     expected_.push_back({Answer::Statement, {}, {}});
+    // The server sends each batch's answer as it is done instead of keeping it for the sync:
+    // a server at work on a long transaction is heard from, not taken for a silent one.
+    if (!PQsendFlushRequest(connection_))
+        return SetError("insert");
     open_ = true;
     return Flush() || SetError("insert");
 }
@@ -236,6 +248,7 @@ void PostgresPipeline::Take(bool block)
             }
             expected_.pop_front();
             ++taken_;
+            excused_ = 0;
             WatchAnswers();
             continue;
         }
@@ -270,21 +283,51 @@ void PostgresPipeline::Take(bool block)
             done(answer.first, answer.second);
 }
 
+std::chrono::steady_clock::time_point PostgresPipeline::SilentSince(const Expected& oldest) const
+{
+    return std::max(oldest.sent, heard_);
+}
+
 void PostgresPipeline::WatchAnswers()
 {
     answerLimit_.stop();
     for (const Expected& expected : expected_)
         if (expected.answer == Answer::Sync) {
-            answerLimit_.start(static_cast<int>(std::max<int64_t>(WaitRemainingMs(expected.sent, limitMs_), 1)));
+            const int64_t left = std::max<int64_t>(WaitRemainingMs(SilentSince(expected), limitMs_), 1);
+            due_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(left);
+            answerLimit_.start(static_cast<int>(left));
             return;
         }
 }
 
 void PostgresPipeline::CheckAnswers()
 {
+    const auto now = std::chrono::steady_clock::now();
+    const auto late = now - due_;
+    // What the server said while the event loop was held up elsewhere is read before it is
+    // judged silent.
+    const uint64_t before = taken_;
+    if (!PQconsumeInput(connection_)) {
+        Broken();
+        return;
+    }
+    Take(false);
+    if (taken_ != before)
+        heard_ = now;
+    if (!Flush())
+        return;
     for (const Expected& expected : expected_)
         if (expected.answer == Answer::Sync) {
-            const WaitCut cut = WaitCutNow(expected.sent, limitMs_);
+            // A hold-up of the program's own is not the server's silence: it may have answered,
+            // or waited for what the program had not sent yet. Its silence counts from now,
+            // but twice at most, so that a server that never answers is given up all the same.
+            if (late > HeldUp && excused_ < MaxExcused) {
+                ++excused_;
+                heard_ = now;
+                WatchAnswers();
+                return;
+            }
+            const WaitCut cut = WaitCutNow(SilentSince(expected), limitMs_);
             if (cut != WaitCut::None)
                 GiveUp(cut);
             else

@@ -68,8 +68,11 @@ private:
     bool SetError(const char* what);
     // Runs the timer for the oldest commit not yet answered.
     void WatchAnswers();
-    // The timer ran out: gives the connection up when that commit is still unanswered.
+    // The timer ran out: gives the connection up when that commit is still unanswered and
+    // the server has been silent for the limit while the program listened.
     void CheckAnswers();
+    // From when the server's silence over the oldest commit counts.
+    std::chrono::steady_clock::time_point SilentSince(const Expected& oldest) const;
     // Gives the connection up: its socket is shut, and every answer owed fails.
     void GiveUp(WaitCut cut);
 
@@ -85,5 +88,10 @@ private:
     const int limitMs_;
     WaitCut cut_ = WaitCut::None;
     QTimer answerLimit_;
-    const SocketWaitLimit* waitLimit_ = nullptr;  // while Wait blocks
+    // The server's last sign of life: bytes from it, or room made by it for ours.
+    std::chrono::steady_clock::time_point heard_;
+    // When the timer is due, and how often the oldest commit's wait was found to be the
+    // program's own (its event loop held up elsewhere, say by another connection's wait).
+    std::chrono::steady_clock::time_point due_;
+    int excused_ = 0;    const SocketWaitLimit* waitLimit_ = nullptr;  // while Wait blocks
 };

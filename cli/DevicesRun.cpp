@@ -38,6 +38,10 @@ struct DevicesRun::Device {
     std::unique_ptr<QTimer> retry;  // while waiting for the next try
     bool running = false;
     bool checkQueued = false;
+    // Its end waits for the server's last answers, with the ending and status to record.
+    bool finishing = false;
+    std::string ending;
+    int exitStatus = 0;
     QObject context;  // owns the queued checks
 };
 
@@ -138,6 +142,7 @@ int DevicesRun::Run()
     QTimer::singleShot(0, &loop, [this] { StartNext(); });
     loop.exec();
     loop_ = nullptr;
+    EndUnanswered();
     summary_.flush();
     if (stopStatus_ != 0)
         return stopStatus_;
@@ -171,6 +176,8 @@ void DevicesRun::Stop(int exitStatus)
         }
         if (!device->running || !device->form)
             continue;
+        // Said as a stop: a data set cut off by closing now is no fault of the logger's.
+        device->outcome.stopped = true;
         device->form->ClientSocket1->SetActive(false);
         ScheduleCheck(*device);
     }
@@ -278,6 +285,8 @@ void DevicesRun::Watch(Device& device)
     };
     // A data set cut off by the end of the connection is data lost: that device fails.
     form.OnPacketCut = [this, &device](const std::string& what) {
+        if (device.outcome.stopped)
+            return;
         status_ << "error: " << device.entry.name << ": " << what << std::endl;
         device.outcome.errorReported = true;
     };
@@ -304,18 +313,40 @@ void DevicesRun::Check(Device& device)
 void DevicesRun::Finish(Device& device)
 {
     device.running = false;
-    const int exitStatus = HeadlessExitStatus(device.outcome);
+    const int exitStatus = device.outcome.stopped ? stopStatus_ : HeadlessExitStatus(device.outcome);
     if (!device.archive) {
         Finished(device, 1);
         return;
     }
     // The other devices go on while the server answers this one's last commits. The end
     // is taken up on the event loop, out of the archive's own call that reports it.
-    device.archive->FinishLater(HeadlessEnding(device.form->StatusBar1->SimpleText(), exitStatus),
-                                [this, &device, exitStatus] {
-                                    QTimer::singleShot(0, &device.context,
-                                                       [this, &device, exitStatus] { Finished(device, exitStatus); });
-                                });
+    device.finishing = true;
+    device.ending = HeadlessEnding(device.form->StatusBar1->SimpleText(), exitStatus);
+    device.exitStatus = exitStatus;
+    device.archive->FinishLater(device.ending, [this, &device] {
+        QTimer::singleShot(0, &device.context, [this, &device] {
+            device.finishing = false;
+            Finished(device, device.exitStatus);
+        });
+    });
+}
+
+void DevicesRun::EndUnanswered()
+{
+    // A stop quits the event loop before every server has answered: those devices wait
+    // here, each within the stop's grace, and have their end recorded and summed up.
+    for (auto& device : devices_) {
+        if (!device->finishing)
+            continue;
+        device->finishing = false;
+        try {
+            device->archive->Finish(device->ending);
+        } catch (const ArchiveError& error) {
+            if (error.Why() != ArchiveError::Kind::Stopped)
+                status_ << "error: " << device->entry.name << ": " << error.what() << std::endl;
+        }
+        Finished(*device, device->exitStatus);
+    }
 }
 
 void DevicesRun::Finished(Device& device, int exitStatus)
@@ -329,8 +360,11 @@ void DevicesRun::Finished(Device& device, int exitStatus)
         archiveHeld = !recorder.Failed();
         device.received += recorder.Received();
         device.added += recorder.Added();
+        const std::string notRecorded = EndNotRecordedLine(recorder, device.entry.name);
+        if (!notRecorded.empty())
+            status_ << notRecorded << std::endl;
     }
-    device.lastStatus = device.form->StatusBar1->SimpleText();
+    device.lastStatus = device.outcome.stopped ? "stopped by a signal" : device.form->StatusBar1->SimpleText();
     if (device.lastStatus.empty())
         device.lastStatus = "not started";
     device.lastExitStatus = exitStatus;

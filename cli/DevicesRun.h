@@ -73,6 +73,7 @@ private:
     void RouteErrors(Device& device);
     void Finish(Device& device);
     void Finished(Device& device, int exitStatus);
+    void EndUnanswered();
 
     std::vector<std::unique_ptr<Device>> devices_;
     const ClientOptions options_;

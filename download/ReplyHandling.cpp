@@ -19,13 +19,14 @@ namespace {
 constexpr size_t MaxBytesPerRead = 256 * 1024;
 
 // Re-arms the no-answer timer when the read handler ends, however it ends, but only
-// while the connection is still open: a failed download's timer must not outlive it.
+// while the connection is still open: a failed download's timer must not outlive it. While
+// reads are held the logger is not silent, the client is: the timer waits for the release.
 class TimerRearm {
 public:
     TimerRearm(TTimer& timer, TClientSocket& socket) : timer_(timer), socket_(socket) {}
     ~TimerRearm()
     {
-        if (socket_.Active())
+        if (socket_.Active() && !socket_.ReadsHeld())
             timer_.SetEnabled(true);
     }
 
@@ -66,6 +67,25 @@ void TForm1::ClientSocket1Read(TObject* /*Sender*/, TCustomWinSocket* Socket)
         HandleReceived(packet, Socket);
     // A packet left unfinished is taken as it stands if the stream pauses now.
     ReceivePause->SetEnabled(false);
+    ReceivePause->SetEnabled(receiveFramer_.Pending() > 0 && !ClientSocket1->ReadsHeld());
+}
+
+void TForm1::HoldReceiving(bool hold)
+{
+    if (hold == ClientSocket1->ReadsHeld() || (hold && !ClientSocket1->Active()))
+        return;
+    ClientSocket1->SetReadsHeld(hold);
+    if (hold) {
+        // Neither silence nor a pause inside a packet is the logger's while nothing is read.
+        Timer1->SetEnabled(false);
+        ReceivePause->SetEnabled(false);
+        return;
+    }
+    if (!ClientSocket1->Active())
+        return;
+    // A fresh interval from the release; the socket notifies a read for what waits.
+    Timer1->SetEnabled(false);
+    Timer1->SetEnabled(true);
     ReceivePause->SetEnabled(receiveFramer_.Pending() > 0);
 }
 
@@ -100,7 +120,7 @@ void TForm1::HandleReceived(const Packet& packet, TCustomWinSocket* Socket)
     try {
         HandlePacket(packet, Socket);
     } catch (const std::exception& error) {
-        if (ClientSocket1->Active())
+        if (ClientSocket1->Active() && !ClientSocket1->ReadsHeld())
             Timer1->SetEnabled(true);
         Application().ShowException(error);
     }

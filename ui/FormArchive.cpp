@@ -14,6 +14,8 @@ FormArchive::FormArchive(TForm1& form, Archive& archive, const std::string& devi
     : form_(form), archive_(archive), device_(device), deviceId_(archive.DeviceId(device)), recorder_(archive, deviceId_)
 {
     recorder_.OnError = [](const ArchiveError& error) { Application().ShowException(error); };
+    // A server far behind holds this window's download, not every download of the program.
+    recorder_.OnHold = [this](bool hold) { form_.HoldReceiving(hold); };
     listenerKey_ = form_.DataSets.Subscribe([](size_t) {}, [this] { ConnectClicked(); });
     previousOnDataSet_ = form_.OnDataSet;
     form_.OnDataSet = [this](const LoggerDataSet& dataSet, int32_t utcOffset) {
@@ -150,6 +152,15 @@ std::string SinceArchiveRangeProblem(const TForm1& form)
         return {};
     return "--since-archive starts at the latest archived data set, " + IsoDateTimeText(range.startSecs) +
            "Z, after the stop " + IsoDateTimeText(range.stopSecs) + "Z: there is nothing to download.";
+}
+
+std::string EndNotRecordedLine(const ArchiveRecorder& recorder, const std::string& device)
+{
+    if (recorder.EndFailure().empty() || recorder.EndFailureTold())
+        return {};
+    return "warning: " + (device.empty() ? std::string() : device + ": ") +
+           "the end of the download was not recorded in the archive, whose row of it stays \"incomplete\": " +
+           recorder.EndFailure();
 }
 
 uint32_t NowLoggerSecs()

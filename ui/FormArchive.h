@@ -22,6 +22,10 @@ std::string SinceArchiveRangeProblem(const TForm1& form);
 // time. Throws EConvertError for an offset field that is not a number.
 void SetStartFields(TForm1& form, uint32_t secs);
 
+// The line that says a download's end could not be recorded, where no error said so
+// ("warning: NAME: ..."; without a name for a run of one device); "" when it was recorded.
+std::string EndNotRecordedLine(const ArchiveRecorder& recorder, const std::string& device);
+
 // Logger seconds of the moment now (seconds since 1 January 1970 UTC).
 uint32_t NowLoggerSecs();
 

@@ -85,6 +85,10 @@ public:
     // The stream paused inside a packet (ReceivePause ran out): what came of it is handled
     // as far as it can be, the rest dropped.
     void ReceivePaused(TCustomWinSocket* Socket);
+    // Not of the designed window: stops taking packets off the connection while whoever
+    // stores the data sets catches up (TCP holds the logger back), with the no-answer
+    // interval stopped; false takes them again with a fresh interval.
+    void HoldReceiving(bool hold);
 
     // The data sets of the current download, cleared with the log on Connect. A run that
     // never looks at them (headless without a chart) sets KeepDataSets to false.

@@ -164,6 +164,9 @@ int main(int argc, char* argv[])
                     std::cerr << "error: " << error.what() << "\n";
                 status = 1;
             }
+            const std::string notRecorded = EndNotRecordedLine(formArchive->Recorder(), "");
+            if (!notRecorded.empty())
+                std::cerr << notRecorded << std::endl;
             if (formArchive->Recorder().Failed())
                 status = 1;
         }

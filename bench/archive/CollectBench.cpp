@@ -5,9 +5,6 @@
 // the loggers run as child processes on 127.0.0.1. Not a test.
 #include <QCoreApplication>
 #include <QFile>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -17,6 +14,7 @@
 #include "../BenchArguments.h"
 #include "../ChildRun.h"
 #include "../SimulatorProcess.h"
+#include "BenchDatabase.h"
 
 namespace {
 
@@ -38,29 +36,6 @@ bool ReadSettings(const QStringList& arguments, Settings& settings)
            settings.loggers > 0 && settings.jobs > 0 && !settings.postgresDir.isEmpty();
 }
 
-// Runs one statement on the server's database `database`; the first column of its first row.
-QVariant Statement(const Settings& settings, const QString& database, const QString& sql)
-{
-    QVariant value;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("bench"));
-        db.setHostName(settings.postgresDir);
-        db.setUserName(QStringLiteral("postgres"));
-        db.setDatabaseName(database);
-        if (!db.open()) {
-            std::fprintf(stderr, "bench: %s\n", qPrintable(db.lastError().text()));
-        } else {
-            QSqlQuery query(db);
-            if (!query.exec(sql))
-                std::fprintf(stderr, "bench: %s\n", qPrintable(query.lastError().text()));
-            else if (query.next())
-                value = query.value(0);
-        }
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("bench"));
-    return value;
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -71,15 +46,11 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: kalvex_collect_bench --postgres-dir DIR [--sets 10000] [--loggers 50] [--jobs 8]\n");
         return 2;
     }
-    QFile password(settings.postgresDir + QStringLiteral("/password"));
-    if (!password.open(QIODevice::ReadOnly)) {
-        std::fprintf(stderr, "bench: no password file in %s\n", qPrintable(settings.postgresDir));
+    if (!UseServerPassword(settings.postgresDir))
         return 1;
-    }
-    qputenv("PGPASSWORD", password.readAll());  // the client inherits it
     const QString database = QStringLiteral("collect_bench");
-    Statement(settings, QStringLiteral("postgres"), QStringLiteral("DROP DATABASE IF EXISTS %1").arg(database));
-    Statement(settings, QStringLiteral("postgres"), QStringLiteral("CREATE DATABASE %1").arg(database));
+    PostgresStatement(settings.postgresDir, QStringLiteral("postgres"), QStringLiteral("DROP DATABASE IF EXISTS %1").arg(database));
+    PostgresStatement(settings.postgresDir, QStringLiteral("postgres"), QStringLiteral("CREATE DATABASE %1").arg(database));
 
     QTemporaryDir dir;
     std::vector<std::unique_ptr<SimulatorProcess>> loggers;
@@ -111,7 +82,7 @@ int main(int argc, char** argv)
         return 1;
     }
     const qlonglong total = static_cast<qlonglong>(settings.sets) * settings.loggers;
-    const qlonglong archived = Statement(settings, database, QStringLiteral("SELECT COUNT(*) FROM data_sets")).toLongLong();
+    const qlonglong archived = PostgresStatement(settings.postgresDir, database, QStringLiteral("SELECT COUNT(*) FROM data_sets")).toLongLong();
     if (archived != total) {
         std::fprintf(stderr, "bench: %lld of %lld data sets archived\n", archived, total);
         return 1;
@@ -120,6 +91,6 @@ int main(int argc, char** argv)
                 "sets_per_s=%.0f rss_mb=%.1f\n",
                 settings.loggers, settings.sets, settings.jobs, archived, run.wallSeconds, run.cpuSeconds,
                 total / run.wallSeconds, run.peakMiB);
-    Statement(settings, QStringLiteral("postgres"), QStringLiteral("DROP DATABASE IF EXISTS %1").arg(database));
+    PostgresStatement(settings.postgresDir, QStringLiteral("postgres"), QStringLiteral("DROP DATABASE IF EXISTS %1").arg(database));
     return 0;
 }

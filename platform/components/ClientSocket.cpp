@@ -221,6 +221,20 @@ void TClientSocket::StartAttempt(uint32_t address)
     tcp->connectToHost(QHostAddress(address), static_cast<quint16>(port_));
 }
 
+void TClientSocket::SetReadsHeld(bool held)
+{
+    if (held == readsHeld_)
+        return;
+    readsHeld_ = held;
+    if (held || !socket_.tcp_)
+        return;
+    // What came while held was never notified: it is due now, and so is a close behind it.
+    if (socket_.tcp_->bytesAvailable() > 0)
+        link_->readWanted = true;
+    if (HasWork())
+        Schedule();
+}
+
 void TClientSocket::Schedule()
 {
     TLink& link = *link_;
@@ -238,14 +252,14 @@ bool TClientSocket::HasWork() const
         return false;
     if (!socket_.connected_)
         return link.connectSeen || link.errorPending;
-    return link.errorPending || link.peerClosed || ReadDue();
+    return link.errorPending || (link.peerClosed && !readsHeld_) || ReadDue();
 }
 
 bool TClientSocket::ReadDue() const
 {
     const QTcpSocket* tcp = socket_.tcp_;
     // Once the logger has hung up nothing more comes in: what is left is read whatever waits to go out.
-    return link_->readWanted && tcp->bytesAvailable() > 0 &&
+    return !readsHeld_ && link_->readWanted && tcp->bytesAvailable() > 0 &&
            (tcp->bytesToWrite() <= SendBacklogLimit || link_->peerClosed);
 }
 
@@ -277,7 +291,7 @@ void TClientSocket::Pump(uint64_t attempt)
         // A receive that left data behind asks for the next notification.
         if (attempt == link.attempt && socket_.tcp_ && socket_.received_ && socket_.tcp_->bytesAvailable() > 0)
             link.readWanted = true;
-    } else if (link.peerClosed) {
+    } else if (link.peerClosed && !readsHeld_) {
         // Only once the data that came before the close has been offered to OnRead.
         active_ = false;
         Application().Deliver([this] {
@@ -330,6 +344,7 @@ void TClientSocket::Drop()
     QTcpSocket* tcp = socket_.tcp_;
     socket_.tcp_ = nullptr;
     socket_.connected_ = false;
+    readsHeld_ = false;  // a hold belongs to the connection it was put on
     link_->NextAttempt();
     if (!tcp)
         return;

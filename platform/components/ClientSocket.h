@@ -74,6 +74,12 @@ public:
     // The system's own words for the last error raised through OnError ("Connection refused").
     const std::string& LastErrorText() const { return lastErrorText_; }
 
+    // Not of the original component: while held, no read is notified and a close by the peer
+    // waits behind the data still unread; TCP holds the peer back. Releasing notifies a read
+    // for whatever waits.
+    void SetReadsHeld(bool held);
+    bool ReadsHeld() const { return readsHeld_; }
+
     TSocketNotifyEvent OnConnect;
     TSocketNotifyEvent OnDisconnect;
     TSocketNotifyEvent OnRead;
@@ -95,6 +101,7 @@ private:
     std::string lastErrorText_;
     int port_ = 0;
     bool active_ = false;
+    bool readsHeld_ = false;
     TCustomWinSocket socket_;
     std::unique_ptr<TLink> link_;
 };

@@ -67,6 +67,15 @@ protected:
     }
 
     // The lines that report an error: during a run, or when the program cannot start one.
+    // The fields of "a|b|c".
+    static std::vector<std::string> SplitFields(const std::string& row)
+    {
+        std::vector<std::string> fields;
+        for (const QString& field : QString::fromStdString(row).split('|'))
+            fields.push_back(field.toStdString());
+        return fields;
+    }
+
     static std::vector<std::string> ErrorLines(const std::string& err)
     {
         std::vector<std::string> errors;
@@ -269,6 +278,71 @@ TEST_P(ArchiveFaultsTest, AStopSignalEndsAWaitForTheArchive)
     const std::string rows = File(csv);
     EXPECT_TRUE(rows == "<no file>" || (rows.size() >= 2 && rows.substr(rows.size() - 2) == "\r\n"))
         << "a partial CSV row";
+}
+
+// A stop while data sets come at full speed records how the download ended, however much the
+// server still had to store, and a --devices run tells it as a stop, not as a cut data set.
+// Where the download's row is held by another transaction its end cannot be recorded: said.
+TEST_P(ArchiveFaultsTest, AStopRecordsTheDownloadsEndAndIsToldAsAStop)
+{
+    SimulatorOptions options = Logger(400000, 1);  // more than a server stores in the stop's grace
+    options.recordIntervalSecs = 1;
+    StartSimulator(options);
+    Archive{Target()};
+    const QString devicesFile = dir.filePath("devices.txt");
+    {
+        QFile out(devicesFile);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(QStringLiteral("plant-1 127.0.0.1 %1\n").arg(simulator->port()).toUtf8());
+    }
+    enum class Run { Headless, Devices, RowHeld };
+    for (const Run run : {Run::Headless, Run::Devices, Run::RowHeld}) {
+        if (run == Run::RowHeld && GetParam() != Backend::Postgres)
+            continue;
+        SCOPED_TRACE(static_cast<int>(run));
+        Execute("DELETE FROM data_sets");
+        Execute("DELETE FROM downloads");
+        const QStringList arguments =
+            run == Run::Devices
+                ? QStringList{"--devices", devicesFile, "--archive", QString::fromStdString(target), "--start",
+                              "1.5.2010 0:0:0", "--stop", "20.5.2010 14:5:9", "--utc-offset", "0"}
+                : QStringList(Arguments()) << "--headless" << "--quiet";
+        qint64 afterSignal = 0;
+        const Outcome outcome = RunActing(
+            arguments, [&] { return Count("SELECT COUNT(*) FROM data_sets") > 0; },
+            [&](QProcess& program) {
+                if (run == Run::RowHeld) {
+                    Execute("BEGIN");
+                    Execute("SELECT id FROM downloads FOR UPDATE");
+                    Pump(300);  // the program's next commit waits for the row
+                }
+                kill(static_cast<pid_t>(program.processId()), SIGTERM);
+            },
+            &afterSignal);
+        if (run == Run::RowHeld)
+            Execute("ROLLBACK");
+        EXPECT_EQ(outcome.exitStatus, 143) << outcome.err;
+        EXPECT_LT(afterSignal, 10000);
+        EXPECT_TRUE(ErrorLines(outcome.err).empty()) << "a stop is no error: " << outcome.err;
+        const auto downloads = Downloads();
+        ASSERT_EQ(downloads.size(), 1u);
+        const std::string notRecorded = "the end of the download was not recorded in the archive";
+        if (run == Run::RowHeld) {
+            EXPECT_EQ(downloads[0].rfind("incomplete|", 0), 0u) << downloads[0];
+            EXPECT_NE(outcome.err.find("warning: " + notRecorded), std::string::npos) << outcome.err;
+            continue;
+        }
+        EXPECT_EQ(outcome.err.find(notRecorded), std::string::npos) << outcome.err;
+        const auto fields = SplitFields(downloads[0]);
+        ASSERT_EQ(fields.size(), 3u) << downloads[0];
+        EXPECT_EQ(fields[0], "no Connection (exit 143)");
+        EXPECT_GT(std::stoll(fields[1]), 0);
+        EXPECT_GE(std::stoll(fields[1]), std::stoll(fields[2])) << "more stored than received";
+        EXPECT_EQ(std::stoll(fields[2]), Count("SELECT COUNT(*) FROM data_sets"));
+        if (run == Run::Devices) {
+            EXPECT_EQ(outcome.out.rfind("plant-1: stopped by a signal, ", 0), 0u) << outcome.out;
+        }
+    }
 }
 
 // Faults of a server alone: a file has no connection to lose.
