@@ -6,6 +6,7 @@
 // copy that asks a folder of the test instead.
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 
@@ -51,7 +52,6 @@ protected:
         }
         QString text = QString::fromUtf8(source.readAll());
         text.replace("/run/systemd/system", dir.filePath(systemdRuns ? "running" : "not-running"));
-        text.replace("/usr/bin/deb-systemd-helper", bin + "/deb-systemd-helper");
         const QString copy = dir.filePath(script);
         EXPECT_TRUE(WriteExecutable(copy, text));
         QFile::remove(log);
@@ -112,6 +112,50 @@ TEST_F(MaintainerScriptsTest, EachActionCallsExactlyWhatItShould)
             EXPECT_EQ(exitStatus, 0) << c.script << " " << c.action << ", helpers ending with " << helperStatus;
         }
     }
+}
+
+// The real deb-systemd-helper and systemctl, on a root of the test's as dpkg's DPKG_ROOT
+// names one (where the scripts leave a running systemd alone): the link that an
+// administrator's `systemctl enable` made stays through an upgrade and goes with a removal,
+// and a purge leaves nothing of the helper's behind.
+TEST_F(MaintainerScriptsTest, TheTimersLinkStaysThroughAnUpgradeAndGoesWithARemoval)
+{
+    const QString root = dir.filePath("root");
+    const QString units = root + "/lib/systemd/system";
+    ASSERT_TRUE(QDir().mkpath(units));
+    for (const char* unit : {"kalvex-logger-collect.service", "kalvex-logger-collect.timer"})
+        ASSERT_TRUE(QFile::copy(QStringLiteral(KALVEX_PACKAGING_DIR "/systemd/") + unit, units + "/" + unit)) << unit;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("DPKG_ROOT", root);
+    environment.insert("DPKG_MAINTSCRIPT_PACKAGE", "kalvex-logger-client");
+    const auto maintain = [&](const char* script, const char* action) {
+        const ShellOutcome outcome = RunShell("sh", {DebianDir + "/" + script, action}, environment);
+        EXPECT_EQ(outcome.exitStatus, 0) << script << " " << action << ": " << outcome.err;
+        EXPECT_EQ(outcome.out + outcome.err, "") << script << " " << action;
+    };
+    const QString link = root + "/etc/systemd/system/timers.target.wants/kalvex-logger-collect.timer";
+    const QString noted = root + "/var/lib/systemd/deb-systemd-helper-enabled/kalvex-logger-collect.timer.dsh-also";
+
+    maintain("postinst", "configure");
+    EXPECT_FALSE(QFile::exists(link)) << "installed enabled";
+    EXPECT_TRUE(QFile::exists(noted));
+    const ShellOutcome enabled =
+        RunShell("systemctl", {"--root=" + root, "enable", "kalvex-logger-collect.timer"}, environment);
+    ASSERT_EQ(enabled.exitStatus, 0) << enabled.err;
+    ASSERT_TRUE(QFileInfo(link).isSymLink());
+
+    maintain("prerm", "upgrade");
+    maintain("postinst", "configure");
+    EXPECT_TRUE(QFileInfo(link).isSymLink()) << "an upgrade disabled the timer";
+
+    maintain("prerm", "remove");
+    EXPECT_FALSE(QFileInfo(link).isSymLink()) << "the removal left the timer enabled";
+    for (const char* unit : {"kalvex-logger-collect.service", "kalvex-logger-collect.timer"})
+        QFile::remove(units + "/" + unit);  // dpkg removes the package's files between the two
+    maintain("postrm", "remove");
+    EXPECT_TRUE(QFile::exists(noted)) << "a removal keeps what a purge clears";
+    maintain("postrm", "purge");
+    EXPECT_FALSE(QFile::exists(noted));
 }
 
 }  // namespace
