@@ -67,11 +67,19 @@ for conffile in /etc/kalvex-logger-client/collect.conf /etc/kalvex-logger-client
   grep -qx "$conffile" <<<"$conffiles" || { echo "package: $conffile is not a conffile" >&2; exit 1; }
   [ -f "$work/root$conffile" ] || { echo "package: $conffile is not in the package" >&2; exit 1; }
 done
+wrapper=$work/root/usr/libexec/kalvex-logger-client/with-archive-password
+[ -x "$wrapper" ] || { echo "package: the collect service's wrapper is not installed where its unit runs it" >&2; exit 1; }
+grep -q '^ExecStart=/usr/libexec/kalvex-logger-client/with-archive-password ' "$work/root/$units/kalvex-logger-collect.service" ||
+  { echo "package: the collect service does not run the client through its wrapper" >&2; exit 1; }
+control=$(dpkg-deb --ctrl-tarfile "$deb" | tar -t)
+for script in postinst prerm postrm; do
+  grep -qx "./$script" <<<"$control" || { echo "package: the package has no $script" >&2; exit 1; }
+done
 if [ -e "$work/root/etc/systemd" ]; then
   echo "package: the package enables a unit itself" >&2
   exit 1
 fi
-echo "collect service: conffiles $(tr '\n' ' ' <<<"$conffiles")and the timer left disabled"
+echo "collect service: conffiles $(tr '\n' ' ' <<<"$conffiles")the wrapper, postinst, prerm and postrm, and the timer left disabled"
 
 # Every font file the client loads by path (the window's designed face) comes from a package
 # the package depends on: without it the window's captions collide with its frames.

@@ -1,6 +1,7 @@
 // Collecting from a plant on a schedule, with the built program against logger simulators
 // on 127.0.0.1 over both back ends: retries within a run, several collectors at once into
-// one archive, the status for monitoring, and the package's service unit run as written.
+// one archive, the status for monitoring, and the package's service unit run as written, with a
+// password credential and against a server that asks for none.
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -11,6 +12,7 @@
 #include <QSysInfo>
 
 #include <csignal>
+#include <optional>
 #include <set>
 #include <sstream>
 
@@ -18,6 +20,7 @@
 
 #include "archive/ProgramFixture.h"
 #include "cli/StatusCommand.h"
+#include "support/SystemdUnit.h"
 
 namespace {
 
@@ -247,67 +250,119 @@ TEST_P(CollectTest, StatusTellsEveryDevicesLastGoodDownloadAndStaleOnesFailTheCh
 }
 
 // The package's service, run as systemd would run it: its ExecStart= line with the values
-// of its settings file, the credential folder holding the PostgreSQL password.
-TEST_P(CollectTest, TheServiceUnitsCommandCollectsWithItsSettingsFile)
-{
-    const QString devices = WriteFile("devices.conf", AddLogger("press-1", Logger(5, 1)) + AddLogger("press-2", Logger(4, 1)));
-    QFile unit(QStringLiteral(KALVEX_PACKAGING_DIR "/systemd/kalvex-logger-collect.service"));
-    QFile conf(QStringLiteral(KALVEX_PACKAGING_DIR "/collect/collect.conf"));
-    ASSERT_TRUE(unit.open(QIODevice::ReadOnly | QIODevice::Text));
-    ASSERT_TRUE(conf.open(QIODevice::ReadOnly | QIODevice::Text));
-    std::map<QString, QString> settings;
-    for (const QString& line : QString::fromUtf8(conf.readAll()).split('\n')) {
-        const qsizetype equals = line.indexOf('=');
-        if (!line.startsWith('#') && equals > 0)
-            settings[line.left(equals).trimmed()] = line.mid(equals + 1).trimmed();
-    }
-    for (const char* key : {"ARCHIVE", "DEVICES", "JOBS", "RETRIES", "RETRY_DELAY", "OPTIONS"})
-        EXPECT_EQ(settings.count(key), 1u) << key;
-    EXPECT_EQ(settings["ARCHIVE"], "/var/lib/kalvex-logger-client/archive.sqlite");
-    // What an administrator changes: the archive, the devices, and where a new device starts.
-    settings["ARCHIVE"] = QString::fromStdString(target);
-    settings["DEVICES"] = devices;
-    settings["OPTIONS"] = "--start 2010-05-01 --utc-offset 0";
-    const QString credentials = dir.filePath("credentials");
-    ASSERT_TRUE(QDir().mkpath(credentials));
-    if (GetParam() == Backend::Postgres) {
-        QFile password(credentials + "/archive-password");
-        ASSERT_TRUE(password.open(QIODevice::WriteOnly));
-        password.write(qgetenv("PGPASSWORD") + "\n");
-    }
+// of its settings file (what an administrator changes set to this test's), its
+// Environment=, and the credentials folder that systemd makes for it, holding the archive's
+// password when one was provided. The installed programs are the ones of this tree.
+class CollectServiceTest : public CollectTest {
+protected:
+    Outcome RunService(const QString& devices, const std::optional<QByteArray>& password)
+    {
+        const SystemdUnit unit = ReadSystemdUnit(QStringLiteral(KALVEX_PACKAGING_DIR "/systemd/kalvex-logger-collect.service"));
+        EXPECT_TRUE(unit.read);
+        std::map<QString, QString> settings = Settings();
+        settings["ARCHIVE"] = QString::fromStdString(target);
+        settings["DEVICES"] = devices;
+        settings["OPTIONS"] = "--start 2010-05-01 --utc-offset 0";  // where a new device starts
+        const QString credentials = dir.filePath("credentials");
+        EXPECT_TRUE(QDir().mkpath(credentials));
+        if (password) {
+            QFile file(credentials + "/archive-password");
+            EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(*password + "\n");
+        }
 
-    QStringList command;
-    for (const QString& line : QString::fromUtf8(unit.readAll()).split('\n')) {
-        if (!line.startsWith("ExecStart="))
-            continue;
+        const std::map<QString, QString> installed{
+            {"/usr/bin/kalvex_logger_client", KALVEX_CLIENT_PROGRAM},
+            {"/usr/libexec/kalvex-logger-client/with-archive-password", KALVEX_PACKAGING_DIR "/systemd/with-archive-password"}};
+        QStringList command;
         // systemd's expansion: ${KEY} as one word, $KEY split at blanks, %d the credentials.
         static const QRegularExpression braced(QStringLiteral("\\$\\{([A-Z_]+)\\}"));
-        for (QString word : line.mid(10).split(' ', Qt::SkipEmptyParts)) {
+        for (QString word : unit.Values("Service", "ExecStart").value(0).split(' ', Qt::SkipEmptyParts)) {
             if (word.startsWith('$') && !word.startsWith("${")) {
                 command << settings[word.mid(1)].split(' ', Qt::SkipEmptyParts);
                 continue;
             }
             for (auto match = braced.match(word); match.hasMatch(); match = braced.match(word))
                 word.replace(match.capturedStart(), match.capturedLength(), settings[match.captured(1)]);
-            command << word.replace("%d", credentials);
+            word.replace("%d", credentials);
+            command << (installed.count(word) ? installed.at(word) : word);
         }
-    }
-    ASSERT_FALSE(command.isEmpty()) << "no ExecStart= line";
-    EXPECT_EQ(command.takeFirst(), "/usr/bin/kalvex_logger_client");
-    EXPECT_TRUE(command.contains("--since-archive"));
+        EXPECT_FALSE(command.isEmpty()) << "no ExecStart= line";
+        EXPECT_TRUE(command.contains("--since-archive"));
 
-    QProcess program;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove("PGPASSWORD");  // only the credential tells it
-    program.setProcessEnvironment(environment);
-    const Outcome outcome = Run(command, &program);
-    EXPECT_EQ(outcome.exitStatus, 0) << command.join(' ').toStdString() << "\n" << outcome.err;
-    const std::string host = QSysInfo::machineHostName().toStdString();
-    EXPECT_EQ(Column("SELECT v.name || ' ' || w.data_sets_added || ' ' || w.collector FROM downloads w JOIN devices v "
-                     "ON v.id = w.device_id ORDER BY v.name"),
-              (std::vector<std::string>{"press-1 5 " + host, "press-2 4 " + host}));
+        QProcess program;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove("PGPASSWORD");  // only the credential tells it
+        environment.insert("CREDENTIALS_DIRECTORY", credentials);
+        for (const QString& value : unit.Values("Service", "Environment")) {
+            for (const QString& assignment : value.split(' ', Qt::SkipEmptyParts))
+                environment.insert(assignment.section('=', 0, 0), assignment.section('=', 1));
+        }
+        program.setProcessEnvironment(environment);
+        program.setProgram(command.value(0));
+        const Outcome outcome = Run(command.mid(1), &program);
+        EXPECT_EQ(outcome.exitStatus, 0) << command.join(' ').toStdString() << "\n" << outcome.err;
+        return outcome;
+    }
+
+    // collect.conf's KEY=value lines; every setting the unit names is there.
+    static std::map<QString, QString> Settings()
+    {
+        QFile conf(QStringLiteral(KALVEX_PACKAGING_DIR "/collect/collect.conf"));
+        EXPECT_TRUE(conf.open(QIODevice::ReadOnly | QIODevice::Text));
+        std::map<QString, QString> settings;
+        for (const QString& line : QString::fromUtf8(conf.readAll()).split('\n')) {
+            const qsizetype equals = line.indexOf('=');
+            if (!line.startsWith('#') && equals > 0)
+                settings[line.left(equals).trimmed()] = line.mid(equals + 1).trimmed();
+        }
+        for (const char* key : {"ARCHIVE", "DEVICES", "JOBS", "RETRIES", "RETRY_DELAY", "ARCHIVE_TIMEOUT",
+                                "ARCHIVE_BUSY_TIMEOUT", "OPTIONS"})
+            EXPECT_EQ(settings.count(key), 1u) << key;
+        EXPECT_EQ(settings["ARCHIVE"], "/var/lib/kalvex-logger-client/archive.sqlite");
+        return settings;
+    }
+
+    // Both devices' data sets, as the collector of this host stored them.
+    void ExpectCollected()
+    {
+        const std::string host = QSysInfo::machineHostName().toStdString();
+        EXPECT_EQ(Column("SELECT v.name || ' ' || w.data_sets_added || ' ' || w.collector FROM downloads w JOIN devices v "
+                         "ON v.id = w.device_id ORDER BY v.name"),
+                  (std::vector<std::string>{"press-1 5 " + host, "press-2 4 " + host}));
+    }
+
+    QString Devices() { return WriteFile("devices.conf", AddLogger("press-1", Logger(5, 1)) + AddLogger("press-2", Logger(4, 1))); }
+};
+
+// SQLite with no credential, PostgreSQL with its password as the credential.
+TEST_P(CollectServiceTest, TheUnitsCommandCollectsWithItsSettingsFile)
+{
+    const QString devices = Devices();
+    const std::optional<QByteArray> password =
+        GetParam() == Backend::Postgres ? std::optional<QByteArray>(qgetenv("PGPASSWORD")) : std::nullopt;
+    RunService(devices, password);
+    ExpectCollected();
+}
+
+// A server that lets the service's role in without a password (trust here; peer alike):
+// no credential is provided, and none may be asked for.
+class TrustingServerServiceTest : public CollectServiceTest {};
+
+TEST_P(TrustingServerServiceTest, TheUnitsCommandNamesNoPasswordFileWithoutACredential)
+{
+    const QString role = QStringLiteral("kalvex_trusted");
+    AdminStatement("ALTER DATABASE " + database + " OWNER TO " + role);
+    target = "postgresql://" + role.toStdString() + "@localhost:5432/" + database.toStdString() +
+             "?host=" + serverDir.toStdString();
+    const Outcome outcome = RunService(Devices(), std::nullopt);
+    EXPECT_EQ(outcome.err.find("password file"), std::string::npos) << outcome.err;
+    ExpectCollected();
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, CollectTest, ::testing::Values(Backend::Sqlite, Backend::Postgres), BackendName);
+INSTANTIATE_TEST_SUITE_P(Backends, CollectServiceTest, ::testing::Values(Backend::Sqlite, Backend::Postgres),
+                         BackendName);
+INSTANTIATE_TEST_SUITE_P(Server, TrustingServerServiceTest, ::testing::Values(Backend::Postgres), BackendName);
 
 }  // namespace

@@ -23,9 +23,11 @@ protected:
                 QString::fromStdString(target), "--device", QString::fromStdString(device)};
     }
 
+    // The built program, unless `program` was given another (a wrapper that runs it).
     void Start(QProcess& program, const QStringList& arguments)
     {
-        program.setProgram(QStringLiteral(KALVEX_CLIENT_PROGRAM));
+        if (program.program().isEmpty())
+            program.setProgram(QStringLiteral(KALVEX_CLIENT_PROGRAM));
         program.setArguments(arguments);
         program.start();
         ASSERT_TRUE(program.waitForStarted(10000)) << program.errorString().toStdString();
