@@ -334,6 +334,47 @@ TEST_P(ArchiveFileFaultsTest, AFreshFileLockedWhileItIsSwitchedToWalIsWaitedFor)
     EXPECT_EQ(Column("PRAGMA journal_mode"), std::vector<std::string>{"wal"});
 }
 
+// Another program's SQLite database is told apart before anything is written to it: refused,
+// and every byte of it left as it was (no switch to WAL, no tables of ours).
+TEST_P(ArchiveFileFaultsTest, AnotherProgramsDatabaseIsRefusedAndLeftAsItWas)
+{
+    StartSimulator(Logger(5, 1));
+    const struct {
+        const char* name;
+        std::vector<QString> statements;
+        std::string message;
+    } cases[] = {
+        {"tables of its own",
+         {"CREATE TABLE customers (id INTEGER PRIMARY KEY, name TEXT)", "INSERT INTO customers VALUES (1, 'Ada')"},
+         "is not an archive of this program: it holds other tables."},
+        {"a view alone", {"CREATE VIEW answer AS SELECT 42"}, "is not an archive of this program: it holds another"},
+        {"its program's mark alone", {"PRAGMA application_id = 1598903374"},
+         "is not an archive of this program: it holds another"},
+        {"its version alone", {"PRAGMA user_version = 3"}, "is not an archive of this program: it holds another"},
+    };
+    int number = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(QStringLiteral("customers%1.db").arg(++number));
+        UseFile(path);
+        for (const QString& statement : c.statements)
+            Execute(statement);
+        CloseInspect();
+        const std::string before = File(path);
+        ASSERT_GT(before.size(), 100u);
+
+        const Outcome outcome = Run(QStringList(Arguments()) << "--headless");
+        EXPECT_EQ(outcome.exitStatus, 1) << outcome.err;
+        EXPECT_NE(outcome.err.find("kalvex_logger_client: '" + path.toStdString() + "' " + c.message),
+                  std::string::npos)
+            << outcome.err;
+        EXPECT_TRUE(File(path) == before) << "the file changed";
+        EXPECT_FALSE(QFile::exists(path + "-wal") || QFile::exists(path + "-journal")) << "the file was written";
+        EXPECT_EQ(Column("PRAGMA journal_mode"), std::vector<std::string>{"delete"});
+        EXPECT_TRUE(simulator->sessions().isEmpty()) << "a logger was asked";
+    }
+}
+
 // With --devices, the rows of one device that the archive refuses fail that device alone,
 // each error line names it, and its download still counts every data set received.
 TEST_P(ArchiveFaultsTest, OneDevicesArchiveFailureIsItsOwn)
