@@ -34,6 +34,7 @@ struct DevicesRun::Device {
     int64_t added = 0;
     bool resume = false;  // the last try was cut inside its data
     std::string lastStatus;
+    std::string sinceArchiveNote;  // where --since-archive started a device with nothing archived
     int lastExitStatus = 0;
     std::unique_ptr<QTimer> retry;  // while waiting for the next try
     bool running = false;
@@ -230,6 +231,8 @@ bool DevicesRun::Start(Device& device)
             const std::string warning = device.archive->StartAfterLatest(now_);
             if (!warning.empty())
                 status_ << warning << std::endl;
+            if (device.sinceArchiveNote.empty())
+                device.sinceArchiveNote = device.archive->SinceArchiveNote();
             // A computed range that starts after its stop asks the logger for nothing.
             const std::string problem = SinceArchiveRangeProblem(form);
             if (!problem.empty()) {
@@ -388,7 +391,7 @@ void DevicesRun::Summarize(Device& device, int exitStatus)
         failed_ = true;
     summary_ << device.entry.name << ": " << device.lastStatus << ", " << device.received << " data sets, "
              << device.added << " new, " << device.tries << (device.tries == 1 ? " try" : " tries") << ", exit "
-             << exitStatus << std::endl;
+             << exitStatus << (device.sinceArchiveNote.empty() ? "" : "; ") << device.sinceArchiveNote << std::endl;
 }
 
 int RunDevices(const ClientOptions& options, std::ostream& summary, std::ostream& status,
