@@ -8,6 +8,7 @@
 #include <functional>
 #include <set>
 
+#include "archive/ArchiveReader.h"
 #include "archive/ArchiveRecorder.h"
 #include "archive/ProgramFixture.h"
 
@@ -422,6 +423,71 @@ TEST_P(ArchiveFaultsTest, OneDevicesArchiveFailureIsItsOwn)
     EXPECT_EQ(Column("SELECT v.name || '|' || w.ending || '|' || w.data_sets_received || '|' || w.data_sets_added "
                      "FROM downloads w JOIN devices v ON v.id = w.device_id ORDER BY v.name"),
               (std::vector<std::string>{"alpha|no Connection (exit 0)|5|5", "beta|archive write failed|5|0"}));
+}
+
+// A value changed by hand beyond what its field holds is refused where it is read, naming
+// the device, the data set's time and the column, never cut to another value.
+TEST_P(ArchiveFaultsTest, TamperedValuesAreRefusedNamingDeviceTimeAndColumn)
+{
+    DataSetRecord record;
+    record.TimeSecs = May2010 + 3600;
+    DataSetRecord later = record;
+    later.TimeSecs += 60;
+    {
+        Archive archive(Target());
+        const int64_t device = archive.DeviceId("plant-1");
+        archive.Store(device, archive.BeginDownload(device, {}), {record, later}, 2);
+    }
+    const std::string at = "The archive '" + ShownArchiveTarget(QString::fromStdString(target)).toStdString() +
+                           "' holds a damaged data set of 'plant-1' at 2010-05-01T01:01:00Z: ";
+    const struct {
+        const char* name;
+        std::optional<Backend> backend;  // none: both
+        QString set;
+        std::string problem;
+    } cases[] = {
+        {"outputs past 16 bits", std::nullopt, "outputs = 70000", "outputs is 70000, not 0 to 65535"},
+        {"alarms past 32 bits", std::nullopt, "alarms = 5000000000", "alarms is 5000000000, not 0 to 4294967295"},
+        {"a negative counter", std::nullopt, "counter_value2 = -1", "counter_value2 is -1, not 0 to 4294967295"},
+        {"text in a counter", Backend::Sqlite, "counter_value0 = 'abc'", "counter_value0 is 'abc', not a whole number"},
+        {"a fraction in an error counter", Backend::Sqlite, "error_counter1 = 1.5",
+         "error_counter1 is 1.5, not a whole number"},
+        {"a line break in the text", Backend::Sqlite, "inputs = 'x' || char(10) || 'y'",
+         "inputs is 'x y', not a whole number"},
+    };
+    const QString csv = dir.filePath("export.csv");
+    for (const auto& c : cases) {
+        if (c.backend && *c.backend != GetParam())
+            continue;
+        SCOPED_TRACE(c.name);
+        Execute("UPDATE data_sets SET " + c.set + " WHERE time_secs = " + QString::number(later.TimeSecs));
+        CloseInspect();  // SQLite: nothing held open while the program reads
+        // --export, to a file and to standard output.
+        for (const QString& to : {csv, QStringLiteral("-")}) {
+            const Outcome exported =
+                Run({"--archive", QString::fromStdString(target), "--device", "plant-1", "--export", to});
+            EXPECT_EQ(exported.exitStatus, 1) << exported.err;
+            EXPECT_EQ(ErrorLines(exported.err), std::vector<std::string>{"error: " + at + c.problem + "."})
+                << exported.err;
+            EXPECT_FALSE(QFile::exists(csv)) << "a file was written";
+        }
+        // The data window reads through the same reader.
+        try {
+            Archive archive(Target(), ArchiveOpening{Archive::DefaultBusyTimeoutMs, ArchiveOpening::DefaultTimeoutMs,
+                                                     true, 0, {}, {}});
+            DataSetTable table;
+            ArchiveReader(archive).Read(*archive.FindDevice("plant-1"), {}, table);
+            ADD_FAILURE() << "read " << table.Size() << " data sets";
+        } catch (const ArchiveError& error) {
+            EXPECT_EQ(error.what(), at + c.problem + ".");
+        }
+        Execute("DELETE FROM data_sets WHERE time_secs = " + QString::number(later.TimeSecs));
+        {
+            Archive archive(Target());
+            const int64_t device = archive.DeviceId("plant-1");
+            archive.Store(device, archive.BeginDownload(device, {}), {later}, 1);
+        }
+    }
 }
 
 // Reading out opens the archive read-only: an older one stays as it is, and none is made.
