@@ -175,6 +175,7 @@ void Archive::OpenConnection()
         throw ArchiveError("Cannot connect to the archive " + target_.DisplayName() + ": " + reason.toStdString());
     }
     backend_ = PostgresBackend(PostgresHandle(db));
+    DropPostgresNotices(PostgresHandle(db));
     if (opening_.readOnly) {
         QSqlQuery readOnly(db);
         Waiting("an answer", [&] { return readOnly.exec(QStringLiteral("SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY")); });

@@ -15,6 +15,7 @@
 #include "download/RequestRange.h"
 #include "platform/components/Application.h"
 #include "platform/components/ClientSocket.h"
+#include "platform/runtime/OneLine.h"
 #include "platform/runtime/StopRequest.h"
 #include "cli/ArchiveCommands.h"
 #include "cli/CommandLineValues.h"
@@ -115,12 +116,12 @@ DevicesRun::DevicesRun(const ClientOptions& options, Archive& archive, const std
     Application().SetErrorBox([this](const std::string&, const std::string& text) {
         for (auto& device : devices_) {
             if (device->running && RaisedBy(*device, Application().Sender())) {
-                status_ << "error: " << device->entry.name << ": " << text << std::endl;
+                status_ << "error: " << device->entry.name << ": " << OneLine(text) << std::endl;
                 device->outcome.errorReported = true;
                 return;
             }
         }
-        status_ << "error: " << text << std::endl;
+        status_ << "error: " << OneLine(text) << std::endl;
         for (auto& device : devices_)
             if (device->running)
                 device->outcome.errorReported = true;

@@ -67,6 +67,23 @@ protected:
         return call.open(QIODevice::ReadOnly) && call.readAll().startsWith("230 ");  // clock_nanosleep
     }
 
+    // The lines of standard error that the program did not write: a driver's or the server's
+    // own, or the second line of a message. Qt's note of a missing runtime folder is the
+    // test machine's, not the archive's.
+    static std::vector<std::string> ForeignLines(const std::string& err)
+    {
+        std::vector<std::string> foreign;
+        for (const std::string& line : SplitLines(err)) {
+            bool own = false;
+            for (const char* prefix : {"status: ", "error: ", "warning: ", "summary: ", "kalvex_logger_client: ",
+                                       "QStandardPaths: "})
+                own = own || line.rfind(prefix, 0) == 0;
+            if (!own)
+                foreign.push_back(line);
+        }
+        return foreign;
+    }
+
     // The lines that report an error: during a run, or when the program cannot start one.
     static std::vector<std::string> ErrorLines(const std::string& err)
     {
@@ -290,9 +307,51 @@ TEST_P(ArchiveServerFaultsTest, ALostConnectionIsOneErrorAndTheDownloadIsStillRe
     EXPECT_EQ(outcome.exitStatus, 1) << outcome.err;
     EXPECT_EQ(ErrorLines(outcome.err).size(), 1u) << outcome.err;
     EXPECT_EQ(outcome.err.find("QPSQL"), std::string::npos) << outcome.err;
+    // Nor the server's notice that the connection given up had ended already.
+    EXPECT_EQ(ForeignLines(outcome.err), std::vector<std::string>{}) << outcome.err;
     const auto downloads = Downloads();
     ASSERT_EQ(downloads.size(), 1u);
     EXPECT_EQ(downloads[0].substr(0, downloads[0].rfind('|')), "archive write failed|20");
+}
+
+// A server's reason may run over several lines (libpq's for a socket without a server does):
+// every run without a window prints it as one line, and nothing of the driver's own.
+TEST_P(ArchiveServerFaultsTest, AnUnreachableServerIsOneErrorLineInEveryRun)
+{
+    StartSimulator(Logger(5, 1));
+    const QString nowhere = QString::fromStdString(PostgresUrl(database)).replace(serverDir, dir.filePath("none"));
+    const QString devices = dir.filePath("devices.txt");
+    {
+        QFile out(devices);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(QStringLiteral("plant-1 127.0.0.1 %1\n").arg(QString::fromStdString(form->ed_port->Text())).toUtf8());
+    }
+    const struct {
+        const char* name;
+        QStringList arguments;
+    } runs[] = {
+        {"headless", QStringList(Arguments()) << "--headless"},
+        {"devices", {"--devices", devices}},
+        {"export", {"--device", "plant-1", "--export", dir.filePath("export.csv")}},
+        {"status", {"--status"}},
+    };
+    for (const auto& r : runs) {
+        SCOPED_TRACE(r.name);
+        QStringList arguments = r.arguments;
+        const qsizetype archive = arguments.indexOf("--archive");
+        if (archive >= 0)
+            arguments[archive + 1] = nowhere;
+        else
+            arguments << "--archive" << nowhere;
+        const Outcome outcome = Run(arguments);
+        EXPECT_EQ(outcome.exitStatus, 1) << outcome.err;
+        const auto errors = ErrorLines(outcome.err);
+        ASSERT_EQ(errors.size(), 1u) << outcome.err;
+        EXPECT_NE(errors[0].find("Cannot connect to the archive"), std::string::npos) << errors[0];
+        EXPECT_NE(errors[0].find("No such file or directory; Is the server running"), std::string::npos) << errors[0];
+        EXPECT_EQ(ForeignLines(outcome.err), std::vector<std::string>{}) << outcome.err;
+    }
+    EXPECT_TRUE(simulator->sessions().isEmpty()) << "a logger was asked";
 }
 
 TEST_P(ArchiveFaultsTest, ProgramsStartingTogetherOnAFreshArchiveAllStoreEachDataSetOnce)
