@@ -82,6 +82,9 @@ void Archive::PrepareSchema(int schemaVersion)
         foundVersion_ = *version;
         return;
     }
+    // Only now, with the file known to be empty or this program's, may anything change.
+    if (Sqlite())
+        UseWal();
     if (version && *version >= schemaVersion) {
         foundVersion_ = *version;
         return;
@@ -107,13 +110,15 @@ std::optional<int> Archive::ReadSchemaVersion()
         tables = db.tables(QSql::Tables);
         return true;
     });
-    if (tables.isEmpty())
-        return std::nullopt;
-    const auto foreign = [this] {
-        return ArchiveError(target_.DisplayName() + " is not an archive of this program: it holds other tables.");
+    const auto foreign = [&] {
+        return ArchiveError(target_.DisplayName() + " is not an archive of this program: it holds " +
+                            (tables.isEmpty() ? "another program's data." : "other tables."));
     };
-    if (!tables.contains(QStringLiteral("archive_meta")))
+    if (!tables.contains(QStringLiteral("archive_meta"))) {
+        if (HoldsNothing(tables))
+            return std::nullopt;
         throw foreign();
+    }
     QSqlQuery meta = Run(QStringLiteral("SELECT name, value FROM archive_meta"), {}, "read");
     QString application;
     int version = 0;
@@ -130,6 +135,21 @@ std::optional<int> Archive::ReadSchemaVersion()
                            ", newer than this program's " + std::to_string(Archive::SchemaVersion) +
                            ": use a newer Kalvex Digital Logger Client.");
     return version;
+}
+
+bool Archive::HoldsNothing(const QStringList& tables)
+{
+    if (!tables.isEmpty())
+        return false;
+    if (!Sqlite())
+        return true;
+    // A view or a trigger without tables, or the numbers other programs mark their files
+    // with, belong to someone else as much as a table does.
+    QSqlQuery anything = Run(QStringLiteral("SELECT (SELECT COUNT(*) FROM sqlite_master) + "
+                                            "((SELECT user_version FROM pragma_user_version) <> 0) + "
+                                            "((SELECT application_id FROM pragma_application_id) <> 0)"),
+                             {}, "read");
+    return anything.next() && anything.value(0).toLongLong() == 0;
 }
 
 void Archive::Migrate(int from, int to)

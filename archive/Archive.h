@@ -142,6 +142,10 @@ private:
     void Close();
     void OpenConnection();
     void OpenSqlite(QSqlDatabase& db);
+    // Switches an SQLite file known to be empty or this program's to WAL.
+    void UseWal();
+    // Runs an SQLite statement, tried again while another connection holds a lock.
+    bool ExecWhileLocked(QSqlQuery& query, const QString& sql);
     // Makes sure there is a connection to use: a new one after one was lost or given up.
     void Ready();
     // Runs a call that waits for the server, within the time limit; throws when cut short.
@@ -156,8 +160,11 @@ private:
 
     // archive/Archive.cpp: the schema and the statements.
     void PrepareSchema(int schemaVersion);
-    // The schema version found (nothing: an empty database). Throws for a foreign or newer one.
+    // The schema version found (nothing: an empty database). Throws for a foreign or newer
+    // one. Writes nothing.
     std::optional<int> ReadSchemaVersion();
+    // Whether a database without the archive's tables holds nothing at all (`tables`: its tables).
+    bool HoldsNothing(const QStringList& tables);
     void Migrate(int from, int to);
     QSqlQuery Prepare(const QString& sql);
     // Prepares, binds the values in order and runs a statement.

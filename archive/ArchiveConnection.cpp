@@ -175,6 +175,7 @@ void Archive::OpenConnection()
         throw ArchiveError("Cannot connect to the archive " + target_.DisplayName() + ": " + reason.toStdString());
     }
     backend_ = PostgresBackend(PostgresHandle(db));
+    DropPostgresNotices(PostgresHandle(db));
     if (opening_.readOnly) {
         QSqlQuery readOnly(db);
         Waiting("an answer", [&] { return readOnly.exec(QStringLiteral("SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY")); });
@@ -187,25 +188,10 @@ void Archive::OpenSqlite(QSqlDatabase& db)
     sqliteWaits_->limitMs = LimitMs();
     if (sqlite3* handle = SqliteHandle(db))
         LimitSqliteWaits(handle, *sqliteWaits_);
-    // The first read tells a foreign file by its error. WAL lets readers (a dashboard, an
-    // export) go on while a download writes; reading out changes nothing.
+    // The first read tells a foreign file by its error. It writes nothing: the file is
+    // switched to WAL only once it is known to be empty or an archive (UseWal).
     QSqlQuery first(db);
-    const QString sql = opening_.readOnly ? QStringLiteral("SELECT COUNT(*) FROM sqlite_master")
-                                          : QStringLiteral("PRAGMA journal_mode=WAL");
-    // Switching a fresh file to WAL reads it first and then asks for the write lock; while
-    // another program switches it too, SQLite answers busy at once instead of calling the
-    // busy handler (it would otherwise wait on a reader that waits on it). So the switch is
-    // tried again here, within the same limit as any other wait for a lock.
-    const auto start = std::chrono::steady_clock::now();
-    bool done = first.exec(sql);
-    while (!done && IsLocked(first.lastError())) {
-        sqliteWaits_->cut = WaitCutNow(start, LimitMs());
-        if (sqliteWaits_->cut != WaitCut::None)
-            break;
-        QThread::msleep(10);
-        done = first.exec(sql);
-    }
-    if (!done) {
+    if (!ExecWhileLocked(first, QStringLiteral("SELECT COUNT(*) FROM sqlite_master"))) {
         if (SqlitePrimaryCode(first.lastError()) == SqliteNotADatabase)
             throw ArchiveError(target_.DisplayName() + " is not an archive of this program (" +
                                ArchiveErrorText(first.lastError()).toStdString() + ").");
@@ -213,13 +199,40 @@ void Archive::OpenSqlite(QSqlDatabase& db)
     }
     if (opening_.readOnly)
         return;
-    // In WAL mode NORMAL keeps the archive consistent through a crash of the program or
-    // the system; only a power cut may lose the last commits.
+    // Settings of this connection, not of the file. In WAL mode NORMAL keeps the archive
+    // consistent through a crash of the program or the system; only a power cut may lose
+    // the last commits.
     for (const char* pragma : {"PRAGMA foreign_keys=ON", "PRAGMA synchronous=NORMAL"}) {
         QSqlQuery setting(db);
         if (!setting.exec(QString::fromLatin1(pragma)))
             Fail("open", setting.lastError());
     }
+}
+
+void Archive::UseWal()
+{
+    // WAL lets readers (a dashboard, an export) go on while a download writes.
+    QSqlQuery wal(Database());
+    if (!ExecWhileLocked(wal, QStringLiteral("PRAGMA journal_mode=WAL")))
+        Fail("open", wal.lastError());
+}
+
+bool Archive::ExecWhileLocked(QSqlQuery& query, const QString& sql)
+{
+    // Switching a fresh file to WAL reads it first and then asks for the write lock; while
+    // another program switches it too, SQLite answers busy at once instead of calling the
+    // busy handler (it would otherwise wait on a reader that waits on it). So the statement
+    // is tried again here, within the same limit as any other wait for a lock.
+    const auto start = std::chrono::steady_clock::now();
+    bool done = query.exec(sql);
+    while (!done && IsLocked(query.lastError())) {
+        sqliteWaits_->cut = WaitCutNow(start, LimitMs());
+        if (sqliteWaits_->cut != WaitCut::None)
+            break;
+        QThread::msleep(10);
+        done = query.exec(sql);
+    }
+    return done;
 }
 
 void Archive::Ready()

@@ -13,6 +13,7 @@
 #include "archive/ArchiveSchema.h"
 #include "archive/DataSetRows.h"
 #include "archive/DriverHandles.h"
+#include "records/DataSetCsvFormat.h"
 
 namespace {
 
@@ -44,6 +45,28 @@ private:
     bool began_ = false;
 };
 
+// A value that is no whole number, as a message shows it: on one line, and not too long.
+std::string SqliteValueText(sqlite3_stmt* statement, int column)
+{
+    switch (sqlite3_column_type(statement, column)) {
+    case SQLITE_NULL:
+        return "NULL";
+    case SQLITE_BLOB:
+        return "a blob of " + std::to_string(sqlite3_column_bytes(statement, column)) + " bytes";
+    case SQLITE_FLOAT:
+        return QString::number(sqlite3_column_double(statement, column), 'g', 17).toStdString();
+    default: {
+        QString text = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, column)));
+        for (QChar& c : text)
+            if (c.category() == QChar::Other_Control)
+                c = QLatin1Char(' ');
+        if (text.size() > 40)
+            text = text.left(40) + QStringLiteral("...");
+        return "'" + text.toStdString() + "'";
+    }
+    }
+}
+
 }  // namespace
 
 ArchiveReader::Outcome ArchiveReader::Read(int64_t deviceId, const ArchiveRange& range, DataSetTable& into,
@@ -59,8 +82,24 @@ ArchiveReader::Outcome ArchiveReader::Read(int64_t deviceId, const ArchiveRange&
 {
     archive_.Ready();
     archive_.Settle();
-    return archive_.Sqlite() ? ReadSqlite(deviceId, range, visit, progress)
-                             : ReadPostgres(deviceId, range, visit, progress);
+    try {
+        return archive_.Sqlite() ? ReadSqlite(deviceId, range, visit, progress)
+                                 : ReadPostgres(deviceId, range, visit, progress);
+    } catch (const BadDataSetValue& bad) {
+        // The read has ended by now, so the device's name can be asked for.
+        std::string device = "device " + std::to_string(deviceId);
+        try {
+            QSqlQuery name = archive_.Run(QStringLiteral("SELECT name FROM devices WHERE id = ?"),
+                                          {static_cast<qlonglong>(deviceId)}, "read");
+            if (name.next())
+                device = "'" + name.value(0).toString().toStdString() + "'";
+        } catch (const ArchiveError&) {
+            // The value's fault is the one to tell.
+        }
+        throw ArchiveError("The archive " + archive_.Target().DisplayName() + " holds a damaged data set of " + device +
+                           (bad.timeSecs ? " at " + IsoDateTimeText(*bad.timeSecs) + "Z" : std::string()) + ": " +
+                           bad.what() + ".");
+    }
 }
 
 RangeEstimate ArchiveReader::Estimate(int64_t deviceId, const ArchiveRange& range)
@@ -120,8 +159,20 @@ ArchiveReader::Outcome ArchiveReader::ReadSqlite(int64_t deviceId, const Archive
     size_t read = 0;
     int step = SQLITE_ROW;
     while ((step = sqlite3_step(rows.get())) == SQLITE_ROW) {
-        for (int column = 0; column < DataSetRowColumns; ++column)
+        // SQLite keeps whatever was written; read as a number, text would become 0.
+        int notWhole = -1;
+        for (int column = 0; column < DataSetRowColumns; ++column) {
+            if (notWhole < 0 && sqlite3_column_type(rows.get(), column) != SQLITE_INTEGER)
+                notWhole = column;
             values[column] = sqlite3_column_int64(rows.get(), column);
+        }
+        if (notWhole >= 0) {
+            constexpr int TimeSecs = 2;
+            throw BadDataSetValue(notWhole, SqliteValueText(rows.get(), notWhole),
+                                  sqlite3_column_type(rows.get(), TimeSecs) == SQLITE_INTEGER ? DataSetRowTime(values)
+                                                                                              : std::nullopt,
+                                  "a whole number");
+        }
         order.Add(values);
         if (++read % BatchRows == 0 && progress && !progress(order.Visited()))
             return Outcome::Cancelled;

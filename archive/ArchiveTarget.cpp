@@ -36,6 +36,11 @@ QString ShownArchiveTarget(const QString& text)
         ++authority;
     QString shown = text.left(authority);
     QString rest = text.mid(authority);
+    // A fragment is never sent anywhere, so it is nothing but a place to type a secret.
+    const qsizetype hash = rest.indexOf(QLatin1Char('#'));
+    const bool fragment = hash >= 0;
+    if (fragment)
+        rest.truncate(hash);
     const qsizetype at = rest.lastIndexOf(QLatin1Char('@'));
     if (at >= 0) {
         // user:password@host: the user stays, everything up to the last '@' goes.
@@ -44,13 +49,22 @@ QString ShownArchiveTarget(const QString& text)
             rest = rest.left(colon + 1) + Masked + rest.mid(at);
     } else {
         // Without an '@' a "host:word" may be a password typed where the port goes.
-        static const QRegularExpression afterColon(QStringLiteral("^([^/?#:]*:)[^/?#]*"));
+        static const QRegularExpression afterColon(QStringLiteral("^([^/?:]*:)[^/?]*"));
         rest.replace(afterColon, QStringLiteral("\\1") + Masked);
     }
-    static const QRegularExpression passwordParameter(QStringLiteral("([?&]password=)[^&#]*"),
-                                                      QRegularExpression::CaseInsensitiveOption);
-    rest.replace(passwordParameter, QStringLiteral("\\1") + Masked);
-    return shown + rest;
+    // Every parameter's value but the socket folder's: libpq takes several secrets as
+    // parameters (password, sslpassword, ...), and an unknown one may be any of them.
+    const qsizetype question = rest.indexOf(QLatin1Char('?'));
+    if (question >= 0) {
+        QStringList parameters = rest.mid(question + 1).split(QLatin1Char('&'));
+        for (QString& parameter : parameters) {
+            const qsizetype equals = parameter.indexOf(QLatin1Char('='));
+            if (equals >= 0 && parameter.left(equals) != QLatin1String("host"))
+                parameter = parameter.left(equals + 1) + Masked;
+        }
+        rest = rest.left(question + 1) + parameters.join(QLatin1Char('&'));
+    }
+    return shown + rest + (fragment ? QLatin1Char('#') + Masked : QString());
 }
 
 std::string ArchiveTarget::DisplayName() const
@@ -71,6 +85,8 @@ ArchiveTarget ParseArchiveTarget(const std::string& text)
     }
 
     // Qt's own reasons quote the text, password and all: only our words are shown.
+    if (target.contains(QLatin1Char('#')))
+        Refuse(target, "a URL with a fragment ('#...') is not taken; percent-encode a '#' in a name as %23.");
     const QUrl url(target, QUrl::StrictMode);
     const QString scheme = url.scheme().toLower();
     if (!url.isValid() || (scheme != QLatin1String("postgresql") && scheme != QLatin1String("postgres")) ||

@@ -18,8 +18,39 @@ QString DownloadOffsetsSql(const QString& device)
     return QStringLiteral("SELECT id, COALESCE(utc_offset, 0) FROM downloads WHERE device_id = %1").arg(device);
 }
 
+BadDataSetValue::BadDataSetValue(int column, const std::string& value, std::optional<uint32_t> timeSecs,
+                                 const std::string& expected)
+    : std::runtime_error(DataSetRowColumnName(column).toStdString() + " is " + value + ", not " + expected),
+      timeSecs(timeSecs)
+{
+}
+
+QString DataSetRowColumnName(int column)
+{
+    return column < DataSetValueColumns().size() ? DataSetValueColumns()[column] : QStringLiteral("download_id");
+}
+
+int64_t DataSetColumnMaximum(int column)
+{
+    constexpr int Outputs = 4, Inputs = 5;
+    return column == Outputs || column == Inputs ? 0xFFFF : 0xFFFFFFFFLL;
+}
+
+std::optional<uint32_t> DataSetRowTime(const DataSetRow& values)
+{
+    constexpr int TimeSecs = 2;
+    if (values[TimeSecs] < 0 || values[TimeSecs] > DataSetColumnMaximum(TimeSecs))
+        return std::nullopt;
+    return static_cast<uint32_t>(values[TimeSecs]);
+}
+
 DataSetRecord DataSetRowRecord(const DataSetRow& values)
 {
+    // Cut to its field's width, a tampered value would be read as another, valid one.
+    for (int column = 0; column < DataSetRowColumns - 1; ++column)
+        if (values[column] < 0 || values[column] > DataSetColumnMaximum(column))
+            throw BadDataSetValue(column, std::to_string(values[column]), DataSetRowTime(values),
+                                  "0 to " + std::to_string(DataSetColumnMaximum(column)));
     DataSetRecord r;
     r.MaxCount = static_cast<uint32_t>(values[0]);
     r.ProcessCount = static_cast<uint32_t>(values[1]);

@@ -5,6 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <stdexcept>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -24,7 +27,23 @@ QString DataSetRowsSql(const QString& device, const QString& from, const QString
 QString DownloadOffsetsSql(const QString& device);
 
 using DataSetRow = std::array<int64_t, DataSetRowColumns>;
+// The record of a row. Throws BadDataSetValue for a value its field cannot hold.
 DataSetRecord DataSetRowRecord(const DataSetRow& values);
+
+// A value of a row that no logger sends, so the archive was changed by hand: a number out of
+// its field's range, or (SQLite stores anything) no whole number at all. what() names the
+// column and the value ("outputs is 70000, not 0 to 65535"); ArchiveReader adds the device.
+struct BadDataSetValue : std::runtime_error {
+    BadDataSetValue(int column, const std::string& value, std::optional<uint32_t> timeSecs, const std::string& expected);
+    std::optional<uint32_t> timeSecs;  // the row's time, when that is sound
+};
+
+// The column of a row read back: a value column's name, or download_id.
+QString DataSetRowColumnName(int column);
+// The range of each value column: its field's width.
+int64_t DataSetColumnMaximum(int column);
+// The time of a row, when its time_secs is within range.
+std::optional<uint32_t> DataSetRowTime(const DataSetRow& values);
 
 // The UTC offset of each download, looked up for row after row of mostly the same one.
 class DownloadOffsets {

@@ -39,3 +39,10 @@ bool PostgresLost(pg_conn* connection)
 {
     return !connection || PQstatus(connection) == CONNECTION_BAD;
 }
+
+void DropPostgresNotices(pg_conn* connection)
+{
+    // Nothing the program does needs a notice: what fails comes back as an error.
+    if (connection)
+        PQsetNoticeProcessor(connection, [](void*, const char*) {}, nullptr);
+}

@@ -18,3 +18,6 @@ intptr_t PostgresSocket(pg_conn* connection);
 int PostgresBackend(pg_conn* connection);
 // Whether the connection to the server is gone.
 bool PostgresLost(pg_conn* connection);
+// Drops the server's notices on the connection, which libpq would otherwise write to
+// standard error as they come ("WARNING:  PID 4711 is not a PostgreSQL backend process").
+void DropPostgresNotices(pg_conn* connection);

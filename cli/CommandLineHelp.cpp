@@ -26,8 +26,8 @@ constexpr const char* Notes =
     "       the connection or by the no-answer timeout, without an error\n"
     "  1    every other ending: a refused or failed connection, an error message,\n"
     "       refused fields, a file or archive that cannot be written, a device\n"
-    "       whose last good download is older than --stale allows, a CSV file of\n"
-    "       --open that cannot be read or is damaged\n"
+    "       whose last good download is older than --stale allows (or an archive\n"
+    "       without devices), a CSV file of --open that cannot be read or is damaged\n"
     "  2    the logger denied access\n"
     "  64   a usage error, before any connection: an unknown option, a missing or\n"
     "       malformed value, an address that is not plain dotted decimal, a port\n"
@@ -70,7 +70,9 @@ const std::vector<HelpOption>& ClientOptionTable()
          "Store every data set in the archive <target>: a file (SQLite) or postgresql://user@host:port/dbname "
          "(?host=/folder for a Unix socket); the password comes from PGPASSWORD or ~/.pgpass only."},
         {"Archive", {"device"}, "name", "The device's name in the archive (default: address:port)."},
-        {"Archive", {"since-archive"}, "", "Headless: start at the device's latest archived data set."},
+        {"Archive", {"since-archive"}, "",
+         "Headless: start at the device's latest archived data set (a device with none: at the range's start, "
+         "as a warning and the summary say)."},
         {"Archive", {"export"}, "file",
          "Write the device's archived data sets (within --start and --stop when given), or with --open the "
          "file's, to the CSV file <file>, without connecting."},
@@ -101,7 +103,7 @@ const std::vector<HelpOption>& ClientOptionTable()
         {"Status", {"json"}, "", "With --status: the same as one JSON document."},
         {"Status", {"stale"}, "hours",
          "With --status: exit with status 1 when a device's last good download is older than <hours> (or there "
-         "is none), naming those devices on standard error."},
+         "is none), naming those devices on standard error, and when the archive holds no device."},
         {"Saved data", {"open"}, "file",
          "Read this program's CSV <file> (either separator, CRLF or LF) without connecting: with --export or "
          "--chart, write them without a display; alone, show its chart. A damaged file is refused naming its line "

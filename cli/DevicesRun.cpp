@@ -15,6 +15,7 @@
 #include "download/RequestRange.h"
 #include "platform/components/Application.h"
 #include "platform/components/ClientSocket.h"
+#include "platform/runtime/OneLine.h"
 #include "platform/runtime/StopRequest.h"
 #include "cli/ArchiveCommands.h"
 #include "cli/CommandLineValues.h"
@@ -34,6 +35,7 @@ struct DevicesRun::Device {
     int64_t added = 0;
     bool resume = false;  // the last try was cut inside its data
     std::string lastStatus;
+    std::string sinceArchiveNote;  // where --since-archive started a device with nothing archived
     int lastExitStatus = 0;
     std::unique_ptr<QTimer> retry;  // while waiting for the next try
     bool running = false;
@@ -118,12 +120,12 @@ DevicesRun::DevicesRun(const ClientOptions& options, Archive& archive, const std
     Application().SetErrorBox([this](const std::string&, const std::string& text) {
         for (auto& device : devices_) {
             if (device->running && RaisedBy(*device, Application().Sender())) {
-                status_ << "error: " << device->entry.name << ": " << text << std::endl;
+                status_ << "error: " << device->entry.name << ": " << OneLine(text) << std::endl;
                 device->outcome.errorReported = true;
                 return;
             }
         }
-        status_ << "error: " << text << std::endl;
+        status_ << "error: " << OneLine(text) << std::endl;
         for (auto& device : devices_)
             if (device->running)
                 device->outcome.errorReported = true;
@@ -237,6 +239,8 @@ bool DevicesRun::Start(Device& device)
             const std::string warning = device.archive->StartAfterLatest(now_);
             if (!warning.empty())
                 status_ << warning << std::endl;
+            if (device.sinceArchiveNote.empty())
+                device.sinceArchiveNote = device.archive->SinceArchiveNote();
             // A computed range that starts after its stop asks the logger for nothing.
             const std::string problem = SinceArchiveRangeProblem(form);
             if (!problem.empty()) {
@@ -422,7 +426,7 @@ void DevicesRun::Summarize(Device& device, int exitStatus)
         failed_ = true;
     summary_ << device.entry.name << ": " << device.lastStatus << ", " << device.received << " data sets, "
              << device.added << " new, " << device.tries << (device.tries == 1 ? " try" : " tries") << ", exit "
-             << exitStatus << std::endl;
+             << exitStatus << (device.sinceArchiveNote.empty() ? "" : "; ") << device.sinceArchiveNote << std::endl;
 }
 
 int RunDevices(const ClientOptions& options, std::ostream& summary, std::ostream& status,

@@ -48,6 +48,8 @@ int RunHeadless(TForm1& form, const ClientOptions& options, DataSetCsvWriter* cs
     } catch (const std::exception&) {
         // The download reports a field it cannot read; the summary then names no offset.
     }
+    if (formArchive)
+        summary.SetStartNote(formArchive->SinceArchiveNote());
     const auto previous = form.OnDataSet;
     form.OnDataSet = [&](const LoggerDataSet& dataSet, int32_t utcOffset) {
         summary.Add(dataSet);

@@ -18,6 +18,7 @@
 #endif
 
 #include "platform/components/Application.h"
+#include "platform/runtime/OneLine.h"
 #include "ui/Unit1.h"
 
 namespace {
@@ -164,7 +165,7 @@ void HeadlessRun::ErrorShown(const std::string& text)
 {
     outcome_.errorReported = true;
     EraseProgressBar();
-    status_ << "error: " << text << std::endl;
+    status_ << "error: " << OneLine(text) << std::endl;
     ScheduleRefresh();
 }
 

@@ -26,6 +26,8 @@ std::string HeadlessSummary::Line(const std::string& ending) const
         line += " from " + IsoDateTimeText(first_) + "Z to " + IsoDateTimeText(last_) + "Z";
     if (!utcOffset_.empty())
         line += "; " + utcOffset_;
+    if (!startNote_.empty())
+        line += "; " + startNote_;
     return line + "; ended: " + ending;
 }
 

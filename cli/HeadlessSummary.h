@@ -13,14 +13,18 @@ public:
     void Add(const LoggerDataSet& dataSet);
     // The offset the request was made with, and whether it is the machine's own.
     void SetUtcOffset(int32_t hours, bool local);
+    // Where the download started when nothing told it (--since-archive without an archived
+    // data set); "" for none.
+    void SetStartNote(const std::string& note) { startNote_ = note; }
 
     // "summary: 4 data sets from 2010-05-01T01:00:00Z to 2010-05-01T01:03:03Z; UTC offset +2
     // (local); ended: ..." (UTC, as the logger keeps its time), without the range when none
-    // came and without the offset when none was set.
+    // came and without the offset when none was set; the start's note before the ending.
     std::string Line(const std::string& ending) const;
 
 private:
     std::string utcOffset_;
+    std::string startNote_;
     uint64_t count_ = 0;
     uint32_t first_ = 0;
     uint32_t last_ = 0;

@@ -82,8 +82,11 @@ bool Stale(const DeviceStatus& device, const ClientOptions& options, const QDate
 int ShowArchiveStatus(const ClientOptions& options, std::ostream& out, std::ostream& err, const QDateTime& now)
 {
     std::vector<DeviceStatus> devices;
+    std::string archiveShown;
     try {
-        devices = ReadDeviceStatus(*OpenArchive(options, true));
+        const auto archive = OpenArchive(options, true);
+        archiveShown = archive->Target().DisplayName();
+        devices = ReadDeviceStatus(*archive);
     } catch (const std::exception& error) {
         err << "error: " << error.what() << "\n";
         return 1;
@@ -114,6 +117,11 @@ int ShowArchiveStatus(const ClientOptions& options, std::ostream& out, std::ostr
     }
     out.flush();
     int exitStatus = 0;
+    // An archive that has collected from no device is what a check must not take for a good one.
+    if (options.staleHours && devices.empty()) {
+        err << "stale: the archive " << archiveShown << " holds no device: nothing was collected\n";
+        exitStatus = 1;
+    }
     for (const DeviceStatus& device : devices) {
         if (!Stale(device, options, now))
             continue;

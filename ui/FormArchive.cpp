@@ -115,15 +115,30 @@ std::string FormArchive::StartAfterLatest(uint32_t nowSecs)
     // starting after them would download nothing, night after night.
     const auto latest = archive_.LastRecordSecs(deviceId_, nowSecs);
     const LaterDataSets later = archive_.DataSetsAfter(deviceId_, nowSecs);
-    std::string warning;
-    if (later.count > 0)
-        warning = "warning: " + device_ + ": " + std::to_string(later.count) +
-                  (later.count == 1 ? " archived data set lies" : " archived data sets lie") + " after now (" +
-                  IsoDateTimeText(later.newestSecs) + "Z); --since-archive starts at the latest one up to now" +
-                  (latest ? " (" + IsoDateTimeText(*latest) + "Z)." : ", of which there is none.");
-    if (latest)
+    sinceArchiveNote_.clear();
+    if (latest) {
         SetStartFields(form_, *latest);
-    return warning;
+        if (later.count == 0)
+            return {};
+    }
+    std::string warning = "warning: " + device_ + ": ";
+    if (later.count > 0)
+        warning += std::to_string(later.count) +
+                   (later.count == 1 ? " archived data set lies" : " archived data sets lie") + " after now (" +
+                   IsoDateTimeText(later.newestSecs) + "Z); ";
+    if (latest)
+        return warning + "--since-archive starts at the latest one up to now (" + IsoDateTimeText(*latest) + "Z).";
+    // Nothing to start after: the range's own start stands (day 1 of this month unless
+    // --start says otherwise), which may well be later than the data a plant wants kept.
+    std::string start = "the range's start";
+    try {
+        start += " " + IsoDateTimeText(ReadRequestRange(form_).startSecs) + "Z";
+    } catch (const std::exception&) {
+        // A field that does not convert is reported by the download itself.
+    }
+    sinceArchiveNote_ = "nothing archived before, asked from " + start;
+    return warning + (later.count > 0 ? "none up to now" : "nothing archived yet") +
+           "; --since-archive starts at " + start + ".";
 }
 
 void SetStartFields(TForm1& form, uint32_t secs)

@@ -49,9 +49,14 @@ public:
     // than `nowSecs` (logger seconds), in the UTC offset field's time, so that the next
     // download asks only for what came since (the data sets of that very second again,
     // which are not stored twice). Leaves the fields as they are for a device without data
-    // sets. Returns a warning line when archived data sets lie after now, else "". Throws
-    // ArchiveError, and EConvertError for an offset field that is not a number.
+    // sets. Returns a warning line when archived data sets lie after now, or none up to now
+    // (the range's own start then stands), else "". Throws ArchiveError, and EConvertError
+    // for an offset field that is not a number.
     std::string StartAfterLatest(uint32_t nowSecs);
+    // After StartAfterLatest found nothing up to now, where the download starts, for its
+    // summary ("nothing archived before, asked from the range's start 2024-06-01T00:00:00Z");
+    // else "".
+    const std::string& SinceArchiveNote() const { return sinceArchiveNote_; }
 
     // Where the archive's failures go that no call returns (the window's error box by default).
     void SetOnError(std::function<void(const ArchiveError& error)> onError) { recorder_.OnError = std::move(onError); }
@@ -69,6 +74,7 @@ private:
     const std::string device_;
     const int64_t deviceId_;
     ArchiveRecorder recorder_;
+    std::string sinceArchiveNote_;
     bool prepared_ = false;  // a row was written before the first Connect
     bool clicked_ = false;   // Connect was clicked for the open download
     int listenerKey_ = 0;

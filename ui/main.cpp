@@ -14,6 +14,7 @@
 #include "chart/ArchiveChannelsPlace.h"
 #include "cli/ArchiveCommands.h"
 #include "cli/DevicesRun.h"
+#include "cli/DriverWarnings.h"
 #include "ui/FormArchive.h"
 #include "cli/CommandLine.h"
 #include "cli/HeadlessChecks.h"
@@ -78,8 +79,10 @@ int main(int argc, char* argv[])
     }
     // Reading the archive or a saved file out, its status, and downloading from several
     // devices need no display either.
-    if (options.headless || options.exportPath || options.devicesFile || options.status || options.chartPath)
+    if (options.headless || options.exportPath || options.devicesFile || options.status || options.chartPath) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
+        DropSqlDriverWarnings();
+    }
 
     QApplication app(argc, argv);
     // Lets the desktop show the window with the menu entry's name and icon.

@@ -8,6 +8,7 @@
 #include <functional>
 #include <set>
 
+#include "archive/ArchiveReader.h"
 #include "archive/ArchiveRecorder.h"
 #include "archive/ProgramFixture.h"
 
@@ -64,6 +65,23 @@ protected:
     {
         QFile call(QStringLiteral("/proc/%1/syscall").arg(program.processId()));
         return call.open(QIODevice::ReadOnly) && call.readAll().startsWith("230 ");  // clock_nanosleep
+    }
+
+    // The lines of standard error that the program did not write: a driver's or the server's
+    // own, or the second line of a message. Qt's note of a missing runtime folder is the
+    // test machine's, not the archive's.
+    static std::vector<std::string> ForeignLines(const std::string& err)
+    {
+        std::vector<std::string> foreign;
+        for (const std::string& line : SplitLines(err)) {
+            bool own = false;
+            for (const char* prefix : {"status: ", "error: ", "warning: ", "summary: ", "kalvex_logger_client: ",
+                                       "QStandardPaths: "})
+                own = own || line.rfind(prefix, 0) == 0;
+            if (!own)
+                foreign.push_back(line);
+        }
+        return foreign;
     }
 
     // The lines that report an error: during a run, or when the program cannot start one.
@@ -363,9 +381,51 @@ TEST_P(ArchiveServerFaultsTest, ALostConnectionIsOneErrorAndTheDownloadIsStillRe
     EXPECT_EQ(outcome.exitStatus, 1) << outcome.err;
     EXPECT_EQ(ErrorLines(outcome.err).size(), 1u) << outcome.err;
     EXPECT_EQ(outcome.err.find("QPSQL"), std::string::npos) << outcome.err;
+    // Nor the server's notice that the connection given up had ended already.
+    EXPECT_EQ(ForeignLines(outcome.err), std::vector<std::string>{}) << outcome.err;
     const auto downloads = Downloads();
     ASSERT_EQ(downloads.size(), 1u);
     EXPECT_EQ(downloads[0].substr(0, downloads[0].rfind('|')), "archive write failed|20");
+}
+
+// A server's reason may run over several lines (libpq's for a socket without a server does):
+// every run without a window prints it as one line, and nothing of the driver's own.
+TEST_P(ArchiveServerFaultsTest, AnUnreachableServerIsOneErrorLineInEveryRun)
+{
+    StartSimulator(Logger(5, 1));
+    const QString nowhere = QString::fromStdString(PostgresUrl(database)).replace(serverDir, dir.filePath("none"));
+    const QString devices = dir.filePath("devices.txt");
+    {
+        QFile out(devices);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(QStringLiteral("plant-1 127.0.0.1 %1\n").arg(QString::fromStdString(form->ed_port->Text())).toUtf8());
+    }
+    const struct {
+        const char* name;
+        QStringList arguments;
+    } runs[] = {
+        {"headless", QStringList(Arguments()) << "--headless"},
+        {"devices", {"--devices", devices}},
+        {"export", {"--device", "plant-1", "--export", dir.filePath("export.csv")}},
+        {"status", {"--status"}},
+    };
+    for (const auto& r : runs) {
+        SCOPED_TRACE(r.name);
+        QStringList arguments = r.arguments;
+        const qsizetype archive = arguments.indexOf("--archive");
+        if (archive >= 0)
+            arguments[archive + 1] = nowhere;
+        else
+            arguments << "--archive" << nowhere;
+        const Outcome outcome = Run(arguments);
+        EXPECT_EQ(outcome.exitStatus, 1) << outcome.err;
+        const auto errors = ErrorLines(outcome.err);
+        ASSERT_EQ(errors.size(), 1u) << outcome.err;
+        EXPECT_NE(errors[0].find("Cannot connect to the archive"), std::string::npos) << errors[0];
+        EXPECT_NE(errors[0].find("No such file or directory; Is the server running"), std::string::npos) << errors[0];
+        EXPECT_EQ(ForeignLines(outcome.err), std::vector<std::string>{}) << outcome.err;
+    }
+    EXPECT_TRUE(simulator->sessions().isEmpty()) << "a logger was asked";
 }
 
 TEST_P(ArchiveFaultsTest, ProgramsStartingTogetherOnAFreshArchiveAllStoreEachDataSetOnce)
@@ -406,6 +466,47 @@ TEST_P(ArchiveFileFaultsTest, AFreshFileLockedWhileItIsSwitchedToWalIsWaitedFor)
     EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
     EXPECT_EQ(Count("SELECT COUNT(*) FROM data_sets"), 5);
     EXPECT_EQ(Column("PRAGMA journal_mode"), std::vector<std::string>{"wal"});
+}
+
+// Another program's SQLite database is told apart before anything is written to it: refused,
+// and every byte of it left as it was (no switch to WAL, no tables of ours).
+TEST_P(ArchiveFileFaultsTest, AnotherProgramsDatabaseIsRefusedAndLeftAsItWas)
+{
+    StartSimulator(Logger(5, 1));
+    const struct {
+        const char* name;
+        std::vector<QString> statements;
+        std::string message;
+    } cases[] = {
+        {"tables of its own",
+         {"CREATE TABLE customers (id INTEGER PRIMARY KEY, name TEXT)", "INSERT INTO customers VALUES (1, 'Ada')"},
+         "is not an archive of this program: it holds other tables."},
+        {"a view alone", {"CREATE VIEW answer AS SELECT 42"}, "is not an archive of this program: it holds another"},
+        {"its program's mark alone", {"PRAGMA application_id = 1598903374"},
+         "is not an archive of this program: it holds another"},
+        {"its version alone", {"PRAGMA user_version = 3"}, "is not an archive of this program: it holds another"},
+    };
+    int number = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(QStringLiteral("customers%1.db").arg(++number));
+        UseFile(path);
+        for (const QString& statement : c.statements)
+            Execute(statement);
+        CloseInspect();
+        const std::string before = File(path);
+        ASSERT_GT(before.size(), 100u);
+
+        const Outcome outcome = Run(QStringList(Arguments()) << "--headless");
+        EXPECT_EQ(outcome.exitStatus, 1) << outcome.err;
+        EXPECT_NE(outcome.err.find("kalvex_logger_client: '" + path.toStdString() + "' " + c.message),
+                  std::string::npos)
+            << outcome.err;
+        EXPECT_TRUE(File(path) == before) << "the file changed";
+        EXPECT_FALSE(QFile::exists(path + "-wal") || QFile::exists(path + "-journal")) << "the file was written";
+        EXPECT_EQ(Column("PRAGMA journal_mode"), std::vector<std::string>{"delete"});
+        EXPECT_TRUE(simulator->sessions().isEmpty()) << "a logger was asked";
+    }
 }
 
 // With --devices, the rows of one device that the archive refuses fail that device alone,
@@ -455,6 +556,71 @@ TEST_P(ArchiveFaultsTest, OneDevicesArchiveFailureIsItsOwn)
     EXPECT_EQ(Column("SELECT v.name || '|' || w.ending || '|' || w.data_sets_received || '|' || w.data_sets_added "
                      "FROM downloads w JOIN devices v ON v.id = w.device_id ORDER BY v.name"),
               (std::vector<std::string>{"alpha|no Connection (exit 0)|5|5", "beta|archive write failed|5|0"}));
+}
+
+// A value changed by hand beyond what its field holds is refused where it is read, naming
+// the device, the data set's time and the column, never cut to another value.
+TEST_P(ArchiveFaultsTest, TamperedValuesAreRefusedNamingDeviceTimeAndColumn)
+{
+    DataSetRecord record;
+    record.TimeSecs = May2010 + 3600;
+    DataSetRecord later = record;
+    later.TimeSecs += 60;
+    {
+        Archive archive(Target());
+        const int64_t device = archive.DeviceId("plant-1");
+        archive.Store(device, archive.BeginDownload(device, {}), {record, later}, 2);
+    }
+    const std::string at = "The archive '" + ShownArchiveTarget(QString::fromStdString(target)).toStdString() +
+                           "' holds a damaged data set of 'plant-1' at 2010-05-01T01:01:00Z: ";
+    const struct {
+        const char* name;
+        std::optional<Backend> backend;  // none: both
+        QString set;
+        std::string problem;
+    } cases[] = {
+        {"outputs past 16 bits", std::nullopt, "outputs = 70000", "outputs is 70000, not 0 to 65535"},
+        {"alarms past 32 bits", std::nullopt, "alarms = 5000000000", "alarms is 5000000000, not 0 to 4294967295"},
+        {"a negative counter", std::nullopt, "counter_value2 = -1", "counter_value2 is -1, not 0 to 4294967295"},
+        {"text in a counter", Backend::Sqlite, "counter_value0 = 'abc'", "counter_value0 is 'abc', not a whole number"},
+        {"a fraction in an error counter", Backend::Sqlite, "error_counter1 = 1.5",
+         "error_counter1 is 1.5, not a whole number"},
+        {"a line break in the text", Backend::Sqlite, "inputs = 'x' || char(10) || 'y'",
+         "inputs is 'x y', not a whole number"},
+    };
+    const QString csv = dir.filePath("export.csv");
+    for (const auto& c : cases) {
+        if (c.backend && *c.backend != GetParam())
+            continue;
+        SCOPED_TRACE(c.name);
+        Execute("UPDATE data_sets SET " + c.set + " WHERE time_secs = " + QString::number(later.TimeSecs));
+        CloseInspect();  // SQLite: nothing held open while the program reads
+        // --export, to a file and to standard output.
+        for (const QString& to : {csv, QStringLiteral("-")}) {
+            const Outcome exported =
+                Run({"--archive", QString::fromStdString(target), "--device", "plant-1", "--export", to});
+            EXPECT_EQ(exported.exitStatus, 1) << exported.err;
+            EXPECT_EQ(ErrorLines(exported.err), std::vector<std::string>{"error: " + at + c.problem + "."})
+                << exported.err;
+            EXPECT_FALSE(QFile::exists(csv)) << "a file was written";
+        }
+        // The data window reads through the same reader.
+        try {
+            Archive archive(Target(), ArchiveOpening{Archive::DefaultBusyTimeoutMs, ArchiveOpening::DefaultTimeoutMs,
+                                                     true, 0, {}, {}});
+            DataSetTable table;
+            ArchiveReader(archive).Read(*archive.FindDevice("plant-1"), {}, table);
+            ADD_FAILURE() << "read " << table.Size() << " data sets";
+        } catch (const ArchiveError& error) {
+            EXPECT_EQ(error.what(), at + c.problem + ".");
+        }
+        Execute("DELETE FROM data_sets WHERE time_secs = " + QString::number(later.TimeSecs));
+        {
+            Archive archive(Target());
+            const int64_t device = archive.DeviceId("plant-1");
+            archive.Store(device, archive.BeginDownload(device, {}), {later}, 1);
+        }
+    }
 }
 
 // Reading out opens the archive read-only: an older one stays as it is, and none is made.

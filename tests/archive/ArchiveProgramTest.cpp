@@ -60,6 +60,50 @@ TEST_P(ArchiveProgramTest, SinceArchiveAsksOnlyForWhatIsNewAndExportReadsItBack)
     EXPECT_EQ(logger.sessions().size(), 2) << "reading out connects to no logger";
 }
 
+// A device with nothing archived has no latest data set to start after: the range's own start
+// stands (day 1 of this month by default), and the run says so on standard error and in its
+// summary, headless and with --devices, where a plant's first collection would otherwise
+// store less than it meant to without a word.
+TEST_P(ArchiveProgramTest, SinceArchiveSaysWhereADeviceWithNothingArchivedStarts)
+{
+    StartSimulator(Logger(3));
+    const std::string start = "the range's start 2010-05-01T00:00:00Z";
+    const QStringList since = QStringList(Arguments()) << "--headless" << "--since-archive";
+    const Outcome first = Run(since);
+    EXPECT_EQ(first.exitStatus, 0) << first.err;
+    EXPECT_NE(first.err.find("warning: plant-1: nothing archived yet; --since-archive starts at " + start + ".\n"),
+              std::string::npos)
+        << first.err;
+    const auto summary = SplitLines(first.err).back();
+    EXPECT_NE(summary.find("; nothing archived before, asked from " + start + "; ended: "), std::string::npos)
+        << summary;
+    // From then on it starts after its latest data set, which needs no word.
+    const Outcome second = Run(since);
+    EXPECT_EQ(second.exitStatus, 0) << second.err;
+    EXPECT_EQ(second.err.find("nothing archived"), std::string::npos) << second.err;
+
+    const QString file = dir.filePath("devices.txt");
+    {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        for (const char* name : {"plant-1", "plant-2"})
+            out.write(QStringLiteral("%1 127.0.0.1 %2\n").arg(name, QString::fromStdString(form->ed_port->Text())).toUtf8());
+    }
+    const Outcome devices = Run({"--devices", file, "--jobs", "1", "--since-archive", "--archive",
+                                 QString::fromStdString(target), "--start", "1.5.2010 0:0:0", "--stop",
+                                 "20.5.2010 14:5:9", "--utc-offset", "0"});
+    EXPECT_EQ(devices.exitStatus, 0) << devices.err;
+    const auto lines = SplitLines(devices.out);
+    ASSERT_EQ(lines.size(), 2u) << devices.out;
+    EXPECT_EQ(lines[0].find("nothing archived"), std::string::npos) << lines[0];
+    EXPECT_EQ(lines[1], "plant-2: no Connection, 3 data sets, 3 new, 1 try, exit 0; nothing archived before, asked "
+                        "from " + start);
+    EXPECT_EQ(devices.err.find("warning: plant-1"), std::string::npos) << devices.err;
+    EXPECT_NE(devices.err.find("warning: plant-2: nothing archived yet; --since-archive starts at " + start + ".\n"),
+              std::string::npos)
+        << devices.err;
+}
+
 TEST_P(ArchiveProgramTest, DevicesDownloadFromEveryLoggerAtOnceAndARefusalOrACutFailsTheRun)
 {
     SimulatorOptions paced = Logger(5, 1);

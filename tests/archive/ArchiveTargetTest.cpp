@@ -74,10 +74,13 @@ TEST_F(ArchiveTargetTest, APasswordInAnArchiveTargetIsNeverShown)
 {
     // Malformed URLs first: each is refused with the reason, and the password masked.
     const std::string password = "S3cretPw!x";
+    // A socket folder where no server is: a URL that is taken fails to connect, naming it.
+    const std::string noServer = "?host=" + dir.filePath("none").toStdString();
     const struct {
         const char* name;
         std::string target;
         std::string shown;  // how the message shows it, when it is shown
+        std::string reason = "";
     } cases[] = {
         {"port out of range", "postgresql://kalvex:" + password + "@127.0.0.1:99999/arch1",
          "postgresql://kalvex:***@127.0.0.1:99999/arch1"},
@@ -99,6 +102,17 @@ TEST_F(ArchiveTargetTest, APasswordInAnArchiveTargetIsNeverShown)
          "postgresql://kalvex@127.0.0.1/arch1?password=***"},
         {"a well-formed URL with a password", "postgresql://kalvex:" + password + "@127.0.0.1:5432/arch1",
          "postgresql://kalvex:***@127.0.0.1:5432/arch1"},
+        // libpq takes other secrets as parameters too; an unknown one is refused, its value masked.
+        {"an sslpassword parameter", "postgresql://kalvex@127.0.0.1/arch1?sslpassword=" + password,
+         "postgresql://kalvex@127.0.0.1/arch1?sslpassword=***", "unknown URL parameter 'sslpassword'"},
+        {"an unknown parameter after the socket folder",
+         "postgresql://kalvex@localhost/arch1" + noServer + "&sslkey_secret=" + password,
+         "postgresql://kalvex@localhost/arch1" + noServer + "&sslkey_secret=***", "unknown URL parameter"},
+        // A fragment is sent nowhere: it is refused, not shown.
+        {"a password in a fragment", "postgresql://kalvex@localhost/arch1" + noServer + "#password=" + password,
+         "postgresql://kalvex@localhost/arch1" + noServer + "#***", "a URL with a fragment ('#...') is not taken"},
+        {"a '#' in the password", "postgresql://kalvex:S3cret#Pw!x@127.0.0.1/arch1", "postgresql://kalvex:***#***",
+         "a URL with a fragment"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -114,6 +128,7 @@ TEST_F(ArchiveTargetTest, APasswordInAnArchiveTargetIsNeverShown)
                 EXPECT_EQ(outcome.out.find(secret), std::string::npos) << outcome.out;
             }
             EXPECT_NE(outcome.err.find("'" + c.shown + "'"), std::string::npos) << outcome.err;
+            EXPECT_NE(outcome.err.find(c.reason), std::string::npos) << outcome.err;
         }
         EXPECT_FALSE(QDir(dir.path()).exists("postgresql:") || QDir(dir.path()).exists("POSTGRESQL:"))
             << "taken for a file";

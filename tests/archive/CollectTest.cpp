@@ -249,6 +249,35 @@ TEST_P(CollectTest, StatusTellsEveryDevicesLastGoodDownloadAndStaleOnesFailTheCh
     EXPECT_FALSE(QFile::exists(dir.filePath("none.db")));
 }
 
+// An archive that has collected from no device at all fails the check: a collector that never
+// ran, or one pointed at the wrong archive, must not pass for a healthy plant.
+TEST_P(CollectTest, AnArchiveWithoutDevicesFailsTheStaleCheck)
+{
+    Archive{Target()};
+    const std::string shown = "'" + ShownArchiveTarget(QString::fromStdString(target)).toStdString() + "'";
+    for (const bool json : {false, true}) {
+        SCOPED_TRACE(json ? "json" : "lines");
+        ClientOptions options;
+        options.archive = target;
+        options.status = true;
+        options.json = json;
+        std::ostringstream out, err;
+        const QDateTime now(QDate(2020, 6, 2), QTime(12, 0), Qt::UTC);
+        EXPECT_EQ(ShowArchiveStatus(options, out, err, now), 0) << "without --stale it is only a listing";
+        EXPECT_EQ(err.str(), "");
+        options.staleHours = 1;
+        out.str("");
+        EXPECT_EQ(ShowArchiveStatus(options, out, err, now), 1);
+        EXPECT_EQ(err.str(), "stale: the archive " + shown + " holds no device: nothing was collected\n");
+    }
+    const Outcome program = Run({"--archive", QString::fromStdString(target), "--status", "--stale", "1"});
+    EXPECT_EQ(program.exitStatus, 1) << program.err;
+    EXPECT_EQ(program.out, "");
+    EXPECT_NE(program.err.find("stale: the archive " + shown + " holds no device: nothing was collected\n"),
+              std::string::npos)
+        << program.err;
+}
+
 // The package's service, run as systemd would run it: its ExecStart= line with the values
 // of its settings file (what an administrator changes set to this test's), its
 // Environment=, and the credentials folder that systemd makes for it, holding the archive's
