@@ -359,7 +359,8 @@ void DevicesRun::Finished(Device& device, int exitStatus)
     bool archiveHeld = false;
     if (device.archive) {
         const ArchiveRecorder& recorder = device.archive->Recorder();
-        if (recorder.Failed())
+        // A stop that cut the commits short is the stop's, not the archive's failure.
+        if (recorder.Failed() && !device.outcome.stopped)
             exitStatus = 1;
         archiveHeld = !recorder.Failed();
         device.received += recorder.Received();

@@ -359,6 +359,7 @@ TEST_P(ArchiveFaultsTest, AStopRecordsTheDownloadsEndAndIsToldAsAStop)
         EXPECT_EQ(std::stoll(fields[2]), Count("SELECT COUNT(*) FROM data_sets"));
         if (run == Run::Devices) {
             EXPECT_EQ(outcome.out.rfind("plant-1: stopped by a signal, ", 0), 0u) << outcome.out;
+            EXPECT_NE(outcome.out.find(", exit 143\n"), std::string::npos) << outcome.out;
         }
     }
 }
