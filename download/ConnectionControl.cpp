@@ -2,20 +2,30 @@
 #include "ui/Unit1.h"
 
 #include "download/RequestRange.h"
+#include "platform/components/SocketErrorCodes.h"
 #include "platform/runtime/IntegerReader.h"
 #include "protocol/LoggerTime.h"
 
 void TForm1::bt_connectClick(TObject* /*Sender*/)
 {
+    LoggerDownload::Step step(*Download1);
+    // Running before the button says so: whoever watches the button asks the download.
+    Download1->Start();
     bt_connect->SetEnabled(false);
     mm_receive->Clear();
     DataSets.Clear();
+    // A port that is not a number never reaches the socket; an address or port the socket
+    // cannot use fails like a failing connect call.
+    DownloadEnding failure = DownloadEnding::Error;
     try {
         ClientSocket1->SetAddress(ed_ip->Text());
-        ClientSocket1->SetPort(StrToInt(ed_port->Text()));
+        const int port = StrToInt(ed_port->Text());
+        failure = DownloadEnding::ConnectionFailed;
+        ClientSocket1->SetPort(port);
         ClientSocket1->SetActive(true);
-    } catch (...) {
+    } catch (const std::exception& error) {
         bt_connect->SetEnabled(true);
+        Download1->EndWith(failure, error.what());
         throw;
     }
     // Always a fresh interval: a timer still running after a failed download must not
@@ -26,13 +36,13 @@ void TForm1::bt_connectClick(TObject* /*Sender*/)
 
 void TForm1::ClientSocket1Connect(TObject* /*Sender*/, TCustomWinSocket* Socket)
 {
-    receiveFramer_.Clear();
+    LoggerDownload::Step step(*Download1);
+    Download1->Connected();
     ReceivePause->SetEnabled(false);
-    requestUtcOffset_.reset();
 
     const RequestRange range = ReadRequestRange(*this);
     const auto request = BuildLoggerRequest(range.startSecs, range.stopSecs);
-    requestUtcOffset_ = range.utcOffset;
+    Download1->Requested(range.utcOffset);
 
     StatusBar1->SetSimpleText("Connected");
     ProgressBar1->SetPosition(0);
@@ -44,6 +54,8 @@ void TForm1::ClientSocket1Connect(TObject* /*Sender*/, TCustomWinSocket* Socket)
 
 void TForm1::Timer1Timer(TObject* /*Sender*/)
 {
+    LoggerDownload::Step step(*Download1);
+    Download1->EndWith(DownloadEnding::NoAnswer);
     Timer1->SetEnabled(false);
     StatusBar1->SetSimpleText("Timeout - Connection closed");
     bt_connect->SetEnabled(true);
@@ -54,21 +66,21 @@ void TForm1::StopDownload()
 {
     if (!DownloadRunning())
         return;
+    LoggerDownload::Step step(*Download1);
+    Download1->EndWith(DownloadEnding::StoppedByUser);
     Timer1->SetEnabled(false);
     bt_connect->SetEnabled(true);
     ClientSocket1->SetActive(false);  // raises the disconnect handler on a standing connection
     StatusBar1->SetSimpleText("Stopped - Connection closed");
 }
 
-bool TForm1::DownloadRunning() const
-{
-    // Connect is disabled exactly while a download runs.
-    return !bt_connect->Enabled();
-}
-
-void TForm1::ClientSocket1Error(TObject* /*Sender*/, TCustomWinSocket* /*Socket*/, TErrorEvent /*ErrorEvent*/,
+void TForm1::ClientSocket1Error(TObject* /*Sender*/, TCustomWinSocket* /*Socket*/, TErrorEvent ErrorEvent,
                                 int& ErrorCode)
 {
+    LoggerDownload::Step step(*Download1);
+    Download1->EndWith(ErrorEvent == eeConnect && ErrorCode == WsaConnectionRefused ? DownloadEnding::Refused
+                                                                              : DownloadEnding::ConnectionFailed,
+                       ClientSocket1->LastErrorText());
     Timer1->SetEnabled(false);
     ErrorCode = 0;  // the status line tells the user; no message box
     bt_connect->SetEnabled(true);
@@ -78,12 +90,16 @@ void TForm1::ClientSocket1Error(TObject* /*Sender*/, TCustomWinSocket* /*Socket*
 
 void TForm1::ClientSocket1Disconnect(TObject* /*Sender*/, TCustomWinSocket* /*Socket*/)
 {
+    LoggerDownload::Step step(*Download1);
+    // Before the connection stood, the attempt failed; after, the logger closed it.
+    Download1->EndWith(Download1->State() == DownloadState::Connecting ? DownloadEnding::ConnectionFailed
+                                                                       : DownloadEnding::ClosedByLogger);
     Timer1->SetEnabled(false);
     bt_connect->SetEnabled(true);
     StatusBar1->SetSimpleText("no Connection");
     ClientSocket1->SetActive(false);
     // The rest of a partial packet will never come.
     ReportCutPacket("connection ended");
-    receiveFramer_.Clear();
+    Download1->Framer().Clear();
     ReceivePause->SetEnabled(false);
 }

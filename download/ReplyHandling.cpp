@@ -39,6 +39,7 @@ private:
 
 void TForm1::ClientSocket1Read(TObject* /*Sender*/, TCustomWinSocket* Socket)
 {
+    LoggerDownload::Step step(*Download1);
     Timer1->SetEnabled(false);
     TimerRearm rearm(*Timer1, *ClientSocket1);
 
@@ -46,9 +47,7 @@ void TForm1::ClientSocket1Read(TObject* /*Sender*/, TCustomWinSocket* Socket)
     // A large download arrives faster than its lines are written; handling it in slices
     // keeps the window responsive, and the socket notifies again while bytes are left.
     // Read into a buffer kept for the purpose: a fresh one would be cleared first every time.
-    if (!receiveBuffer_)
-        receiveBuffer_.reset(new uint8_t[MaxBytesPerRead]);  // left uninitialised
-    uint8_t* const chunk = receiveBuffer_.get();
+    uint8_t* const chunk = Download1->ReceiveBuffer(MaxBytesPerRead);
     size_t taken = 0;
     while (taken < MaxBytesPerRead) {
         const int waiting = Socket->ReceiveLength();
@@ -60,14 +59,14 @@ void TForm1::ClientSocket1Read(TObject* /*Sender*/, TCustomWinSocket* Socket)
             break;
         taken += static_cast<size_t>(received);
     }
-    receiveFramer_.Feed(chunk, taken);
+    Download1->Framer().Feed(chunk, taken);
 
     Packet packet;
-    while (receiveFramer_.Next(packet))
+    while (Download1->Framer().Next(packet))
         HandleReceived(packet, Socket);
     // A packet left unfinished is taken as it stands if the stream pauses now.
     ReceivePause->SetEnabled(false);
-    ReceivePause->SetEnabled(receiveFramer_.Pending() > 0 && !ClientSocket1->ReadsHeld());
+    ReceivePause->SetEnabled(Download1->Framer().Pending() > 0 && !ClientSocket1->ReadsHeld());
 }
 
 void TForm1::HoldReceiving(bool hold)
@@ -86,7 +85,7 @@ void TForm1::HoldReceiving(bool hold)
     // A fresh interval from the release; the socket notifies a read for what waits.
     Timer1->SetEnabled(false);
     Timer1->SetEnabled(true);
-    ReceivePause->SetEnabled(receiveFramer_.Pending() > 0);
+    ReceivePause->SetEnabled(Download1->Framer().Pending() > 0);
 }
 
 void TForm1::ReceivePaused(TCustomWinSocket* Socket)
@@ -99,16 +98,16 @@ void TForm1::ReceivePaused(TCustomWinSocket* Socket)
         return;
     }
     // A check or refusal is handled with what came; only a data set is lost here.
-    if (receiveFramer_.PendingDataSet())
+    if (Download1->Framer().PendingDataSet())
         ReportCutPacket("stream paused");
     Packet packet;
-    if (receiveFramer_.TakeStalled(packet))
+    if (Download1->Framer().TakeStalled(packet))
         HandleReceived(packet, Socket);
 }
 
 void TForm1::ReportCutPacket(const char* when)
 {
-    const std::string what = receiveFramer_.PartialPacketText();
+    const std::string what = Download1->Framer().PartialPacketText();
     if (!what.empty() && OnPacketCut)
         OnPacketCut(std::string(when) + " inside " + what);
 }
@@ -122,7 +121,7 @@ void TForm1::HandleReceived(const Packet& packet, TCustomWinSocket* Socket)
     } catch (const std::exception& error) {
         if (ClientSocket1->Active() && !ClientSocket1->ReadsHeld())
             Timer1->SetEnabled(true);
-        Application().ShowException(error);
+        ReportError(error);
     }
 }
 
@@ -155,6 +154,7 @@ void TForm1::HandleLoggerCheck(const Packet& packet, TCustomWinSocket* Socket)
         const auto request = BuildLoggerDataRequest();
         mm_receive->AddLine("-> send LoggerDataRequest");
         mm_receive->AddLine("");
+        Download1->RequestedData();
         Socket->SendBuf(request.data(), static_cast<int>(request.size()));
         return;
     }
@@ -166,6 +166,7 @@ void TForm1::HandleLoggerCheck(const Packet& packet, TCustomWinSocket* Socket)
     mm_receive->AddLine("");
     const Packet echo = EchoLoggerCheck(packet);
     Socket->SendBuf(echo.data(), static_cast<int>(echo.size()));
+    Download1->Checking(check.MemorySize, check.MemoryProgress);
 }
 
 void TForm1::HandleLoggerDataSet(const Packet& packet)
@@ -178,8 +179,8 @@ void TForm1::HandleLoggerDataSet(const Packet& packet)
     // A data set that came without a request of this connection is shown with the
     // offset the field holds now.
     int32_t offset = 0;
-    if (requestUtcOffset_) {
-        offset = *requestUtcOffset_;
+    if (const auto& requested = Download1->RequestUtcOffset()) {
+        offset = *requested;
     } else {
         try {
             offset = StrToInt(ed_utcoffset->Text());
@@ -192,14 +193,17 @@ void TForm1::HandleLoggerDataSet(const Packet& packet)
             throw;
         }
     }
+    // The table's row is made once; the log, the archive and whoever else follows take it.
+    const DataSetRecord row = DataSetRecord::From(dataSet);
     if (KeepDataSets) {
         // The log refers to the table's row and writes its lines only when it shows them.
-        mm_receive->AddLines(dataSetLogLines_, DataSets.Append(dataSet, offset));
+        mm_receive->AddLines(dataSetLogLines_, DataSets.Append(row, offset));
     } else if (!mm_receive->DiscardsLines()) {
         std::string text;
         AppendDataSetLogText(dataSet, offset, text);
         mm_receive->AddLinesOf(text);
     }
+    Download1->TookDataSet(row, offset);
     if (OnDataSet)
         OnDataSet(dataSet, offset);
 }
@@ -210,4 +214,5 @@ void TForm1::HandleLoggerNoAccess(const Packet& packet)
     mm_receive->AddLine("-> receive LoggerNoAccess");
     mm_receive->AddLine("Loggerstate=" + FormatDecimal(noAccess.LoggerState));
     StatusBar1->SetSimpleText("Access Denied");
+    Download1->Refused();
 }

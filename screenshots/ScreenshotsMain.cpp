@@ -66,7 +66,7 @@ int main(int argc, char** argv)
     form.bt_connect->Click();
     QElapsedTimer clock;
     clock.start();
-    while ((!form.bt_connect->Enabled() || form.ClientSocket1->Active()) && clock.elapsed() < 20000)
+    while (form.Download1->Running() && clock.elapsed() < 20000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 
     // The log's context menu with the entries for saving, exporting, charting and stopping.

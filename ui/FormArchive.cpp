@@ -16,21 +16,17 @@ FormArchive::FormArchive(TForm1& form, Archive& archive, const std::string& devi
     recorder_.OnError = [](const ArchiveError& error) { Application().ShowException(error); };
     // A server far behind holds this window's download, not every download of the program.
     recorder_.OnHold = [this](bool hold) { form_.HoldReceiving(hold); };
-    listenerKey_ = form_.DataSets.Subscribe([](size_t) {}, [this] { ConnectClicked(); });
-    previousOnDataSet_ = form_.OnDataSet;
-    form_.OnDataSet = [this](const LoggerDataSet& dataSet, int32_t utcOffset) {
-        if (previousOnDataSet_)
-            previousOnDataSet_(dataSet, utcOffset);
-        recorder_.Add(DataSetRecord::From(dataSet));
-    };
-    endCheck_.setInterval(ArchiveRecorder::CommitIntervalMs);
-    QObject::connect(&endCheck_, &QTimer::timeout, [this] { CheckEnded(); });
+    // The download says when it starts, each data set's row and when it ends.
+    LoggerDownload* download = form_.Download1.get();
+    QObject::connect(download, &LoggerDownload::started, &context_, [this] { ConnectClicked(); });
+    QObject::connect(download, &LoggerDownload::dataSetTaken, &context_,
+                     [this](const DataSetRecord& row, int32_t) { recorder_.Add(row); });
+    QObject::connect(download, &LoggerDownload::ended, &context_, [this](const DownloadEnd&) { Ended(); });
 }
 
 FormArchive::~FormArchive()
 {
-    form_.DataSets.Unsubscribe(listenerKey_);
-    form_.OnDataSet = previousOnDataSet_;
+    QObject::disconnect(form_.Download1.get(), nullptr, &context_, nullptr);
     try {
         Finish(form_.StatusBar1->SimpleText());
     } catch (const ArchiveError&) {
@@ -47,7 +43,6 @@ void FormArchive::Prepare()
 
 void FormArchive::Finish(const std::string& ending)
 {
-    endCheck_.stop();
     prepared_ = false;
     clicked_ = false;
     recorder_.Finish(ending);
@@ -55,7 +50,6 @@ void FormArchive::Finish(const std::string& ending)
 
 void FormArchive::FinishLater(const std::string& ending, std::function<void()> done)
 {
-    endCheck_.stop();
     prepared_ = false;
     clicked_ = false;
     recorder_.FinishLater(ending, std::move(done));
@@ -65,7 +59,6 @@ void FormArchive::ConnectClicked()
 {
     if (prepared_ && !clicked_) {
         clicked_ = true;
-        endCheck_.start();
         return;
     }
     // Called from inside the click: a failing archive is reported, and the download goes on
@@ -74,18 +67,23 @@ void FormArchive::ConnectClicked()
         Finish(form_.StatusBar1->SimpleText());
         recorder_.Begin(RequestFromFields());
         clicked_ = true;
-        endCheck_.start();
     } catch (const ArchiveError& error) {
         Application().ShowException(error);
     }
 }
 
-void FormArchive::CheckEnded()
+void FormArchive::Ended()
 {
     // A prepared download belongs to its runner, which records how it ended.
-    if (prepared_ || !clicked_ || !form_.bt_connect->Enabled() || form_.ClientSocket1->Active())
+    if (prepared_ || !clicked_)
         return;
-    Application().Deliver([this] { Finish(form_.StatusBar1->SimpleText()); }, &form_);
+    // Recorded on the event loop, out of the handler that ended the download, with the
+    // status line's last text; a download begun meanwhile is not this one.
+    const int64_t id = recorder_.DownloadId();
+    QTimer::singleShot(0, &context_, [this, id] {
+        if (recorder_.DownloadId() == id && !prepared_ && clicked_)
+            Application().Deliver([this] { Finish(form_.StatusBar1->SimpleText()); }, &form_);
+    });
 }
 
 DownloadRequest FormArchive::RequestFromFields() const

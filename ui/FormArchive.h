@@ -66,7 +66,7 @@ public:
 
 private:
     void ConnectClicked();
-    void CheckEnded();
+    void Ended();
     DownloadRequest RequestFromFields() const;
 
     TForm1& form_;
@@ -77,7 +77,5 @@ private:
     std::string sinceArchiveNote_;
     bool prepared_ = false;  // a row was written before the first Connect
     bool clicked_ = false;   // Connect was clicked for the open download
-    int listenerKey_ = 0;
-    std::function<void(const LoggerDataSet&, int32_t)> previousOnDataSet_;
-    QTimer endCheck_;
+    QObject context_;  // the download's signals reach this tie through it
 };

@@ -148,6 +148,7 @@ void TForm1::CreateComponents()
     StatusBar1 = Make<TStatusBar>(this, "StatusBar1", 0, 619, 681, 25);
     AlignBottom(StatusBar1.get());
 
+    Download1 = std::make_unique<LoggerDownload>();
     ClientSocket1 = std::make_unique<TClientSocket>();
     ClientSocket1->Name = "ClientSocket1";
     Timer1 = std::make_unique<TTimer>();
@@ -164,21 +165,43 @@ void TForm1::CreateComponents()
 
 void TForm1::WireEvents()
 {
+    // Every handler's failure goes through ReportError: the window's own error handler where
+    // a run set one, else the application's error box.
+    const auto guarded = [this](const std::function<void()>& handler) {
+        try {
+            handler();
+        } catch (const std::exception& error) {
+            ReportError(error);
+        }
+    };
     OnCreate = [this](TObject* sender) { FormCreate(sender); };
-    bt_connect->OnClick = [this](TObject* sender) { bt_connectClick(sender); };
-    ClientSocket1->OnConnect = [this](TObject* s, TCustomWinSocket* socket) { ClientSocket1Connect(s, socket); };
-    ClientSocket1->OnDisconnect = [this](TObject* s, TCustomWinSocket* socket) {
-        ClientSocket1Disconnect(s, socket);
+    bt_connect->OnClick = [this, guarded](TObject* sender) { guarded([&] { bt_connectClick(sender); }); };
+    ClientSocket1->OnConnect = [this, guarded](TObject* s, TCustomWinSocket* socket) {
+        guarded([&] { ClientSocket1Connect(s, socket); });
     };
-    ClientSocket1->OnRead = [this](TObject* s, TCustomWinSocket* socket) { ClientSocket1Read(s, socket); };
-    ClientSocket1->OnError = [this](TObject* s, TCustomWinSocket* socket, TErrorEvent event, int& code) {
-        ClientSocket1Error(s, socket, event, code);
+    ClientSocket1->OnDisconnect = [this, guarded](TObject* s, TCustomWinSocket* socket) {
+        guarded([&] { ClientSocket1Disconnect(s, socket); });
     };
-    Timer1->OnTimer = [this](TObject* sender) { Timer1Timer(sender); };
-    ReceivePause->OnTimer = [this](TObject*) {
+    ClientSocket1->OnRead = [this, guarded](TObject* s, TCustomWinSocket* socket) {
+        guarded([&] { ClientSocket1Read(s, socket); });
+    };
+    ClientSocket1->OnError = [this, guarded](TObject* s, TCustomWinSocket* socket, TErrorEvent event, int& code) {
+        guarded([&] { ClientSocket1Error(s, socket, event, code); });
+    };
+    Timer1->OnTimer = [this, guarded](TObject* sender) { guarded([&] { Timer1Timer(sender); }); };
+    ReceivePause->OnTimer = [this, guarded](TObject*) {
         ReceivePause->SetEnabled(false);
-        ReceivePaused(ClientSocket1->Socket());
+        guarded([&] { ReceivePaused(ClientSocket1->Socket()); });
     };
+}
+
+void TForm1::ReportError(const std::exception& error)
+{
+    Download1->ReportedError(error.what());
+    if (OnError)
+        OnError(TApplication::ErrorBoxText(error.what()));
+    else
+        Application().ShowException(error);
 }
 
 void TForm1::FormCreate(TObject* /*Sender*/)

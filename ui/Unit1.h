@@ -14,6 +14,7 @@
 #include "platform/components/Memo.h"
 #include "platform/components/Timer.h"
 #include "download/DataSetLogLines.h"
+#include "download/LoggerDownload.h"
 #include "protocol/PacketFramer.h"
 #include "protocol/Packets.h"
 #include "records/DataSetTable.h"
@@ -78,7 +79,14 @@ public:
     // Ends a running download at once, as the no-answer timeout does, with its own status.
     void StopDownload();
     // From the click on Connect until the download has ended.
-    bool DownloadRunning() const;
+    bool DownloadRunning() const { return Download1->Running(); }
+
+    // Not of the designed window: the download as an object that says what happens (its
+    // state, each step and how it ended), for whoever follows it besides the window.
+    std::unique_ptr<LoggerDownload> Download1;
+    // Where the failures of this window's handlers go: by default the application's error
+    // box; a run without a window, or one window of many, takes them itself.
+    std::function<void(const std::string& text)> OnError;
 
     // Reply handling (download/ReplyHandling.cpp)
     void ClientSocket1Read(TObject* Sender, TCustomWinSocket* Socket);
@@ -112,6 +120,9 @@ public:
     // no-answer interval.
     static constexpr int DefaultReceivePause = 500;
 
+    // Hands a handler's failure to OnError, or to the application's error box.
+    void ReportError(const std::exception& error);
+
 private:
     void CreateComponents();
     void WireEvents();
@@ -123,13 +134,6 @@ private:
     void HandleLoggerDataSet(const Packet& packet);
     void HandleLoggerNoAccess(const Packet& packet);
 
-    // Whole packets are cut from the connection's byte stream; a partial one waits here
-    // and is dropped when the connection ends.
-    PacketFramer receiveFramer_;
-    std::unique_ptr<uint8_t[]> receiveBuffer_;  // what one read takes off the connection
-    // The UTC offset read when this connection's request was built; the time stamps of its
-    // data sets are shown with it, whatever the field holds by then.
-    std::optional<int32_t> requestUtcOffset_;
     // The log's lines of the kept data sets, written from the table when the log needs them.
     DataSetLogLines dataSetLogLines_{DataSets};
 };

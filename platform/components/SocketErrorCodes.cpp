@@ -4,7 +4,7 @@ int WinsockErrorCode(QAbstractSocket::SocketError error)
 {
     switch (error) {
     case QAbstractSocket::ConnectionRefusedError:
-        return 10061;  // WSAECONNREFUSED
+        return WsaConnectionRefused;
     case QAbstractSocket::RemoteHostClosedError:
         return 10054;  // WSAECONNRESET
     case QAbstractSocket::HostNotFoundError:

@@ -42,7 +42,7 @@ TEST_F(HoldReceivingTest, TheNextDownloadIsNotHeld)
     form->StopDownload();
     ASSERT_TRUE(WaitUntil([this] { return DownloadEnded(); }));
     Download();
-    EXPECT_EQ(form->DataSets.Size(), 5000u);
+    EXPECT_EQ(form->DataSets.Size(), 5000u) << Status();
 }
 
 }  // namespace
