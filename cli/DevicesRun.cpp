@@ -32,6 +32,7 @@ struct DevicesRun::Device {
     int tries = 0;
     int64_t received = 0;  // over every try
     int64_t added = 0;
+    uint64_t cutShort = 0;  // data sets the logger sent short, over every try
     bool resume = false;  // the last try was cut inside its data
     std::string lastStatus;
     int lastExitStatus = 0;
@@ -281,6 +282,12 @@ void DevicesRun::Watch(Device& device)
         status_ << "error: " << device.entry.name << ": " << what << std::endl;
         device.outcome.errorReported = true;
     };
+    // So is one sent short, though its download goes on.
+    form.OnDataSetCutShort = [this, &device](const std::string& what) {
+        status_ << "error: " << device.entry.name << ": " << what << std::endl;
+        ++device.outcome.dataSetsCutShort;
+        ++device.cutShort;
+    };
 }
 
 void DevicesRun::ScheduleCheck(Device& device)
@@ -348,8 +355,11 @@ void DevicesRun::Finished(Device& device, int exitStatus)
 bool DevicesRun::RetryLater(Device& device, int exitStatus)
 {
     const HeadlessOutcome& outcome = device.outcome;
-    if (exitStatus == 0 || outcome.accessDenied || outcome.stopped || stopStatus_ != 0 ||
-        device.tries > options_.retries)
+    // A try from the latest archived data set would not ask again for one sent short.
+    HeadlessOutcome otherwise = outcome;
+    otherwise.dataSetsCutShort = 0;
+    if (exitStatus == 0 || HeadlessExitStatus(otherwise) == 0 || outcome.accessDenied || outcome.stopped ||
+        stopStatus_ != 0 || device.tries > options_.retries)
         return false;
     device.resume = outcome.dataRequested;
     // Doubling from the first delay, within a day.
@@ -384,11 +394,16 @@ void DevicesRun::ResumeAfterArchived(Device& device)
 
 void DevicesRun::Summarize(Device& device, int exitStatus)
 {
+    // A data set lost on an earlier try is not made good by a later one.
+    if (device.cutShort > 0 && exitStatus == 0)
+        exitStatus = 1;
     if (exitStatus != 0)
         failed_ = true;
     summary_ << device.entry.name << ": " << device.lastStatus << ", " << device.received << " data sets, "
-             << device.added << " new, " << device.tries << (device.tries == 1 ? " try" : " tries") << ", exit "
-             << exitStatus << std::endl;
+             << device.added << " new, ";
+    if (device.cutShort > 0)
+        summary_ << device.cutShort << " cut short, ";
+    summary_ << device.tries << (device.tries == 1 ? " try" : " tries") << ", exit " << exitStatus << std::endl;
 }
 
 int RunDevices(const ClientOptions& options, std::ostream& summary, std::ostream& status,

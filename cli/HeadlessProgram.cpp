@@ -82,6 +82,7 @@ int RunHeadless(TForm1& form, const ClientOptions& options, DataSetCsvWriter* cs
     // The last rows, before the summary that counts them.
     if (csv && !FlushCsv(*csv))
         status = 1;
+    summary.SetCutShort(run.Outcome().dataSetsCutShort);
     std::cerr << summary.Line(SummaryEnding(run.Outcome(), run.LastStatus(), form.ClientSocket1->LastErrorText()))
               << std::endl;
     return status;

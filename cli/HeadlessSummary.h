@@ -13,15 +13,19 @@ public:
     void Add(const LoggerDataSet& dataSet);
     // The offset the request was made with, and whether it is the machine's own.
     void SetUtcOffset(int32_t hours, bool local);
+    // Data sets the logger sent short, which were not stored.
+    void SetCutShort(uint64_t count) { cutShort_ = count; }
 
-    // "summary: 4 data sets from 2010-05-01T01:00:00Z to 2010-05-01T01:03:03Z; UTC offset +2
-    // (local); ended: ..." (UTC, as the logger keeps its time), without the range when none
-    // came and without the offset when none was set.
+    // "summary: 4 data sets from 2010-05-01T01:00:00Z to 2010-05-01T01:03:03Z; 1 data set cut
+    // short; UTC offset +2 (local); ended: ..." (UTC, as the logger keeps its time), without
+    // the range when none came, the data sets cut short when there were none and the offset
+    // when none was set.
     std::string Line(const std::string& ending) const;
 
 private:
     std::string utcOffset_;
     uint64_t count_ = 0;
+    uint64_t cutShort_ = 0;
     uint32_t first_ = 0;
     uint32_t last_ = 0;
 };

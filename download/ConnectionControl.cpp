@@ -76,8 +76,11 @@ void TForm1::ClientSocket1Error(TObject* /*Sender*/, TCustomWinSocket* /*Socket*
     ClientSocket1->SetActive(false);
 }
 
-void TForm1::ClientSocket1Disconnect(TObject* /*Sender*/, TCustomWinSocket* /*Socket*/)
+void TForm1::ClientSocket1Disconnect(TObject* /*Sender*/, TCustomWinSocket* Socket)
 {
+    // A data set that waited to see what follows it is whole, or cut short, now; handled
+    // before the status line tells of the end.
+    TakeSettledPackets(Socket);
     Timer1->SetEnabled(false);
     bt_connect->SetEnabled(true);
     StatusBar1->SetSimpleText("no Connection");
