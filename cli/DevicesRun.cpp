@@ -2,12 +2,10 @@
 
 #include <QEventLoop>
 #include <QString>
-#include <QFile>
 #include <QTimer>
 
 #include <algorithm>
 #include <ostream>
-#include <set>
 #include <stdexcept>
 
 #include "archive/Archive.h"
@@ -56,47 +54,6 @@ bool RaisedBy(const DevicesRun::Device& device, const void* sender)
 }
 
 }  // namespace
-
-std::vector<DeviceEntry> ReadDevicesFile(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        throw std::runtime_error("Cannot read the devices file '" + path.toStdString() + "': " +
-                                 file.errorString().toStdString() + ".");
-    std::vector<DeviceEntry> devices;
-    std::set<std::string> names;
-    int lineNumber = 0;
-    while (!file.atEnd()) {
-        ++lineNumber;
-        // Bytes, not text: a name that is not UTF-8 is refused, never made another name.
-        const QByteArray line = file.readLine().trimmed();
-        if (line.isEmpty() || line.startsWith('#'))
-            continue;
-        const std::string where = path.toStdString() + ":" + std::to_string(lineNumber) + ": ";
-        std::vector<std::string> words;
-        for (const QByteArray& word : line.split(' '))
-            if (!word.isEmpty())
-                words.push_back(word.toStdString());
-        if (words.size() != 3)
-            throw UsageError(where + "expected \"name address port\", found '" + QString::fromUtf8(line).toStdString() +
-                             "'.");
-        DeviceEntry device{words[0], words[1], words[2]};
-        const std::string nameProblem = DeviceNameProblem(device.name);
-        if (!nameProblem.empty())
-            throw UsageError(where + nameProblem + ".");
-        const std::string addressProblem = DottedDecimalProblem(device.address);
-        if (!addressProblem.empty())
-            throw UsageError(where + device.address + ": " + addressProblem + ".");
-        if (!ReadTcpPort(device.port))
-            throw UsageError(where + "port " + device.port + ": not a TCP port (1-65535)");
-        if (!names.insert(device.name).second)
-            throw UsageError(where + "the device '" + device.name + "' is listed twice.");
-        devices.push_back(std::move(device));
-    }
-    if (devices.empty())
-        throw UsageError("The devices file '" + path.toStdString() + "' lists no device.");
-    return devices;
-}
 
 DevicesRun::DevicesRun(const ClientOptions& options, Archive& archive, const std::vector<DeviceEntry>& devices,
                        std::ostream& summary, std::ostream& status)

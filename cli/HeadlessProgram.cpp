@@ -92,7 +92,8 @@ bool WriteChart(const ClientOptions& options, const DataSetTable& table, const s
 {
     try {
         WriteChartFile(table, QString::fromStdString(*options.chartPath), QSize(options.chartWidth, options.chartHeight),
-                       options.chartAllBits, QString::fromStdString(device), ReadChannelsOption(options));
+                       options.chartAllBits, QString::fromStdString(device),
+                       options.channels.value_or(ChannelSettings()));
         return true;
     } catch (const std::exception& error) {
         std::cerr << "error: " << error.what() << "\n";
