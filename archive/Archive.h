@@ -55,6 +55,9 @@ struct ArchiveOpening {
 
 // Why a device's name cannot be stored ("" when it can): not UTF-8, or too long.
 std::string DeviceNameProblem(const std::string& name);
+// The name as the archive stores it, and so tells one device from another: the text of its
+// UTF-8, which leaves out a byte-order mark before it.
+std::string StoredDeviceName(const std::string& name);
 
 // What lies in the archive after a moment: how many data sets, and the newest's time.
 struct LaterDataSets {

@@ -71,6 +71,11 @@ std::string DeviceNameProblem(const std::string& name)
     return {};
 }
 
+std::string StoredDeviceName(const std::string& name)
+{
+    return QString::fromStdString(name).toStdString();
+}
+
 Archive::Archive(const ArchiveTarget& target, int busyTimeoutMs, int schemaVersion)
     : Archive(target, ArchiveOpening{busyTimeoutMs, ArchiveOpening::DefaultTimeoutMs, false, schemaVersion, {}, {}})
 {

@@ -5,13 +5,14 @@
 #include "chart/ChartFile.h"
 #include "download/RequestRange.h"
 
-#include <QFile>
-
+#include <algorithm>
 #include <ostream>
+#include <string_view>
 
 #include "records/AtomicSave.h"
 #include "records/DataSetCsvExport.h"
 #include "records/DataSetCsvStream.h"
+#include "records/InputFile.h"
 #include "platform/runtime/IntegerReader.h"
 #include "protocol/LoggerTime.h"
 #include "cli/OpenCommands.h"
@@ -19,13 +20,19 @@
 
 QString ReadPasswordFile(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw ArchiveError("Cannot read the archive's password file '" + path.toStdString() +
-                           "': " + file.errorString().toStdString() + ".");
-    // The first line, as a credential or a file written by `echo` holds it.
-    QByteArray line = file.readLine(4096);
-    while (line.endsWith('\n') || line.endsWith('\r'))
+    QByteArray bytes;
+    try {
+        // Also <(...) or a FIFO: a writer that stalls ends in an error, never a hang.
+        bytes = ReadInputFile(path, 64 * 1024);
+    } catch (const std::exception& error) {
+        throw ArchiveError("Cannot read the archive's password file '" + path.toStdString() + "': " + error.what() +
+                           ".");
+    }
+    // The first line, as a credential or a file written by `echo` holds it; an editor's
+    // byte-order mark is no part of it.
+    const std::string_view text = WithoutByteOrderMark(std::string_view(bytes.constData(), size_t(bytes.size())));
+    QByteArray line(text.data(), static_cast<qsizetype>(std::min(text.find('\n'), text.size())));
+    while (line.endsWith('\r'))
         line.chop(1);
     if (line.isEmpty())
         throw ArchiveError("The archive's password file '" + path.toStdString() + "' holds no password.");
@@ -125,7 +132,7 @@ int ExportArchive(const ClientOptions& options, std::ostream& status)
             WriteChartFile(table, QString::fromStdString(*options.chartPath),
                            QSize(options.chartWidth, options.chartHeight), options.chartAllBits,
                            QString::fromStdString(device),
-                           options.channelsPath ? ReadChannelsOption(options) : ArchiveChannels(*archive).Load(*deviceId));
+                           options.channels ? *options.channels : ArchiveChannels(*archive).Load(*deviceId));
             status << "status: chart written\n";
         }
         return 0;

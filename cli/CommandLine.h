@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include "cli/CommandLineValues.h"
+#include "records/ChannelSettings.h"
 
 class TForm1;
 
@@ -56,6 +57,9 @@ struct ClientOptions {
     // an INI file of channel names, units and scale.
     std::optional<std::string> openPath;
     std::optional<std::string> channelsPath;
+    // The settings of channelsPath, read once at the start (LoadChannelsOption): a pipe or
+    // FIFO can be read only once.
+    std::optional<ChannelSettings> channels;
     // --open without a file: the device's archived data sets (within --start and --stop)
     // shown in the data window, or written with --export or --chart.
     bool openArchive = false;

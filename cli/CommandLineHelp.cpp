@@ -68,7 +68,8 @@ const std::vector<HelpOption>& ClientOptionTable()
          "A lane for every bit, also for the bits that never changed (folded away by default)."},
         {"Archive", {"archive"}, "target",
          "Store every data set in the archive <target>: a file (SQLite) or postgresql://user@host:port/dbname "
-         "(?host=/folder for a Unix socket); the password comes from PGPASSWORD or ~/.pgpass only."},
+         "(?host=/folder for a Unix socket); the password comes from PGPASSWORD, ~/.pgpass or "
+         "--archive-password-file only, never from the URL."},
         {"Archive", {"device"}, "name", "The device's name in the archive (default: address:port)."},
         {"Archive", {"since-archive"}, "",
          "Headless: start at the device's latest archived data set (a device with none: at the range's start, "

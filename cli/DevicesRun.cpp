@@ -2,12 +2,10 @@
 
 #include <QEventLoop>
 #include <QString>
-#include <QFile>
 #include <QTimer>
 
 #include <algorithm>
 #include <ostream>
-#include <set>
 #include <stdexcept>
 
 #include "archive/Archive.h"
@@ -33,6 +31,7 @@ struct DevicesRun::Device {
     int tries = 0;
     int64_t received = 0;  // over every try
     int64_t added = 0;
+    uint64_t cutShort = 0;  // data sets the logger sent short, over every try
     bool resume = false;  // the last try was cut inside its data
     std::string lastStatus;
     std::string sinceArchiveNote;  // where --since-archive started a device with nothing archived
@@ -61,47 +60,6 @@ bool RaisedBy(const DevicesRun::Device& device, const void* sender)
 }
 
 }  // namespace
-
-std::vector<DeviceEntry> ReadDevicesFile(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        throw std::runtime_error("Cannot read the devices file '" + path.toStdString() + "': " +
-                                 file.errorString().toStdString() + ".");
-    std::vector<DeviceEntry> devices;
-    std::set<std::string> names;
-    int lineNumber = 0;
-    while (!file.atEnd()) {
-        ++lineNumber;
-        // Bytes, not text: a name that is not UTF-8 is refused, never made another name.
-        const QByteArray line = file.readLine().trimmed();
-        if (line.isEmpty() || line.startsWith('#'))
-            continue;
-        const std::string where = path.toStdString() + ":" + std::to_string(lineNumber) + ": ";
-        std::vector<std::string> words;
-        for (const QByteArray& word : line.split(' '))
-            if (!word.isEmpty())
-                words.push_back(word.toStdString());
-        if (words.size() != 3)
-            throw UsageError(where + "expected \"name address port\", found '" + QString::fromUtf8(line).toStdString() +
-                             "'.");
-        DeviceEntry device{words[0], words[1], words[2]};
-        const std::string nameProblem = DeviceNameProblem(device.name);
-        if (!nameProblem.empty())
-            throw UsageError(where + nameProblem + ".");
-        const std::string addressProblem = DottedDecimalProblem(device.address);
-        if (!addressProblem.empty())
-            throw UsageError(where + device.address + ": " + addressProblem + ".");
-        if (!ReadTcpPort(device.port))
-            throw UsageError(where + "port " + device.port + ": not a TCP port (1-65535)");
-        if (!names.insert(device.name).second)
-            throw UsageError(where + "the device '" + device.name + "' is listed twice.");
-        devices.push_back(std::move(device));
-    }
-    if (devices.empty())
-        throw UsageError("The devices file '" + path.toStdString() + "' lists no device.");
-    return devices;
-}
 
 DevicesRun::DevicesRun(const ClientOptions& options, Archive& archive, const std::vector<DeviceEntry>& devices,
                        std::ostream& summary, std::ostream& status)
@@ -294,6 +252,12 @@ void DevicesRun::Watch(Device& device)
         status_ << "error: " << device.entry.name << ": " << what << std::endl;
         device.outcome.errorReported = true;
     };
+    // So is one sent short, though its download goes on.
+    form.OnDataSetCutShort = [this, &device](const std::string& what) {
+        status_ << "error: " << device.entry.name << ": " << what << std::endl;
+        ++device.outcome.dataSetsCutShort;
+        ++device.cutShort;
+    };
 }
 
 void DevicesRun::ScheduleCheck(Device& device)
@@ -387,8 +351,11 @@ void DevicesRun::Finished(Device& device, int exitStatus)
 bool DevicesRun::RetryLater(Device& device, int exitStatus)
 {
     const HeadlessOutcome& outcome = device.outcome;
-    if (exitStatus == 0 || outcome.accessDenied || outcome.stopped || stopStatus_ != 0 ||
-        device.tries > options_.retries)
+    // A try from the latest archived data set would not ask again for one sent short.
+    HeadlessOutcome otherwise = outcome;
+    otherwise.dataSetsCutShort = 0;
+    if (exitStatus == 0 || HeadlessExitStatus(otherwise) == 0 || outcome.accessDenied || outcome.stopped ||
+        stopStatus_ != 0 || device.tries > options_.retries)
         return false;
     device.resume = outcome.dataRequested;
     // Doubling from the first delay, within a day.
@@ -423,11 +390,17 @@ void DevicesRun::ResumeAfterArchived(Device& device)
 
 void DevicesRun::Summarize(Device& device, int exitStatus)
 {
+    // A data set lost on an earlier try is not made good by a later one.
+    if (device.cutShort > 0 && exitStatus == 0)
+        exitStatus = 1;
     if (exitStatus != 0)
         failed_ = true;
     summary_ << device.entry.name << ": " << device.lastStatus << ", " << device.received << " data sets, "
-             << device.added << " new, " << device.tries << (device.tries == 1 ? " try" : " tries") << ", exit "
-             << exitStatus << (device.sinceArchiveNote.empty() ? "" : "; ") << device.sinceArchiveNote << std::endl;
+             << device.added << " new, ";
+    if (device.cutShort > 0)
+        summary_ << device.cutShort << " cut short, ";
+    summary_ << device.tries << (device.tries == 1 ? " try" : " tries") << ", exit " << exitStatus
+             << (device.sinceArchiveNote.empty() ? "" : "; ") << device.sinceArchiveNote << std::endl;
 }
 
 int RunDevices(const ClientOptions& options, std::ostream& summary, std::ostream& status,

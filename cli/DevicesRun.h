@@ -18,24 +18,12 @@
 #include <QString>
 
 #include "cli/CommandLine.h"
+#include "cli/DevicesFile.h"
 #include "cli/HeadlessRun.h"
 
 class Archive;
 class FormArchive;
 class TForm1;
-
-struct DeviceEntry {
-    std::string name;
-    std::string address;
-    std::string port;
-};
-
-// The devices of a file: one "name address port" a line; blank lines and lines starting
-// with '#' are skipped. Throws UsageError naming the file and line of the first fault (a
-// line of other than three words, a name that is not UTF-8 or too long, an address that is
-// not plain dotted decimal, a port that is not 1..65535, a name twice, no device at all);
-// std::runtime_error when the file cannot be read.
-std::vector<DeviceEntry> ReadDevicesFile(const QString& path);
 
 class DevicesRun {
 public:

@@ -84,6 +84,7 @@ int RunHeadless(TForm1& form, const ClientOptions& options, DataSetCsvWriter* cs
     // The last rows, before the summary that counts them.
     if (csv && !FlushCsv(*csv))
         status = 1;
+    summary.SetCutShort(run.Outcome().dataSetsCutShort);
     std::cerr << summary.Line(SummaryEnding(run.Outcome(), run.LastStatus(), form.ClientSocket1->LastErrorText()))
               << std::endl;
     return status;
@@ -93,7 +94,8 @@ bool WriteChart(const ClientOptions& options, const DataSetTable& table, const s
 {
     try {
         WriteChartFile(table, QString::fromStdString(*options.chartPath), QSize(options.chartWidth, options.chartHeight),
-                       options.chartAllBits, QString::fromStdString(device), ReadChannelsOption(options));
+                       options.chartAllBits, QString::fromStdString(device),
+                       options.channels.value_or(ChannelSettings()));
         return true;
     } catch (const std::exception& error) {
         std::cerr << "error: " << error.what() << "\n";

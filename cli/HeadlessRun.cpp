@@ -39,7 +39,7 @@ int HeadlessExitStatus(const HeadlessOutcome& outcome)
         return 2;
     // With the data requested and no error, the download can only have ended by the
     // logger closing the connection or by the no-answer timeout.
-    if (outcome.dataRequested && !outcome.errorStatus && !outcome.errorReported)
+    if (outcome.dataRequested && !outcome.errorStatus && !outcome.errorReported && outcome.dataSetsCutShort == 0)
         return 0;
     return 1;
 }
@@ -77,12 +77,20 @@ HeadlessRun::HeadlessRun(TForm1& form, std::ostream& log, std::ostream& status, 
         if (stopStatus_ < 0)
             ErrorShown(what);
     };
+    // A data set sent short is lost, though the download goes on: said and counted.
+    form_.OnDataSetCutShort = [this](const std::string& what) {
+        ++outcome_.dataSetsCutShort;
+        EraseProgressBar();
+        status_ << "error: " << what << std::endl;
+        ScheduleRefresh();
+    };
 }
 
 HeadlessRun::~HeadlessRun()
 {
     form_.mm_receive->OnLinesAdded = nullptr;
     form_.OnPacketCut = nullptr;
+    form_.OnDataSetCutShort = nullptr;
     form_.mm_receive->SetKeepsText(true);
     form_.StatusBar1->OnTextSet = nullptr;
     Application().SetErrorBox({});

@@ -1,6 +1,7 @@
 #pragma once
 // One download without a display: the window's own Connect, handlers and log, with the
 // log written to one stream and the status line, error messages and progress to another.
+#include <cstdint>
 #include <iosfwd>
 #include <string>
 
@@ -16,10 +17,12 @@ struct HeadlessOutcome {
     bool errorStatus = false;    // the status line read "Error": the connection failed
     bool errorReported = false;  // an error message was shown
     bool stopped = false;        // Stop() ended the run early (a signal)
+    uint64_t dataSetsCutShort = 0;  // data sets the logger sent short: said, not stored
 };
 
 // 0: the data was requested and the download then ended by the logger closing or by the
-// no-answer timeout, with no error; 2: access denied; 1: any other ending.
+// no-answer timeout, with no error and no data set cut short; 2: access denied; 1: any
+// other ending.
 int HeadlessExitStatus(const HeadlessOutcome& outcome);
 
 // "[#######.............]  35%" for a fraction of 0..1 (clamped), `width` marks between the brackets.

@@ -24,6 +24,8 @@ std::string HeadlessSummary::Line(const std::string& ending) const
     std::string line = "summary: " + std::to_string(count_) + (count_ == 1 ? " data set" : " data sets");
     if (count_ > 0)
         line += " from " + IsoDateTimeText(first_) + "Z to " + IsoDateTimeText(last_) + "Z";
+    if (cutShort_ > 0)
+        line += "; " + std::to_string(cutShort_) + (cutShort_ == 1 ? " data set" : " data sets") + " cut short";
     if (!utcOffset_.empty())
         line += "; " + utcOffset_;
     if (!startNote_.empty())

@@ -16,16 +16,20 @@ public:
     // Where the download started when nothing told it (--since-archive without an archived
     // data set); "" for none.
     void SetStartNote(const std::string& note) { startNote_ = note; }
+    // Data sets the logger sent short, which were not stored.
+    void SetCutShort(uint64_t count) { cutShort_ = count; }
 
-    // "summary: 4 data sets from 2010-05-01T01:00:00Z to 2010-05-01T01:03:03Z; UTC offset +2
-    // (local); ended: ..." (UTC, as the logger keeps its time), without the range when none
-    // came and without the offset when none was set; the start's note before the ending.
+    // "summary: 4 data sets from 2010-05-01T01:00:00Z to 2010-05-01T01:03:03Z; 1 data set cut
+    // short; UTC offset +2 (local); ended: ..." (UTC, as the logger keeps its time), without
+    // the range when none came, the data sets cut short when there were none and the offset
+    // when none was set; the start's note before the ending.
     std::string Line(const std::string& ending) const;
 
 private:
     std::string utcOffset_;
     std::string startNote_;
     uint64_t count_ = 0;
+    uint64_t cutShort_ = 0;
     uint32_t first_ = 0;
     uint32_t last_ = 0;
 };

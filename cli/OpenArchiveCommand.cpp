@@ -32,11 +32,8 @@ OwnedDataWindow* OpenArchiveOption(const ClientOptions& options, std::ostream& s
         }
         status << "status: " << table->Size() << " data sets read\n";
         // --channels, else the device's channels as the archive keeps them.
-        std::optional<ChannelSettings> given;
-        if (options.channelsPath)
-            given = ReadChannelsOption(options);
-        OwnedDataWindow* window =
-            ShowArchiveWindow(table, device, ArchiveChannelsPlace(archive->Target(), archive->Opening(), given));
+        OwnedDataWindow* window = ShowArchiveWindow(
+            table, device, ArchiveChannelsPlace(archive->Target(), archive->Opening(), options.channels));
         exitStatus = 0;
         return window;
     } catch (const std::exception& error) {

@@ -11,12 +11,12 @@
 #include "records/DataSetCsvExport.h"
 #include "records/DataSetCsvReader.h"
 
-ChannelSettings ReadChannelsOption(const ClientOptions& options)
+void LoadChannelsOption(ClientOptions& options)
 {
     if (!options.channelsPath)
-        return {};
+        return;
     try {
-        return ReadChannelSettingsFile(QString::fromStdString(*options.channelsPath));
+        options.channels = ReadChannelSettingsFile(QString::fromStdString(*options.channelsPath));
     } catch (const ChannelSettingsError& error) {
         throw UsageError("--channels '" + *options.channelsPath + "': " + error.what());
     } catch (const std::exception& error) {
@@ -42,7 +42,7 @@ int ExportOpenedCsv(const ClientOptions& options, std::ostream& status)
             WriteChartFile(table, QString::fromStdString(*options.chartPath),
                            QSize(options.chartWidth, options.chartHeight), options.chartAllBits,
                            QFileInfo(QString::fromStdString(*options.openPath)).completeBaseName(),
-                           ReadChannelsOption(options));
+                           options.channels.value_or(ChannelSettings()));
             status << "status: chart written\n";
         }
         return 0;
@@ -57,10 +57,7 @@ int ShowOpenedCsv(const ClientOptions& options, std::ostream& status)
     std::unique_ptr<OwnedDataWindow> window;
     try {
         // --channels, else what the user kept for the file's device.
-        std::optional<ChannelSettings> given;
-        if (options.channelsPath)
-            given = ReadChannelsOption(options);
-        window = OpenCsvWindow(QString::fromStdString(*options.openPath), SettingsFileChannels(given));
+        window = OpenCsvWindow(QString::fromStdString(*options.openPath), SettingsFileChannels(options.channels));
     } catch (const std::exception& error) {
         status << "error: " << error.what() << "\n";
         return 1;

@@ -6,9 +6,9 @@
 #include "records/ChannelSettings.h"
 #include "cli/CommandLine.h"
 
-// --channels: the file's settings. Throws UsageError "--channels 'PATH': line N: why" (or the
-// cause it cannot be read).
-ChannelSettings ReadChannelsOption(const ClientOptions& options);
+// --channels: reads the file, once, into options.channels. Throws UsageError "--channels
+// 'PATH': line N: why" (or the cause it cannot be read).
+void LoadChannelsOption(ClientOptions& options);
 
 // --open FILE with --export and/or --chart: reads the file and writes them, the CSV with the
 // file's own separator (so an export opened and exported again is the same file). Returns

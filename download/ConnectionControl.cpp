@@ -88,9 +88,12 @@ void TForm1::ClientSocket1Error(TObject* /*Sender*/, TCustomWinSocket* /*Socket*
     ClientSocket1->SetActive(false);
 }
 
-void TForm1::ClientSocket1Disconnect(TObject* /*Sender*/, TCustomWinSocket* /*Socket*/)
+void TForm1::ClientSocket1Disconnect(TObject* /*Sender*/, TCustomWinSocket* Socket)
 {
     LoggerDownload::Step step(*Download1);
+    // A data set that waited to see what follows it is whole, or cut short, now; handled
+    // before the status line tells of the end.
+    TakeSettledPackets(Socket);
     // Before the connection stood, the attempt failed; after, the logger closed it.
     Download1->EndWith(Download1->State() == DownloadState::Connecting ? DownloadEnding::ConnectionFailed
                                                                        : DownloadEnding::ClosedByLogger);

@@ -97,11 +97,22 @@ void TForm1::ReceivePaused(TCustomWinSocket* Socket)
         ReceivePause->SetEnabled(true);
         return;
     }
-    // A check or refusal is handled with what came; only a data set is lost here.
-    if (Download1->Framer().PendingDataSet())
-        ReportCutPacket("stream paused");
+    // A check or refusal is handled with what came; only a data set is lost here. A data
+    // set that waited to see what follows it is whole, or cut short, now.
     Packet packet;
-    if (Download1->Framer().TakeStalled(packet))
+    for (;;) {
+        if (Download1->Framer().PendingDataSet())
+            ReportCutPacket("stream paused");
+        if (!Download1->Framer().TakeStalled(packet))
+            break;
+        HandleReceived(packet, Socket);
+    }
+}
+
+void TForm1::TakeSettledPackets(TCustomWinSocket* Socket)
+{
+    Packet packet;
+    while (Download1->Framer().Settle(packet))
         HandleReceived(packet, Socket);
 }
 
@@ -110,6 +121,13 @@ void TForm1::ReportCutPacket(const char* when)
     const std::string what = Download1->Framer().PartialPacketText();
     if (!what.empty() && OnPacketCut)
         OnPacketCut(std::string(when) + " inside " + what);
+}
+
+void TForm1::ReportShortDataSet(size_t bytes)
+{
+    if (OnDataSetCutShort)
+        OnDataSetCutShort("a data set cut short: " + std::to_string(bytes) + " of its " +
+                          std::to_string(LoggerDataSetSize) + " bytes came before the next packet");
 }
 
 void TForm1::HandleReceived(const Packet& packet, TCustomWinSocket* Socket)
@@ -132,7 +150,11 @@ void TForm1::HandlePacket(const Packet& packet, TCustomWinSocket* Socket)
         HandleLoggerCheck(packet, Socket);
         break;
     case LoggerDataSetType:
-        HandleLoggerDataSet(packet);
+        // Fewer than 72 bytes: the logger sent it short and the next packet began inside it.
+        if (packet.size() < LoggerDataSetSize)
+            ReportShortDataSet(packet.size());
+        else
+            HandleLoggerDataSet(packet);
         break;
     case LoggerNoAccessType:
         HandleLoggerNoAccess(packet);

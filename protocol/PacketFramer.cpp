@@ -58,9 +58,10 @@ bool PacketFramer::Next(Packet& packet)
     const LoggerHeader header = ReadLoggerHeader(start, LoggerHeaderSize);
     // The only 482 the logger sends is a data set, whatever its PacketLength says.
     if (header.PacketType == LoggerDataSetType) {
-        if (available < LoggerDataSetSize)
+        const size_t length = DataSetLength(available, false);
+        if (length == 0)
             return false;
-        Take(packet, LoggerDataSetSize);
+        Take(packet, length);
         return true;
     }
     const size_t fields = PacketFieldBytes(header.PacketType);
@@ -95,8 +96,40 @@ bool PacketFramer::Next(Packet& packet)
     return true;
 }
 
+size_t PacketFramer::DataSetLength(size_t available, bool settled)
+{
+    if (available < LoggerDataSetSize)
+        return 0;
+    const uint8_t* start = buffer_.data() + readPos_;
+    size_t pos = std::max(FirstHeaderInDataSet, scanned_);
+    while (pos <= LastHeaderInDataSet && !IsHonestLoggerHeader(start + pos))
+        ++pos;
+    scanned_ = pos;
+    if (pos > LastHeaderInDataSet)
+        return LoggerDataSetSize;
+    // A header inside: the data set was sent short, unless its values only look like one
+    // and the next packet begins right behind its 72 bytes.
+    if (available >= LoggerDataSetSize + LoggerHeaderSize)
+        return IsHonestLoggerHeader(start + LoggerDataSetSize) ? LoggerDataSetSize : pos;
+    if (!settled)
+        return 0;
+    return available == LoggerDataSetSize ? LoggerDataSetSize : pos;
+}
+
+bool PacketFramer::Settle(Packet& packet)
+{
+    const size_t available = Pending();
+    if (PendingDataSet() || available < LoggerDataSetSize ||
+        ReadLoggerHeader(buffer_.data() + readPos_, LoggerHeaderSize).PacketType != LoggerDataSetType)
+        return Next(packet);
+    Take(packet, DataSetLength(available, true));
+    return true;
+}
+
 bool PacketFramer::TakeStalled(Packet& packet)
 {
+    if (Settle(packet))
+        return true;
     const size_t available = Pending();
     const uint16_t type = available >= LoggerHeaderSize
                               ? ReadLoggerHeader(buffer_.data() + readPos_, LoggerHeaderSize).PacketType
@@ -135,7 +168,8 @@ std::string PacketFramer::PartialPacketText() const
 
 bool PacketFramer::PendingDataSet() const
 {
-    return Pending() >= LoggerHeaderSize &&
+    const size_t available = Pending();
+    return available >= LoggerHeaderSize && available < LoggerDataSetSize &&
            ReadLoggerHeader(buffer_.data() + readPos_, LoggerHeaderSize).PacketType == LoggerDataSetType;
 }
 

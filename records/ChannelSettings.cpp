@@ -17,6 +17,23 @@ bool ChannelSetting::operator==(const ChannelSetting& other) const
            shown == other.shown;
 }
 
+namespace {
+
+// Characters that break a line or turn the text's direction around where a name is shown
+// (a legend, a table's header, a file) though they are not control characters to Qt.
+bool BreaksOrTurnsText(char16_t c)
+{
+    return c == 0x2028 || c == 0x2029 || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069) ||
+           c == 0x200E || c == 0x200F || c == 0x061C;
+}
+
+std::string CodePointText(char16_t c)
+{
+    return QStringLiteral("U+%1").arg(static_cast<unsigned>(c), 4, 16, QLatin1Char('0')).toUpper().toStdString();
+}
+
+}  // namespace
+
 std::string ChannelTextProblem(const std::string& text, int maxLength)
 {
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
@@ -28,6 +45,10 @@ std::string ChannelTextProblem(const std::string& text, int maxLength)
         // Control characters all lie in the first plane; a pair of surrogates is one character.
         if (c.category() == QChar::Other_Control)
             return "holds a control character (a line break, a tab)";
+        if (c == QChar(0x2028) || c == QChar(0x2029))
+            return "holds a line break (" + CodePointText(c.unicode()) + ")";
+        if (BreaksOrTurnsText(c.unicode()))
+            return "holds a bidirectional control character (" + CodePointText(c.unicode()) + ")";
         if (!c.isLowSurrogate())
             ++length;
     }

@@ -24,7 +24,9 @@ constexpr int MaxChannelNameLength = 64;
 constexpr int MaxChannelUnitLength = 16;
 
 // Why a name or unit cannot be kept, or "": not UTF-8, a control character (a line break, a
-// tab), blanks at either end, or more than `maxLength` characters.
+// tab), a line or paragraph separator (U+2028, U+2029), a bidirectional control (U+061C,
+// U+200E, U+200F, U+202A-U+202E, U+2066-U+2069), blanks at either end, or more than
+// `maxLength` characters.
 std::string ChannelTextProblem(const std::string& text, int maxLength);
 // Why a scale or offset cannot be kept for the channel, or "": a bit has neither; a scale
 // is a finite number other than 0, an offset a finite number.

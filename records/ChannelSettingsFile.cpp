@@ -1,6 +1,5 @@
 #include "records/ChannelSettingsFile.h"
 
-#include <QFile>
 #include <QString>
 #include <QStringDecoder>
 
@@ -9,6 +8,7 @@
 #include <optional>
 
 #include "records/AtomicSave.h"
+#include "records/InputFile.h"
 #include "records/QuotedText.h"
 
 namespace {
@@ -75,8 +75,7 @@ class Reader {
 public:
     ChannelSettings Read(std::string_view text)
     {
-        if (text.substr(0, 3) == "\xEF\xBB\xBF")
-            text.remove_prefix(3);
+        text = WithoutByteOrderMark(text);
         int lineNumber = 0;
         while (!text.empty()) {
             ++lineNumber;
@@ -197,14 +196,12 @@ ChannelSettings ReadChannelSettings(std::string_view text)
 
 ChannelSettings ReadChannelSettingsFile(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error("Cannot read '" + path.toStdString() + "': " + file.errorString().toStdString());
-    const QByteArray bytes = file.read(MaxChannelSettingsFileBytes + 1);
-    if (bytes.size() > MaxChannelSettingsFileBytes)
-        throw std::runtime_error("Cannot read '" + path.toStdString() + "': larger than " +
-                                 std::to_string(MaxChannelSettingsFileBytes / 1024) +
-                                 " KiB, no channels file");
+    QByteArray bytes;
+    try {
+        bytes = ReadInputFile(path, MaxChannelSettingsFileBytes);
+    } catch (const std::exception& error) {
+        throw std::runtime_error("Cannot read '" + path.toStdString() + "': " + error.what());
+    }
     return ReadChannelSettings(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
 }
 

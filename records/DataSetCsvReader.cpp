@@ -1,11 +1,12 @@
 #include "records/DataSetCsvReader.h"
 
-#include <QFile>
+#include <QIODevice>
 
 #include <cstring>
 #include <vector>
 
 #include "records/DataSetCsvFormat.h"
+#include "records/InputFile.h"
 #include "records/QuotedText.h"
 
 namespace {
@@ -29,8 +30,6 @@ constexpr Column Columns[ColumnCount] = {
     {"CounterValue2", ColumnType::U32}, {"CounterValue3", ColumnType::U32}, {"CounterValue4", ColumnType::U32},
     {"CounterValue5", ColumnType::U32}, {"ErrorCounter0", ColumnType::U32}, {"ErrorCounter1", ColumnType::U32},
     {"ErrorCounter2", ColumnType::U32}};
-
-constexpr std::string_view Bom = "\xEF\xBB\xBF";
 
 // Splits `line` at `separator` into `fields` (room for ColumnCount + 1); returns how many
 // fields the line has, also beyond the room.
@@ -163,9 +162,7 @@ void DataSetCsvReader::Finish()
 {
     if (line_ == 0 && !partial_.empty()) {
         // A foreign file of one line is named for what it holds, not for its missing line end.
-        std::string_view text = partial_;
-        if (text.substr(0, Bom.size()) == Bom)
-            text.remove_prefix(Bom.size());
+        const std::string_view text = WithoutByteOrderMark(partial_);
         const auto starts = [&text](char separator) { return DataSetCsvHeader(separator).compare(0, text.size(), text) == 0; };
         if (!starts(',') && !starts(';'))
             ReadHeader(partial_);
@@ -191,8 +188,7 @@ void DataSetCsvReader::ReadLine(std::string_view line)
 
 void DataSetCsvReader::ReadHeader(std::string_view line)
 {
-    if (line.substr(0, Bom.size()) == Bom)
-        line.remove_prefix(Bom.size());
+    line = WithoutByteOrderMark(line);
     for (const char separator : {',', ';'}) {
         const std::string header = DataSetCsvHeader(separator);
         if (line == std::string_view(header).substr(0, header.size() - 2)) {
@@ -294,13 +290,16 @@ char ReadDataSetsCsv(QIODevice& device, DataSetTable& table)
 
 char ReadDataSetsCsvFile(const QString& path, DataSetTable& table)
 {
-    const std::string prefix = "Cannot open '" + path.toStdString() + "': ";
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error(prefix + file.errorString().toStdString());
     try {
-        return ReadDataSetsCsv(file, table);
+        // A FIFO or pipe as well as a file: a writer that stalls ends in an error, never a hang.
+        InputFile file(path);
+        DataSetCsvReader reader(table);
+        std::vector<char> block(1024 * 1024);
+        while (const size_t got = file.Read(block.data(), block.size()))
+            reader.Feed(block.data(), got);
+        reader.Finish();
+        return reader.Separator();
     } catch (const std::exception& error) {
-        throw std::runtime_error(prefix + error.what());
+        throw std::runtime_error("Cannot open '" + path.toStdString() + "': " + error.what());
     }
 }

@@ -113,6 +113,10 @@ public:
     // Raised when a connection ends, or the stream pauses, inside a packet that the log
     // would have shown: "connection ended inside a data set: 44 of 72 bytes".
     std::function<void(const std::string& what)> OnPacketCut;
+    // Raised for a data set the logger sent short, the next packet beginning inside its
+    // 72 bytes: it is neither shown nor handed on. "a data set cut short: 60 of its 72
+    // bytes came before the next packet".
+    std::function<void(const std::string& what)> OnDataSetCutShort;
 
     // The designed no-answer interval.
     static constexpr int NoAnswerTimeout = 5000;
@@ -130,6 +134,9 @@ private:
     void HandleReceived(const Packet& packet, TCustomWinSocket* Socket);
     void HandlePacket(const Packet& packet, TCustomWinSocket* Socket);
     void ReportCutPacket(const char* when);
+    void ReportShortDataSet(size_t bytes);
+    // The stream has ended: takes what the framer held back only to see what follows.
+    void TakeSettledPackets(TCustomWinSocket* Socket);
     void HandleLoggerCheck(const Packet& packet, TCustomWinSocket* Socket);
     void HandleLoggerDataSet(const Packet& packet);
     void HandleLoggerNoAccess(const Packet& packet);

@@ -69,10 +69,11 @@ int main(int argc, char* argv[])
     const std::string deviceProblem = DeviceArgumentProblem(argc, argv);
     if (!deviceProblem.empty())
         return Refuse(deviceProblem);
-    const ClientOptions& options = commandLine.options;
-    // A bad channels file is refused before anything opens, as a bad option is.
+    ClientOptions options = commandLine.options;
+    // A bad channels file is refused before anything opens, as a bad option is. It is read
+    // here once: a pipe or FIFO gives its text only once.
     try {
-        ReadChannelsOption(options);
+        LoadChannelsOption(options);
     } catch (const UsageError& error) {
         std::cerr << "kalvex_logger_client: " << error.what() << "\n";
         return UsageErrorStatus;
@@ -181,11 +182,8 @@ int main(int argc, char* argv[])
         form.LogMenu1->DeviceName = [device] { return device; };
     }
     // The channels of each device: in the archive when one is in use, else in the settings.
-    std::optional<ChannelSettings> givenChannels;
-    if (options.channelsPath)
-        givenChannels = ReadChannelsOption(options);
-    form.LogMenu1->SetChannelsPlace(archive ? ArchiveChannelsPlace(archive->Target(), archive->Opening(), givenChannels)
-                                            : SettingsFileChannels(givenChannels));
+    form.LogMenu1->SetChannelsPlace(archive ? ArchiveChannelsPlace(archive->Target(), archive->Opening(), options.channels)
+                                            : SettingsFileChannels(options.channels));
     form.Show();
     const int status = app.exec();
     if (csv && !FlushCsv(*csv))

@@ -70,7 +70,11 @@ SimulatorSession SimulatedConnection::session() const
     session.bytesSent = m_writer->bytesWritten();
     session.writeCalls = m_writer->writeCalls();
     if (m_dataOffset >= 0) {
-        const qint64 whole = (session.bytesSent - m_dataOffset) / DataSetSize;
+        qint64 sent = session.bytesSent - m_dataOffset;
+        // The data set sent short counts as sent once its bytes have gone.
+        if (m_shortEnd >= 0 && sent >= m_shortEnd)
+            sent += DataSetSize - m_options.shortDataSetBytes;
+        const qint64 whole = sent / DataSetSize;
         session.dataSetsSent = int(std::clamp<qint64>(whole, 0, m_dataCount));
     }
     return session;
@@ -295,11 +299,25 @@ void SimulatedConnection::startData()
                                       m_options.recordIntervalSecs, m_session.startSecs, m_session.stopSecs);
     m_dataOffset = m_queuedBytes;
     m_dataCount = quint32(stream.size() / DataSetSize);
-    m_queuedBytes += stream.size();
-    m_writer->sendStream(std::move(stream), DataSetSize, [this] {
+    const auto written = [this] {
         m_dataWritten = true;
         closeIfDataDone();
-    });
+    };
+    const quint32 shortOne = m_options.shortDataSet;
+    if (shortOne == 0 || shortOne > m_dataCount) {
+        m_queuedBytes += stream.size();
+        m_writer->sendStream(std::move(stream), DataSetSize, written);
+        return;
+    }
+    // One packet each, so that pacing still falls between packets.
+    QList<QByteArray> packets;
+    for (quint32 n = 1; n <= m_dataCount; ++n) {
+        const int size = n == shortOne ? m_options.shortDataSetBytes : DataSetSize;
+        packets << stream.mid(qsizetype(n - 1) * DataSetSize, size);
+        m_queuedBytes += size;
+    }
+    m_shortEnd = qint64(shortOne - 1) * DataSetSize + m_options.shortDataSetBytes;
+    m_writer->send(packets, written);
 }
 
 void SimulatedConnection::closeIfDataDone()

@@ -63,4 +63,5 @@ private:
     qint64 m_queuedBytes = 0;
     qint64 m_dataOffset = -1;  // where the data sets begin in the bytes written
     quint32 m_dataCount = 0;
+    qint64 m_shortEnd = -1;  // where the data set sent short ends among the data bytes
 };

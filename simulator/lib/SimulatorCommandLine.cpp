@@ -93,9 +93,14 @@ SimulatorCommandLine parseSimulatorCommandLine(const QStringList& arguments)
                                   0, i64Max};
     const NumberOption closeAfter{"Faults", "close-after-bytes", "Close the connection after writing this many bytes.",
                                   0, i64Max};
+    const NumberOption shortDataSet{"Faults", "short-data-set",
+                                    "Send the n-th data set of the request short, the next packet right behind it.",
+                                    0, u32Max};
+    const NumberOption shortBytes{"Faults", "short-data-set-bytes",
+                                  "How many of its 72 bytes the data set sent short brings (default 60).", 1, 71};
     const NumberOption* numbers[] = {&port,   &rounds,   &memorySize, &checkLength, &records, &firstRecord,
                                      &interval, &noAccessState, &pace, &seed, &pieceGap, &unknown,
-                                     &stopAfter, &resetAfter, &closeAfter};
+                                     &stopAfter, &resetAfter, &closeAfter, &shortDataSet, &shortBytes};
 
     // Listed in this order under their headings; the parser takes the same table.
     std::vector<HelpOption> table{
@@ -179,7 +184,9 @@ SimulatorCommandLine parseSimulatorCommandLine(const QStringList& arguments)
         !readNumber(parser, unknown, options.unknownPacketsBeforeData, error) ||
         !readNumber(parser, stopAfter, options.stopAnsweringAfterChecks, error) ||
         !readNumber(parser, resetAfter, options.resetAfterBytes, error) ||
-        !readNumber(parser, closeAfter, options.closeAfterBytes, error))
+        !readNumber(parser, closeAfter, options.closeAfterBytes, error) ||
+        !readNumber(parser, shortDataSet, options.shortDataSet, error) ||
+        !readNumber(parser, shortBytes, options.shortDataSetBytes, error))
         return result;
 
     if (parser.isSet(QStringLiteral("chunking")) &&

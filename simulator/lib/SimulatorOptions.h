@@ -41,6 +41,10 @@ struct SimulatorOptions {
     int stopAnsweringAfterChecks = -1;
     qint64 resetAfterBytes = -1;  // abort (RST) the connection after writing that many bytes
     qint64 closeAfterBytes = -1;  // close gracefully after writing that many bytes
+    // > 0: the data set of that number among those of the request (from 1) goes out with
+    // only its first shortDataSetBytes bytes, the next packet right behind them.
+    quint32 shortDataSet = 0;
+    int shortDataSetBytes = 60;
     // Raw packets sent right after the first check's echo (with no check rounds: before the
     // ready check). A check among them (type 481, state not 4, PacketLength not 0) is
     // expected back as an echo like the rounds' checks, bytes it claims but lacks as 0.

@@ -102,6 +102,38 @@ TEST_P(CollectTest, AFailedTryIsRepeatedWithoutHoldingUpTheOthersAndACutOneResum
     EXPECT_EQ(loggers[0]->sessions().size(), 1) << "access denied was tried again";
 }
 
+// A device that sends a data set short: the others are stored exactly as sent, the one sent
+// short is said and counted, and the device fails without a retry, which, asking from its
+// latest archived data set on, would never bring it back.
+TEST_P(CollectTest, ADataSetSentShortFailsItsDeviceWithoutARetryAndIsNotStored)
+{
+    SimulatorOptions shortOne = Logger(5, 1);
+    shortOne.shortDataSet = 3;
+    shortOne.shortDataSetBytes = 60;
+    const QString file = WriteFile("devices.txt", AddLogger("short", shortOne) + AddLogger("good", Logger(5, 1)));
+
+    const Outcome outcome = Run({"--devices", file, "--retry-delay", "0.2", "--archive", QString::fromStdString(target),
+                                 "--start", "1.5.2010 0:0:0", "--stop", "20.5.2010 14:5:9", "--utc-offset", "0"});
+    EXPECT_EQ(outcome.exitStatus, 1) << outcome.err;
+    const auto lines = SplitLines(outcome.out);
+    EXPECT_EQ(std::set<std::string>(lines.begin(), lines.end()),
+              (std::set<std::string>{"short: no Connection, 4 data sets, 4 new, 1 cut short, 1 try, exit 1",
+                                     "good: no Connection, 5 data sets, 5 new, 1 try, exit 0"}))
+        << outcome.out << outcome.err;
+    EXPECT_NE(outcome.err.find("error: short: a data set cut short: 60 of its 72 bytes came before the next packet\n"),
+              std::string::npos)
+        << outcome.err;
+    EXPECT_EQ(loggers[0]->sessions().size(), 1) << "tried again";
+
+    std::vector<std::string> sent = RowsSent(*loggers[0], 0);
+    ASSERT_EQ(sent.size(), 5u);
+    sent.erase(sent.begin() + 2);
+    const QString csv = dir.filePath("short.csv");
+    const Outcome exported = Run({"--archive", QString::fromStdString(target), "--device", "short", "--export", csv});
+    EXPECT_EQ(exported.exitStatus, 0) << exported.err;
+    EXPECT_EQ(File(csv), Csv(sent));
+}
+
 // A stop signal does not wait for a device's next try.
 TEST_P(CollectTest, AStopEndsTheWaitForARetry)
 {

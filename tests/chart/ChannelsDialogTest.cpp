@@ -76,6 +76,8 @@ TEST_F(ChannelsDialogTest, ARowThatCannotBeKeptIsNamedAndNothingIsTaken)
         {ChannelsDialog::ScaleColumn, "ten", "CounterValue0: a scale or offset is no number"},
         {ChannelsDialog::OffsetColumn, "1,5", "CounterValue0: a scale or offset is no number"},
         {ChannelsDialog::NameColumn, " Pump", "CounterValue0: the name begins or ends with a blank"},
+        {ChannelsDialog::NameColumn, "Pump\xE2\x80\xA8" "1", "CounterValue0: the name holds a line break (U+2028)"},
+        {ChannelsDialog::UnitColumn, "\xE2\x81\xA7h", "CounterValue0: the unit holds a bidirectional control character (U+2067)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

@@ -58,7 +58,10 @@ void CheckReaders(const Packet& packet)
         break;
     }
     case LoggerDataSetType: {
-        Expect(size == LoggerDataSetSize, "a data set of other than 72 bytes");
+        // One cut short is no data set: the client reads nothing of it.
+        Expect(size <= LoggerDataSetSize, "a data set of more than 72 bytes");
+        if (size < LoggerDataSetSize)
+            break;
         const LoggerDataSet set = ReadLoggerDataSet(data, size);
         Expect(set.MaxCount == Field(packet, 8, 4) && set.ProcessCount == Field(packet, 12, 4) &&
                    set.TimeSecs == Field(packet, 16, 4) && set.TimeMSecs == Field(packet, 20, 4) &&
@@ -127,14 +130,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             take(packet);
         if (pause < pauses.size() && pauses[pause] == end) {
             ++pause;
-            const bool dataSetCut = framer.PendingDataSet();
-            if (framer.TakeStalled(packet)) {
+            for (;;) {
+                const bool dataSetCut = framer.PendingDataSet();
+                if (!framer.TakeStalled(packet))
+                    break;
                 Expect(!dataSetCut, "a partial data set taken at a pause");
                 take(packet);
             }
             Expect(framer.Pending() == 0, "bytes left after a pause");
         }
     }
+    // The end of the connection settles what waited to see what follows it.
+    while (framer.Settle(packet))
+        take(packet);
     if (next != cuts.size())
         Fail("the framer cut " + std::to_string(next) + " packets, the stream holds " + std::to_string(cuts.size()));
     if (framer.Pending() != left)

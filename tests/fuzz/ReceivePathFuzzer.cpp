@@ -65,7 +65,8 @@ Expectation Expect(const Bytes& stream, const std::vector<size_t>& pauses)
     Expectation expected;
     for (const Bytes& packet : ReferencePackets(stream, pauses)) {
         const size_t type = Field(packet, 4, 2);
-        if (type == 482) {
+        // A data set cut short is reported, never shown.
+        if (type == 482 && packet.size() == 72) {
             expected.dataSetBlocks.push_back(DataSetBlock(packet));
         } else if (type == 481) {
             ++expected.checks;

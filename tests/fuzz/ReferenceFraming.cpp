@@ -27,8 +27,28 @@ NOT_EXPLORED bool HonestHeaderAt(const Bytes& stream, size_t pos)
     return (type == 481 && length == 20) || (type == 482 && length == 72) || (type == 483 && length == 12);
 }
 
+// A data set ends early at the first honest header wholly inside its 72 bytes, unless
+// another one follows them, or nothing does where the stream pauses or ends.
+NOT_EXPLORED size_t DataSetAt(const Bytes& stream, size_t pos, size_t available, bool streamStops)
+{
+    if (available < DataSetSize)
+        return 0;
+    size_t inside = 0;
+    for (size_t p = HeaderSize; p + HeaderSize <= DataSetSize && inside == 0; ++p)
+        if (HonestHeaderAt(stream, pos + p))
+            inside = p;
+    if (inside == 0)
+        return DataSetSize;
+    if (available >= DataSetSize + HeaderSize)
+        return HonestHeaderAt(stream, pos + DataSetSize) ? DataSetSize : inside;
+    if (!streamStops)
+        return 0;
+    return available == DataSetSize ? DataSetSize : inside;
+}
+
 // The length of the whole packet at `pos` among the bytes before `end`; 0 while incomplete.
-NOT_EXPLORED size_t WholePacketAt(const Bytes& stream, size_t pos, size_t end)
+// `streamStops`: the stream pauses or ends at `end`.
+NOT_EXPLORED size_t WholePacketAt(const Bytes& stream, size_t pos, size_t end, bool streamStops)
 {
     const size_t available = end - pos;
     if (available < HeaderSize)
@@ -36,7 +56,7 @@ NOT_EXPLORED size_t WholePacketAt(const Bytes& stream, size_t pos, size_t end)
     const size_t type = U16At(stream, pos + 4);
     const size_t declared = U16At(stream, pos + 6);
     if (type == 482)
-        return available >= DataSetSize ? DataSetSize : 0;
+        return DataSetAt(stream, pos, available, streamStops);
     const bool known = type == 481 || type == 483;
     const size_t fields = type == 481 ? 20 : type == 483 ? 12 : HeaderSize;
     const size_t claim = std::max(declared, fields);
@@ -79,7 +99,7 @@ NOT_EXPLORED void ReferenceCuts(const Bytes& stream, const std::vector<size_t>& 
     size_t pos = 0;
     for (size_t i = 0; i <= pauses.size(); ++i) {
         const size_t end = i < pauses.size() ? pauses[i] : stream.size();
-        while (const size_t length = WholePacketAt(stream, pos, end)) {
+        while (const size_t length = WholePacketAt(stream, pos, end, true)) {
             cuts.push_back({pos, length});
             pos += length;
         }

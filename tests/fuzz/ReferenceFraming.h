@@ -11,7 +11,9 @@ using Bytes = std::vector<uint8_t>;
 uint32_t Field(const Bytes& packet, size_t offset, size_t width);
 
 // The packets a correct client handles, in order, for `stream` when it pauses after each
-// of the offsets `pauses` (ascending) and then ends. A data set (482) is 72 bytes. Any
+// of the offsets `pauses` (ascending) and then ends. A data set (482) is 72 bytes, or ends
+// early at the first honest header that lies wholly inside them (from its byte 8 on), unless
+// another one begins right behind its 72 bytes or the stream pauses or ends right there. Any
 // other packet claims max(PacketLength, the bytes of its fields: 20 for a check, 12 for a
 // refusal, 8 otherwise) and ends early where an honest header (481/20, 482/72, 483/12)
 // begins inside that claim: for a check or refusal from its fields on (or from its claim on

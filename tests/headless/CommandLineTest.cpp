@@ -3,11 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/components/Application.h"
 #include "platform/runtime/Clock.h"
 #include "cli/CommandLine.h"
+#include "cli/CommandLineHelp.h"
 #include "simulator/lib/SimulatorCommandLine.h"
 #include "support/TextLines.h"
 #include "ui/Unit1.h"
@@ -390,6 +392,18 @@ TEST(ParseCommandLineTest, HelpFitsEightyColumnsWithTheOptionsUnderHeadings)
         at = client.find(part, at);
         EXPECT_NE(at, std::string::npos);
     }
+}
+
+// Each source of the archive's password is named where --archive says where it comes from.
+TEST(ParseCommandLineTest, HelpOfArchiveNamesEverySourceOfThePassword)
+{
+    const auto& table = ClientOptionTable();
+    const auto archive = std::find_if(table.begin(), table.end(), [](const HelpOption& option) {
+        return option.names == std::vector<std::string>{"archive"};
+    });
+    ASSERT_NE(archive, table.end());
+    for (const char* source : {"PGPASSWORD", "~/.pgpass", "--archive-password-file"})
+        EXPECT_NE(archive->description.find(source), std::string::npos) << source;
 }
 
 class PrefillFormTest : public ::testing::Test {

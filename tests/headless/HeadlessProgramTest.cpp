@@ -331,6 +331,35 @@ TEST_F(HeadlessProgramTest, CsvOnStandardOutputQuietAndTheSummaryLine)
     EXPECT_NE(quiet.err.find(summary), std::string::npos) << quiet.err;
 }
 
+// A data set the logger sends short is said and counted; neither the log nor the CSV holds
+// it, the data sets behind it come whole, and the run fails.
+TEST_F(HeadlessProgramTest, ADataSetSentShortIsSaidCountedLeftOutAndFailsTheRun)
+{
+    SimulatorOptions options = Logger(5, 1);
+    options.shortDataSet = 3;
+    options.shortDataSetBytes = 60;
+    StartSimulator(options);
+    const Outcome outcome = RunProgram(FieldArguments() << "--headless" << "--csv" << csvPath);
+    EXPECT_EQ(outcome.exitStatus, 1) << outcome.err;
+    std::vector<std::string> rows = RowsSent(0);
+    ASSERT_EQ(rows.size(), 5u);
+    rows.erase(rows.begin() + 2);
+    EXPECT_EQ(Csv(), Joined(rows, rows.size()));
+    size_t logged = 0;
+    for (size_t at = outcome.out.find("-> receive LoggerDataSet\n"); at != std::string::npos;
+         at = outcome.out.find("-> receive LoggerDataSet\n", at + 1))
+        ++logged;
+    EXPECT_EQ(logged, 4u) << outcome.out;
+    EXPECT_NE(outcome.err.find("error: a data set cut short: 60 of its 72 bytes came before the next packet\n"),
+              std::string::npos)
+        << outcome.err;
+    const std::string summary = "summary: 4 data sets from 2010-05-01T01:00:00Z to 2010-05-01T01:04:04Z; 1 data set "
+                                "cut short; UTC offset +0; ended: the logger closed the connection\n";
+    ASSERT_GE(outcome.err.size(), summary.size());
+    EXPECT_EQ(outcome.err.substr(outcome.err.size() - summary.size()), summary);
+    EXPECT_TRUE(simulator->problems().isEmpty()) << simulator->problems().join("; ").toStdString();
+}
+
 TEST_F(HeadlessProgramTest, EndingsThatLoseDataFailOrStopTheOutputOrSignalTellTheirStatus)
 {
     // Standard output a pipe whose reader has gone: the program's first write meets EPIPE.

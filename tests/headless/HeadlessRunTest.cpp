@@ -27,6 +27,7 @@ TEST(HeadlessExitStatusTest, OnlyADataDownloadWithoutErrorsIsClean)
         {"refused connection", {false, false, true, false}, 1},
         {"access denied", {false, true, false, false}, 2},
         {"access denied, then a socket error", {false, true, true, false}, 2},
+        {"data, one data set cut short", {true, false, false, false, false, 1}, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,13 +1,22 @@
 // The program with --open and --channels, as its own process without a display: a saved
 // CSV written out again unchanged, its chart, damaged files and bad channels files refused.
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstring>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "records/DataSetCsvExport.h"
 #include "support/FileText.h"
@@ -22,15 +31,21 @@ protected:
         std::string err;
     };
 
-    // Runs the program without a display, so anything that would need one fails.
-    static Outcome Run(const QStringList& arguments)
+    // Starts the program (or `command`) without a display, so anything that would need one fails.
+    static void Start(QProcess& program, const QStringList& arguments,
+                      const QString& command = QStringLiteral(KALVEX_CLIENT_PROGRAM))
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
             environment.remove(name);
-        QProcess program;
         program.setProcessEnvironment(environment);
-        program.start(QStringLiteral(KALVEX_CLIENT_PROGRAM), arguments);
+        program.start(command, arguments);
+    }
+
+    static Outcome Run(const QStringList& arguments, const QString& command = QStringLiteral(KALVEX_CLIENT_PROGRAM))
+    {
+        QProcess program;
+        Start(program, arguments, command);
         EXPECT_TRUE(program.waitForFinished(60000));
         Outcome outcome;
         outcome.exitStatus = program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1;
@@ -110,6 +125,96 @@ TEST_F(OpenProgramTest, TheChannelsNameTheChartAndLeaveTheExportAsItWas)
     for (const char* expected : {">Pump &lt;b&gt;1&lt;/b&gt; [h]<", ">Valve 0<", ">CounterValue1<"})
         EXPECT_NE(svg.find(expected), std::string::npos) << expected;
     EXPECT_EQ(svg.find(">CounterValue0<"), std::string::npos);
+}
+
+// A channels file from a pipe (the shell's <(...)) or from a FIFO whose writer writes it once
+// is read once, at the start: its names reach the chart, and nothing waits for a second
+// writer that never comes.
+TEST_F(OpenProgramTest, ChannelsFromAPipeOrAFifoAreReadOnceAndNameTheChart)
+{
+    WriteExport(Path("saved.csv"), ',');
+    const std::string channels = "[CounterValue0]\nname=Pump 1\nunit=h\n[Outputs.0]\nname=Valve 0\n";
+    WriteText(Path("press.ini"), channels);
+    const auto expectNamed = [](const std::string& svg) {
+        for (const char* expected : {">Pump 1 [h]<", ">Valve 0<"})
+            EXPECT_NE(svg.find(expected), std::string::npos) << expected;
+    };
+
+    const Outcome piped = Run({"-c", "exec \"$0\" --open \"$1\" --export \"$2\" --chart \"$3\" --channels <(cat \"$4\")",
+                               QStringLiteral(KALVEX_CLIENT_PROGRAM), Path("saved.csv"), Path("piped.csv"),
+                               Path("piped.svg"), Path("press.ini")},
+                              QStringLiteral("bash"));
+    EXPECT_EQ(piped.exitStatus, 0) << piped.err;
+    expectNamed(ReadFileText(Path("piped.svg")));
+
+    const QByteArray fifo = QFile::encodeName(Path("press.fifo"));
+    ASSERT_EQ(mkfifo(fifo.constData(), 0600), 0);
+    std::thread writer([&] {
+        const int fd = open(fifo.constData(), O_WRONLY);
+        [[maybe_unused]] const ssize_t written = write(fd, channels.data(), channels.size());
+        close(fd);
+    });
+    const Outcome once = Run({"--open", Path("saved.csv"), "--export", Path("fifo.csv"), "--chart", Path("fifo.svg"),
+                              "--channels", Path("press.fifo")});
+    writer.join();
+    EXPECT_EQ(once.exitStatus, 0) << once.err;
+    expectNamed(ReadFileText(Path("fifo.svg")));
+    EXPECT_EQ(ReadFileText(Path("fifo.csv")), ReadFileText(Path("saved.csv")));
+}
+
+// Ctrl+C ends the wait for an input file whose writer has stopped writing, before anything
+// is written: the program's own status with --devices, the signal's default elsewhere.
+TEST_F(OpenProgramTest, ASignalEndsTheWaitForAnInputThatStalled)
+{
+    WriteExport(Path("saved.csv"), ',');
+    const QString fifo = Path("stalled.fifo");
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const struct {
+        const char* name;
+        QStringList arguments;
+        int exitStatus;  // -1: ended by the signal itself
+    } cases[] = {
+        {"devices", {"--devices", fifo, "--archive", Path("a.db")}, 130},
+        {"open", {"--open", fifo, "--export", Path("out.csv")}, -1},
+        {"channels", {"--channels", fifo, "--open", Path("saved.csv"), "--export", Path("out.csv")}, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A writer that opens the FIFO, writes the start of a line and then nothing more.
+        int writer = -1;
+        std::thread opener([&] {
+            writer = open(QFile::encodeName(fifo).constData(), O_WRONLY);
+            [[maybe_unused]] const ssize_t written = write(writer, "press", 5);
+        });
+        QProcess program;
+        Start(program, c.arguments);
+        ASSERT_TRUE(program.waitForStarted(10000));
+        opener.join();
+        // Waiting for the rest once the program holds the FIFO open.
+        const QString fds = QStringLiteral("/proc/%1/fd").arg(program.processId());
+        const auto holdsFifo = [&] {
+            for (const QFileInfo& fd : QDir(fds).entryInfoList(QDir::System | QDir::NoDotAndDotDot))
+                if (fd.symLinkTarget() == fifo)
+                    return true;
+            return false;
+        };
+        QElapsedTimer clock;
+        clock.start();
+        while (!holdsFifo() && clock.elapsed() < 10000)
+            QThread::msleep(10);
+        ASSERT_TRUE(holdsFifo());
+        kill(static_cast<pid_t>(program.processId()), SIGINT);
+        EXPECT_TRUE(program.waitForFinished(5000)) << "the signal did not end the wait";
+        if (c.exitStatus < 0) {
+            EXPECT_EQ(program.exitStatus(), QProcess::CrashExit);
+        } else {
+            EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+            EXPECT_EQ(program.exitCode(), c.exitStatus);
+        }
+        close(writer);
+        EXPECT_FALSE(QFile::exists(Path("out.csv")));
+        EXPECT_FALSE(QFile::exists(Path("a.db")));
+    }
 }
 
 TEST_F(OpenProgramTest, ADamagedFileIsRefusedNamingLineAndColumnAndWritesNothing)

@@ -310,3 +310,146 @@ TEST(PacketFramerTest, StalledPartsAreTakenOnlyForChecksAndRefusals)
     EXPECT_FALSE(framer.TakeStalled(out));
     EXPECT_EQ(framer.PartialPacketText(), "");
 }
+
+namespace {
+
+Packet Part(const Packet& packet, size_t bytes)
+{
+    return Packet(packet.begin(), packet.begin() + static_cast<std::ptrdiff_t>(bytes));
+}
+
+// A data set whose values hold an honest header's 8 bytes at `at`: the `type`/`length`
+// pair written as one 32-bit value behind four bytes of 0 (two counters, say).
+Packet DataSetHoldingHeader(uint32_t processCount, size_t at, uint16_t type, uint16_t length)
+{
+    Packet packet = DataSet(processCount);
+    WriteU32(packet.data(), at, 0);
+    WriteU16(packet.data(), at + 4, type);
+    WriteU16(packet.data(), at + 6, length);
+    return packet;
+}
+
+// Feeds the stream whole, takes what Next gives, then what is left when the stream ends.
+std::vector<Packet> FrameToTheEnd(PacketFramer& framer, const Packet& stream)
+{
+    std::vector<Packet> packets = Frame(framer, stream, {});
+    Packet packet;
+    while (framer.Settle(packet))
+        packets.push_back(packet);
+    return packets;
+}
+
+// A logger that sends a data set short with the next packet right behind it: the data set
+// ends where the next header begins, shorter than 72 bytes (no data set), and the next
+// packet and every one behind it come out whole, however the stream is split.
+struct ShortDataSet {
+    const char* name;
+    size_t sentBytes;  // of the data set's 72
+    Packet next;
+};
+
+class ShortDataSetTest : public testing::TestWithParam<ShortDataSet> {
+protected:
+    const Packet shortened = Part(DataSet(3), GetParam().sentBytes);
+    const Packet after = DataSet(5);
+};
+
+}  // namespace
+
+TEST_P(ShortDataSetTest, EndsWhereTheNextPacketBegins)
+{
+    const std::vector<Packet> expected{shortened, GetParam().next, after};
+    const Packet stream = Join(expected);
+    for (size_t chunk : {stream.size(), size_t{1}, size_t{7}, size_t{71}}) {
+        SCOPED_TRACE(testing::Message() << "chunks of " << chunk);
+        PacketFramer framer;
+        EXPECT_EQ(Frame(framer, stream, std::vector<size_t>(stream.size() / chunk + 1, chunk)), expected);
+        EXPECT_EQ(framer.Pending(), 0u);
+    }
+}
+
+TEST_P(ShortDataSetTest, EndsThereAlsoWhenTheStreamPausesBeforeTheBytesThatWouldTell)
+{
+    // 75 bytes: past the 72 a data set would have, not a header's 8 past them.
+    const Packet stream = Part(Join({shortened, GetParam().next, after}), 75);
+    PacketFramer framer;
+    std::vector<Packet> packets = Frame(framer, stream, {});
+    EXPECT_TRUE(packets.empty()) << "taken before the pause";
+    Packet packet;
+    while (framer.TakeStalled(packet))
+        packets.push_back(packet);
+    std::vector<Packet> expected{shortened};
+    if (shortened.size() + GetParam().next.size() <= stream.size())
+        expected.push_back(GetParam().next);
+    EXPECT_EQ(packets, expected);
+    EXPECT_EQ(framer.Pending(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ShortDataSetTest,
+    testing::Values(ShortDataSet{"SixtyBytesThenADataSet", 60, DataSet(4)},
+                    ShortDataSet{"SixtyFourBytesThenADataSet", 64, DataSet(4)},
+                    ShortDataSet{"OnlyItsHeaderThenADataSet", 8, DataSet(4)},
+                    ShortDataSet{"ThirtyBytesThenACheck", 30, MakePacket(LoggerCheckType, 20, 20, 4)},
+                    ShortDataSet{"FortyBytesThenARefusal", 40, MakePacket(LoggerNoAccessType, 12, 12, 4)}),
+    [](const testing::TestParamInfo<ShortDataSet>& info) { return std::string(info.param.name); });
+
+// Values that happen to hold an honest header's bytes do not cut an honest data set: the
+// next packet begins right behind its 72 bytes, or nothing follows them at all.
+TEST(PacketFramerTest, ADataSetWhoseValuesLookLikeAHeaderIsWhole)
+{
+    const struct {
+        const char* name;
+        Packet dataSet;
+    } cases[] = {
+        {"a data set header at byte 36", DataSetHoldingHeader(7, 36, LoggerDataSetType, 72)},
+        {"a check header at byte 52", DataSetHoldingHeader(7, 52, LoggerCheckType, 20)},
+        {"a refusal header at byte 64", DataSetHoldingHeader(7, 64, LoggerNoAccessType, 12)},
+        {"a refusal header at byte 8", DataSetHoldingHeader(7, 8, LoggerNoAccessType, 12)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<Packet> expected{c.dataSet, DataSet(8), MakePacket(LoggerNoAccessType, 12, 12, 9)};
+        const Packet stream = Join(expected);
+        for (size_t chunk : {stream.size(), size_t{1}, size_t{13}}) {
+            PacketFramer framer;
+            EXPECT_EQ(Frame(framer, stream, std::vector<size_t>(stream.size() / chunk + 1, chunk)), expected);
+            EXPECT_EQ(framer.Pending(), 0u);
+        }
+
+        // The last data set: it waits for what follows, and the end of the stream settles it.
+        PacketFramer framer;
+        Packet out;
+        framer.Feed(c.dataSet.data(), c.dataSet.size());
+        EXPECT_FALSE(framer.Next(out));
+        EXPECT_FALSE(framer.PendingDataSet()) << "all its bytes are there";
+        EXPECT_EQ(FrameToTheEnd(framer, {}), std::vector<Packet>{c.dataSet});
+        EXPECT_EQ(framer.Pending(), 0u);
+        // So does a pause.
+        framer.Feed(c.dataSet.data(), c.dataSet.size());
+        ASSERT_TRUE(framer.TakeStalled(out));
+        EXPECT_EQ(out, c.dataSet);
+        EXPECT_FALSE(framer.TakeStalled(out));
+    }
+}
+
+// The one honest stream the rule misreads, as the framer's description says: a data set
+// whose values hold a header, with only a few bytes of the next packet when the stream
+// pauses, is taken as cut short where that header lies.
+TEST(PacketFramerTest, TheResidualCaseIsCutAtTheHeaderInsideTheValues)
+{
+    const Packet lookalike = DataSetHoldingHeader(7, 36, LoggerDataSetType, 72);
+    Packet stream = lookalike;
+    const Packet next = DataSet(8);
+    stream.insert(stream.end(), next.begin(), next.begin() + 3);
+    PacketFramer framer;
+    Packet out;
+    framer.Feed(stream.data(), stream.size());
+    EXPECT_FALSE(framer.Next(out));
+    ASSERT_TRUE(framer.TakeStalled(out));
+    EXPECT_EQ(out, Part(lookalike, 36));
+    EXPECT_TRUE(framer.PendingDataSet());
+    EXPECT_EQ(framer.PartialPacketText(), "a data set: 39 of 72 bytes");
+    EXPECT_FALSE(framer.TakeStalled(out));
+    EXPECT_EQ(framer.Pending(), 0u);
+}

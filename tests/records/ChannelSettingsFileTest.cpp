@@ -112,6 +112,17 @@ TEST(ChannelSettingsFileTest, RefusesABadFileWithItsLineAndWhy)
         {"[CounterValue0]\nname=\xED\xA0\x80\n", "line 2: the line is not UTF-8 text"},  // a surrogate
         {"[CounterValue0]\nname=a\x01z\n", "line 2: the line holds a control character"},
         {"[CounterValue0]\nname=a\tz\n", "line 2: the name holds a control character (a line break, a tab)"},
+        // Separators and direction marks break or turn a legend though they are no control characters.
+        {"[CounterValue0]\nname=Pump\xE2\x80\xA8" "1\n", "line 2: the name holds a line break (U+2028)"},
+        {"[CounterValue0]\nunit=k\xE2\x80\xA9h\n", "line 2: the unit holds a line break (U+2029)"},
+        {"[CounterValue0]\nname=Pump \xE2\x80\xAE" "1 tnuoc\n",
+         "line 2: the name holds a bidirectional control character (U+202E)"},
+        {"[CounterValue0]\nname=\xE2\x80\xAAPump\n", "line 2: the name holds a bidirectional control character (U+202A)"},
+        {"[Outputs.1]\nname=Valve\xE2\x81\xA6 1\n", "line 2: the name holds a bidirectional control character (U+2066)"},
+        {"[Outputs.1]\nname=Valve\xE2\x81\xA9 1\n", "line 2: the name holds a bidirectional control character (U+2069)"},
+        {"[Outputs.1]\nname=Valve\xE2\x80\x8E 1\n", "line 2: the name holds a bidirectional control character (U+200E)"},
+        {"[Outputs.1]\nname=Valve\xE2\x80\x8F 1\n", "line 2: the name holds a bidirectional control character (U+200F)"},
+        {"[Outputs.1]\nname=Valve\xD8\x9C 1\n", "line 2: the name holds a bidirectional control character (U+061C)"},
         {"[CounterValue0]\r\nname=a\rz\r\n", "line 2: the line holds a control character"},
         {"[CounterValue0]\nshown=yes\n", "line 2: shown is true or false, not 'yes'"},
         {std::string("[CounterValue0]\nname=a\0b\n", 25), "line 2: the line holds a control character"},
@@ -149,6 +160,8 @@ TEST(ChannelSettingsFileTest, SetRefusesWhatTheFileCouldNotHold)
     EXPECT_THROW(settings.Set(Id("Outputs.0"), {"", "", 2, 0, true}), std::invalid_argument);
     EXPECT_THROW(settings.Set(Id("CounterValue0"), {" Pump", "", 1, 0, true}), std::invalid_argument);
     EXPECT_THROW(settings.Set(Id("CounterValue0"), {"Pump\n1", "", 1, 0, true}), std::invalid_argument);
+    EXPECT_THROW(settings.Set(Id("CounterValue0"), {"Pump\xE2\x80\xA8" "1", "", 1, 0, true}), std::invalid_argument);
+    EXPECT_THROW(settings.Set(Id("CounterValue0"), {"", "\xE2\x80\xAEh", 1, 0, true}), std::invalid_argument);
     EXPECT_THROW(settings.Set(Id("CounterValue0"), {"", "", 1, std::numeric_limits<double>::infinity(), true}),
                  std::invalid_argument);
     EXPECT_TRUE(settings.AllDefault());

@@ -743,6 +743,27 @@ TEST(LoggerSimulator, ByteBudgetCutsTheDataStreamBetweenDataSets)
     EXPECT_EQ(onlySession(s.simulator).dataSetsSent, 2);
 }
 
+TEST(LoggerSimulator, ADataSetSentShortHasTheNextRightBehindItsFirstBytes)
+{
+    SimulatorOptions options = localOptions();
+    options.shortDataSet = 2;
+    options.shortDataSetBytes = 60;
+    options.paceMs = 5;  // one write per packet: the short one's end is a packet's end
+    Started s(options);
+    ASSERT_TRUE(s.started);
+    RawClient client(s.simulator.port());
+    client.send(request(First, First + 180));
+    ASSERT_TRUE(waitFor([&] { return client.disconnected; }));
+
+    const QList<QByteArray> sets = s.simulator.dataSetsFor(First, First + 180);
+    ASSERT_EQ(sets.size(), 4);
+    const QByteArray expected = sets[0] + sets[1].left(60) + sets[2] + sets[3];
+    EXPECT_EQ(client.stream.right(expected.size()), expected);
+    EXPECT_EQ(client.stream.size(), 3 * 20 + expected.size());
+    EXPECT_EQ(onlySession(s.simulator).dataSetsSent, 4);
+    EXPECT_TRUE(s.simulator.problems().isEmpty()) << problemsText(s.simulator);
+}
+
 // --- several connections ------------------------------------------------------------------------
 
 TEST(LoggerSimulator, EachConnectionIsASessionOfItsOwn)

@@ -33,7 +33,8 @@ TEST(SimulatorCommandLine, EveryOptionReachesTheSimulatorOptions)
          "100", "--records", "100000", "--first-record", "0", "--interval", "1", "--access-denied",
          "--no-access-state", "9", "--keep-open", "--pace", "3", "--chunking", "random", "--seed", "42",
          "--piece-gap", "0", "--unknown-packets", "2", "--data-before-request", "--stop-after-echoes", "1",
-         "--reset-after-bytes", "300", "--close-after-bytes", "400", "--extra-packet", "00000000E7030900AB",
+         "--reset-after-bytes", "300", "--close-after-bytes", "400", "--short-data-set", "3",
+         "--short-data-set-bytes", "64", "--extra-packet", "00000000E7030900AB",
          "--extra-packet", "0102", "--once"});
     ASSERT_TRUE(result.error.isEmpty()) << result.error.toStdString();
     const SimulatorOptions& o = result.options;
@@ -57,6 +58,8 @@ TEST(SimulatorCommandLine, EveryOptionReachesTheSimulatorOptions)
     EXPECT_EQ(o.stopAnsweringAfterChecks, 1);
     EXPECT_EQ(o.resetAfterBytes, 300);
     EXPECT_EQ(o.closeAfterBytes, 400);
+    EXPECT_EQ(o.shortDataSet, 3u);
+    EXPECT_EQ(o.shortDataSetBytes, 64);
     ASSERT_EQ(o.extraPackets.size(), 2);
     EXPECT_EQ(o.extraPackets[0], QByteArray::fromHex("00000000e7030900ab"));
     EXPECT_EQ(o.extraPackets[1], QByteArray::fromHex("0102"));
