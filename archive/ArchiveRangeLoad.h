@@ -1,26 +1,24 @@
 #pragma once
 // A device's archived data sets read into a table of their own for a data window: a range
 // too large to hold lightly is asked about first (with the memory it takes), and the reading
-// shows a progress dialog whose Cancel drops everything read so far. Shared by Open
-// Archive... and the command line's --archive ... --open.
+// tells its progress and can be cancelled, dropping everything read so far. The window's
+// dialogs for both are the data window's (dataview/ArchiveRangeDialogs); this reads only.
 #include <QDateTime>
-#include <QString>
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
+#include "archive/Archive.h"
 #include "archive/ArchiveDevices.h"
 #include "archive/ArchiveReader.h"
 #include "records/DataSetTable.h"
 
-class Archive;
-struct ChannelsPlace;
-class QProgressDialog;
-class QWidget;
-
-// What the user picks in the dialog: a stretch up to the device's last record, all its
-// data sets, or two moments.
+// What the user picks: a stretch up to the device's last record, all its data sets, or two
+// moments.
 enum class RangeChoice { LastDay, LastWeek, LastMonth, All, Dates };
 
 // The logger seconds (UTC) of a choice for `device`; `from` and `to` are used for Dates only
@@ -29,31 +27,37 @@ enum class RangeChoice { LastDay, LastWeek, LastMonth, All, Dates };
 ArchiveRange RangeOfChoice(RangeChoice choice, const ArchivedDevice& device, const QDateTime& from = {},
                            const QDateTime& to = {});
 
+// An archive opened to pick a range from: read-only (no upgrade, no switch to WAL, no archive
+// made where none is), with its devices.
+struct ArchiveToPickFrom {
+    std::unique_ptr<Archive> archive;
+    std::vector<ArchivedDevice> devices;
+};
+// Opens `target` (an SQLite file or a postgresql:// URL, as for --archive) so. Throws
+// ArchiveError saying why it cannot.
+ArchiveToPickFrom OpenArchiveToPickFrom(const std::string& target);
+
 class ArchiveRangeLoad {
 public:
     static constexpr int64_t DefaultLargeRange = 5000000;
     enum class Outcome { Loaded, Declined, Cancelled };
 
-    // Reads from `archive`; the dialogs open over `parent`.
-    ArchiveRangeLoad(Archive& archive, QWidget* parent);
+    explicit ArchiveRangeLoad(Archive& archive) : archive_(archive) {}
 
     // Ranges of more data sets than this are asked about first.
     int64_t largeRange = DefaultLargeRange;
-    // Asks the question (count and memory) and answers true to go on; a message box by default.
-    std::function<bool(const QString& question)> ConfirmLarge;
-    // Told after each batch with the progress dialog up; tests press its Cancel through it.
-    std::function<void(QProgressDialog& progress)> OnProgress;
+    // Asked with the estimate of a large range: true goes on. Unset: goes on.
+    std::function<bool(const RangeEstimate& estimate)> ConfirmLarge;
+    // Told as the reading starts (0 rows) and after each batch: the rows read so far, of the
+    // estimate's; false cancels.
+    std::function<bool(size_t rows, const RangeEstimate& estimate)> Progress;
 
-    // The device's data sets in the range, in the archive's order; nothing when the user
-    // declined the question or cancelled (Last() says which). Throws ArchiveError.
-    std::shared_ptr<DataSetTable> Load(int64_t deviceId, const QString& device, const ArchiveRange& range);
+    // The device's data sets in the range, in the archive's order; nothing when the question
+    // was declined or the reading cancelled (Last() says which). Throws ArchiveError.
+    std::shared_ptr<DataSetTable> Load(int64_t deviceId, const ArchiveRange& range);
     Outcome Last() const { return last_; }
-
-    // "The range holds 6,000,000 data sets of press-1, which take 344 MB of memory. Open them?"
-    static QString LargeRangeQuestion(const QString& device, const RangeEstimate& estimate);
 
 private:
     Archive& archive_;
-    QWidget* parent_;
     Outcome last_ = Outcome::Loaded;
 };

@@ -13,9 +13,9 @@
 
 #include "BenchDownload.h"
 #include "ProcessMemory.h"
-#include "chart/ChartView.h"
-#include "chart/DataSetModel.h"
-#include "chart/DataWindow.h"
+#include "dataview/ChartView.h"
+#include "dataview/DataSetModel.h"
+#include "dataview/DataWindow.h"
 #include "ui/LogMenu.h"
 #include "ui/Unit1.h"
 

@@ -1,4 +1,4 @@
-#include "chart/ArchiveChannelsPlace.h"
+#include "dataview/ArchiveChannelsPlace.h"
 
 #include "archive/ArchiveChannels.h"
 

@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "archive/Archive.h"
-#include "chart/ChannelsPlace.h"
+#include "dataview/ChannelsPlace.h"
 
 // Each look-up and each keep opens the archive anew, on a connection of its own, so that it
 // never falls into the transaction of the data sets a download is storing. Looking up reads

@@ -1,4 +1,4 @@
-#include "chart/ChannelsDialog.h"
+#include "dataview/ChannelsDialog.h"
 
 #include <QDialogButtonBox>
 #include <QFileDialog>

@@ -1,10 +1,10 @@
-#include "chart/ChannelsPlace.h"
+#include "dataview/ChannelsPlace.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
 
-#include "chart/ChannelsStore.h"
-#include "chart/DataContext.h"
+#include "dataview/ChannelsStore.h"
+#include "dataview/DataContext.h"
 
 std::shared_ptr<ChannelsPlace> SettingsFileChannels(std::optional<ChannelSettings> given)
 {

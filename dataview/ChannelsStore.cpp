@@ -1,4 +1,4 @@
-#include "chart/ChannelsStore.h"
+#include "dataview/ChannelsStore.h"
 
 #include <QSettings>
 #include <QUrl>

@@ -1,9 +1,9 @@
-#include "chart/ChartFile.h"
+#include "dataview/ChartFile.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
 
-#include "chart/ChartView.h"
+#include "dataview/ChartView.h"
 
 bool IsChartFileName(const QString& path)
 {

@@ -1,11 +1,5 @@
 // The chart in the user's names for the channels.
-#include "chart/ChartView.h"
-
-#include <qcustomplot.h>
-
-#include "chart/ChartCursor.h"
-#include "chart/SeriesMenu.h"
-#include "chart/ValueAxes.h"
+#include "dataview/ChartView.h"
 
 namespace {
 
@@ -31,30 +25,23 @@ void ChartView::SetChannels(const ChannelSettings& channels)
     const ChannelSettings before = channels_;
     channels_ = channels;
     std::vector<std::string> shown, hidden;
-    for (Trace& trace : traces_) {
+    for (const Trace& trace : Traces()) {
         const ChannelId id = trace.Source().Id();
         // A channel the settings hide is hidden; the user's own ticks stay as they are otherwise.
         if (channels.Of(id).shown != before.Of(id).shown)
             (channels.Of(id).shown ? shown : hidden).push_back(id.Text());
-        QString label = QString::fromStdString(channels.DisplayName(id));
-        const std::string& unit = channels.Of(id).unit;
-        if (!unit.empty())
-            label += QStringLiteral(" [%1]").arg(QString::fromStdString(unit));
-        trace.Graph()->setName(label);
-        if (!trace.Source().IsBit())
-            trace.SetScale(channels.Of(id).scale, channels.Of(id).offset);
-        // A value axis the user set was set in the units before: it fits the new ones.
-        if (channels.Of(id).scale != before.Of(id).scale || channels.Of(id).offset != before.Of(id).offset)
-            valueAxes_->Release();
     }
+    SetLooks(
+        [&channels](const TraceSource& source) {
+            const ChannelSetting& setting = channels.Of(source.Id());
+            const QString name = QString::fromStdString(channels.DisplayName(source.Id()));
+            QString label = name;
+            if (!setting.unit.empty())
+                label += QStringLiteral(" [%1]").arg(QString::fromStdString(setting.unit));
+            return TraceLook{name, label, setting.scale, setting.offset};
+        },
+        AxisTitle(QStringLiteral("Counter values"), ChannelId::Kind::Counter, channels),
+        AxisTitle(QStringLiteral("Error counters"), ChannelId::Kind::ErrorCounter, channels));
     SetTracesVisible(shown, true);
     SetTracesVisible(hidden, false);
-    series_->SetLabels(channels);
-    counterRect_->axis(QCPAxis::atLeft)->setLabel(AxisTitle(QStringLiteral("Counter values"), ChannelId::Kind::Counter, channels));
-    counterRect_->axis(QCPAxis::atRight)->setLabel(
-        AxisTitle(QStringLiteral("Error counters"), ChannelId::Kind::ErrorCounter, channels));
-    cursor_->SetChannels(channels);
-    cursor_->Refresh(rowsShown_);
-    Relayout();
-    plot_->replot();
 }

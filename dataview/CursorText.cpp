@@ -1,8 +1,8 @@
-#include "chart/CursorText.h"
+#include "dataview/CursorText.h"
 
 #include <cmath>
 
-#include "chart/DataSetModel.h"
+#include "dataview/DataSetModel.h"
 #include "protocol/ValueFormat.h"
 #include "records/DataSetCsvFormat.h"
 

@@ -1,6 +1,6 @@
-#include "chart/DataContext.h"
+#include "dataview/DataContext.h"
 
-#include "chart/TraceSource.h"
+#include "plot/TraceSource.h"
 
 namespace {
 
@@ -30,12 +30,6 @@ QString CountText(size_t count)
     for (qsizetype at = digits.size() - 3; at > 0; at -= 3)
         digits.insert(at, QLatin1Char(','));
     return digits;
-}
-
-QString ZoneText(int32_t utcOffset)
-{
-    const int hours = utcOffset < 0 ? -utcOffset : utcOffset;
-    return QStringLiteral("UTC%1%2:00").arg(utcOffset < 0 ? QLatin1Char('-') : QLatin1Char('+')).arg(hours, 2, 10, QLatin1Char('0'));
 }
 
 QString LocalTimeText(uint32_t localSecs)

@@ -1,4 +1,4 @@
-#include "chart/DataSelection.h"
+#include "dataview/DataSelection.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "chart/CursorPair.h"
-#include "chart/DataSetModel.h"
+#include "dataview/DataSetModel.h"
+#include "plot/CursorPair.h"
 #include "records/DataSetCsvFormat.h"
 
 size_t RowCount(const RowRuns& runs)

@@ -1,15 +1,14 @@
-#include "chart/DataSetModel.h"
+#include "dataview/DataSetModel.h"
 
 #include <QBrush>
 #include <QDateTime>
-#include <QTextDocument>
 #include <QTimer>
 
 #include <algorithm>
 #include <limits>
 
-#include "chart/DataContext.h"
-#include "chart/TraceSource.h"
+#include "dataview/DataContext.h"
+#include "plot/TraceSource.h"
 #include "protocol/ValueFormat.h"
 
 DataSetModel::DataSetModel(const DataSetTable& table, QObject* parent)
@@ -78,12 +77,6 @@ std::optional<ChannelId> DataSetModel::ChannelOfColumn(int column)
     if (column >= FirstErrorColumn && column < OutputsColumn)
         return ChannelId{ChannelId::Kind::ErrorCounter, column - FirstErrorColumn};
     return std::nullopt;
-}
-
-QString PlainTip(const QString& text)
-{
-    // A tooltip that looks like markup is shown as rich text: such a one is escaped and shown so.
-    return Qt::mightBeRichText(text) ? Qt::convertFromPlainText(text, Qt::WhiteSpaceNoWrap) : text;
 }
 
 QString DataSetModel::HeaderText(int column, const ChannelSettings& channels)

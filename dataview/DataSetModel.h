@@ -8,6 +8,7 @@
 #include <optional>
 #include <utility>
 
+#include "plot/PlotText.h"
 #include "records/ChannelSettings.h"
 #include "records/DataSetTable.h"
 
@@ -70,6 +71,3 @@ private:
 // "Outputs.0, Valve 5 set", "No bit set": the tooltip of a bit field's cell, each bit by its
 // name (plain text: the caller escapes it for a rich-text tooltip).
 QString SetBitsText(ChannelId::Kind field, uint32_t value, const ChannelSettings& channels = ChannelSettings());
-
-// `text` as a tooltip shows it literally, even when it holds something like markup.
-QString PlainTip(const QString& text);

@@ -1,4 +1,4 @@
-#include "chart/DataWindow.h"
+#include "dataview/DataWindow.h"
 
 #include <QAction>
 #include <QApplication>
@@ -26,16 +26,16 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "chart/ChannelsPlace.h"
-#include "chart/ChartPage.h"
-#include "chart/ChartView.h"
-#include "chart/CursorPair.h"
-#include "chart/DataContext.h"
-#include "chart/DataSetModel.h"
-#include "chart/OpenArchiveDialog.h"
-#include "chart/RowPages.h"
-#include "chart/TraceSource.h"
+#include "dataview/ChannelsPlace.h"
+#include "dataview/ChartView.h"
+#include "dataview/DataContext.h"
+#include "dataview/DataSetModel.h"
+#include "dataview/OpenArchiveDialog.h"
+#include "dataview/RowPages.h"
 #include "platform/components/Application.h"
+#include "plot/ChartPage.h"
+#include "plot/CursorPair.h"
+#include "plot/TraceSource.h"
 #include "records/AtomicSave.h"
 #include "records/DataSetCsvReader.h"
 

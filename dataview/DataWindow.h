@@ -11,7 +11,7 @@
 #include <memory>
 #include <optional>
 
-#include "chart/DataSelection.h"
+#include "dataview/DataSelection.h"
 #include "records/ChannelSettings.h"
 #include "records/DataSetTable.h"
 

@@ -1,14 +1,14 @@
 // The data window's channels: shown in the table and the chart, edited in the Channels
 // dialog, and kept where the run keeps them.
-#include "chart/DataWindow.h"
+#include "dataview/DataWindow.h"
 
 #include <QTableView>
 
-#include "chart/ChannelsDialog.h"
-#include "chart/ChannelsPlace.h"
-#include "chart/ChannelsStore.h"
-#include "chart/ChartView.h"
-#include "chart/DataSetModel.h"
+#include "dataview/ChannelsDialog.h"
+#include "dataview/ChannelsPlace.h"
+#include "dataview/ChannelsStore.h"
+#include "dataview/ChartView.h"
+#include "dataview/DataSetModel.h"
 #include "platform/components/Application.h"
 
 void DataWindow::SetChannels(const ChannelSettings& channels)

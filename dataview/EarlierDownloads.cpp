@@ -1,10 +1,10 @@
-#include "chart/EarlierDownloads.h"
+#include "dataview/EarlierDownloads.h"
 
 #include <QMenu>
 
-#include "chart/ChannelsPlace.h"
-#include "chart/DataContext.h"
-#include "chart/DataWindow.h"
+#include "dataview/ChannelsPlace.h"
+#include "dataview/DataContext.h"
+#include "dataview/DataWindow.h"
 
 EarlierDownloads::EarlierDownloads(size_t budgetBytes, QObject* parent) : QObject(parent), budget_(budgetBytes) {}
 

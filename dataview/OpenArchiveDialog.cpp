@@ -1,4 +1,4 @@
-#include "chart/OpenArchiveDialog.h"
+#include "dataview/OpenArchiveDialog.h"
 
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -16,8 +16,9 @@
 #include <stdexcept>
 
 #include "archive/Archive.h"
-#include "chart/ArchiveChannelsPlace.h"
-#include "chart/DataContext.h"
+#include "dataview/ArchiveChannelsPlace.h"
+#include "dataview/ArchiveRangeDialogs.h"
+#include "dataview/DataContext.h"
 
 namespace {
 
@@ -179,10 +180,9 @@ bool OpenArchiveDialog::ListDevices()
         return false;
     }
     try {
-        ArchiveOpening opening;
-        opening.readOnly = true;
-        archive_ = std::make_unique<Archive>(ParseArchiveTarget(text.toStdString()), opening);
-        devices_ = ArchiveDevices(*archive_).List();
+        ArchiveToPickFrom picked = OpenArchiveToPickFrom(text.toStdString());
+        archive_ = std::move(picked.archive);
+        devices_ = std::move(picked.devices);
     } catch (const std::exception& error) {
         ForgetArchive();
         Say(QStringLiteral("Not opened: ") + ArchiveMessage(error));
@@ -259,7 +259,7 @@ OwnedDataWindow* OpenArchiveDialog::OpenChosen()
     const QString name = QString::fromStdString(device->name);
     const ArchiveRange range =
         RangeOfChoice(Choices[range_->currentIndex()], *device, from_->dateTime(), to_->dateTime());
-    ArchiveRangeLoad load(*archive_, this);
+    ArchiveRangeDialogs load(*archive_, this);
     load.largeRange = largeRange;
     if (ConfirmLarge)
         load.ConfirmLarge = ConfirmLarge;
@@ -267,7 +267,7 @@ OwnedDataWindow* OpenArchiveDialog::OpenChosen()
     try {
         const auto table = load.Load(device->id, name, range);
         if (!table) {
-            Say(load.Last() == ArchiveRangeLoad::Outcome::Cancelled ? QStringLiteral("Cancelled: nothing was opened.")
+            Say(load.Last() == ArchiveRangeDialogs::Outcome::Cancelled ? QStringLiteral("Cancelled: nothing was opened.")
                                                                     : QStringLiteral("Not opened: the range is large."));
             return nullptr;
         }

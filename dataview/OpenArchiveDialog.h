@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "archive/ArchiveDevices.h"
-#include "chart/ArchiveRangeLoad.h"
+#include "archive/ArchiveRangeLoad.h"
 
 class Archive;
 struct ChannelsPlace;
@@ -52,7 +52,7 @@ public:
 
     // The file dialog of File...; tests replace it. Nothing: cancelled.
     std::function<std::optional<QString>()> FileDialog;
-    // Handed to the reading (see ArchiveRangeLoad): the question for a large range, when
+    // Handed to the reading (see ArchiveRangeDialogs): the question for a large range, when
     // set, the threshold, and the progress dialog after each batch.
     std::function<bool(const QString& question)> ConfirmLarge;
     int64_t largeRange = ArchiveRangeLoad::DefaultLargeRange;

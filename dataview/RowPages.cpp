@@ -1,11 +1,11 @@
-#include "chart/RowPages.h"
+#include "dataview/RowPages.h"
 
 #include <QFontMetrics>
 #include <QPainter>
 
 #include <algorithm>
 
-#include "chart/DataSetModel.h"
+#include "dataview/DataSetModel.h"
 
 RowPages::RowPages(const DataSetTable& table, RowRuns runs, const QPainter& painter, const QRect& area,
                    const ChannelSettings& channels)

@@ -3,7 +3,7 @@
 // rows a page as its height holds.
 #include <QRect>
 
-#include "chart/DataSelection.h"
+#include "dataview/DataSelection.h"
 #include "records/ChannelSettings.h"
 
 class QPainter;

@@ -1,4 +1,4 @@
-#include "chart/BitChanges.h"
+#include "plot/BitChanges.h"
 
 #include <algorithm>
 #include <numeric>

@@ -12,8 +12,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "chart/GrowingArray.h"
-#include "chart/TraceSource.h"
+#include "plot/GrowingArray.h"
+#include "plot/TraceSource.h"
 
 class BitChanges {
 public:

@@ -1,4 +1,4 @@
-#include "chart/ChartCursor.h"
+#include "plot/ChartCursor.h"
 
 #include <QLabel>
 
@@ -6,9 +6,8 @@
 
 #include <cmath>
 
-#include "chart/CursorPair.h"
-#include "chart/CursorText.h"
-#include "chart/DataSetModel.h"
+#include "plot/CursorPair.h"
+#include "plot/PlotText.h"
 
 namespace {
 
@@ -40,9 +39,9 @@ std::vector<QCPItemStraightLine*> MakeLines(QCustomPlot* plot, const std::vector
 
 }  // namespace
 
-ChartCursor::ChartCursor(const DataSetTable& table, const CursorPair& cursors, QCustomPlot* plot,
+ChartCursor::ChartCursor(const DataSetTable& table, const CursorPair& cursors, CursorWords words, QCustomPlot* plot,
                          const std::vector<QCPAxisRect*>& rects, QWidget* parent)
-    : table_(table), cursors_(cursors), label_(new QLabel(parent))
+    : table_(table), cursors_(cursors), words_(std::move(words)), label_(new QLabel(parent))
 {
     // The lines on a layer of their own with its own buffer: a cursor that moves redraws only
     // its lines, never the traces.
@@ -91,9 +90,9 @@ void ChartCursor::Refresh(size_t rows)
         ShowText(QStringLiteral("No data set before the cursor."));
         return;
     }
-    std::string text = CursorValuesText(table_, *row_, channels_);
+    std::string text = words_.values(*row_);
     if (secondRow_)
-        text += "\n" + CursorDifferenceText(table_, *row_, *secondRow_, *cursors_.Gap(), channels_);
+        text += "\n" + words_.difference(*row_, *secondRow_, *cursors_.Gap());
     else if (cursors_.Second())
         text += "\nB: no data set before the second cursor.";
     ShowText(QString::fromStdString(text));

@@ -2,14 +2,16 @@
 // The chart's side of the two cursors: a line at each cursor's time across the plots, and
 // under them a line of text with every value of the data set at or before the first cursor,
 // and, with the second placed, the time between the two and the difference of each counter
-// and error counter. It names only rows the chart has taken from the table as it is now.
+// and error counter, in the words its owner gives. It names only rows the chart has taken
+// from the table as it is now.
 #include <QString>
 
 #include <cstddef>
+#include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
-#include "records/ChannelSettings.h"
 #include "records/DataSetTable.h"
 
 class CursorPair;
@@ -20,10 +22,18 @@ class QCustomPlot;
 class QLabel;
 class QWidget;
 
+// What the text under the plots says of the cursors' rows.
+struct CursorWords {
+    // Every value of the data set in row `row`.
+    std::function<std::string(size_t row)> values;
+    // The second cursor's row `rowB` against the first's `rowA`, `gap` seconds after it.
+    std::function<std::string(size_t rowA, size_t rowB, double gap)> difference;
+};
+
 class ChartCursor {
 public:
     // Lines in each of `rects`; the text goes to a label made for `parent`.
-    ChartCursor(const DataSetTable& table, const CursorPair& cursors, QCustomPlot* plot,
+    ChartCursor(const DataSetTable& table, const CursorPair& cursors, CursorWords words, QCustomPlot* plot,
                 const std::vector<QCPAxisRect*>& rects, QWidget* parent);
 
     // The text under the plots. It wraps, and what does not fit is cut (the whole text is its
@@ -32,8 +42,6 @@ public:
 
     // Follows the cursors' times again, among the first `rows` rows of the table.
     void Refresh(size_t rows);
-    // The channels' names, units and scale the text uses from the next Refresh on.
-    void SetChannels(const ChannelSettings& channels) { channels_ = channels; }
     // Lines drawn or not (an export draws none); the text stays.
     void SetLinesShown(bool shown);
 
@@ -52,6 +60,7 @@ private:
 
     const DataSetTable& table_;
     const CursorPair& cursors_;
+    const CursorWords words_;
     std::vector<QCPItemStraightLine*> lines_;
     std::vector<QCPItemStraightLine*> secondLines_;
     QCPLayer* layer_ = nullptr;
@@ -59,6 +68,5 @@ private:
     std::optional<size_t> row_;
     std::optional<size_t> secondRow_;
     bool linesShown_ = true;
-    ChannelSettings channels_;
 };
 

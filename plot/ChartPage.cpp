@@ -1,63 +1,20 @@
-#include "chart/ChartPage.h"
+#include "plot/ChartPage.h"
 
-#include <QDir>
-#include <QFileDevice>
-#include <QFileInfo>
-#include <QImage>
 #include <QLocale>
-#include <QPdfWriter>
-#include <QSvgGenerator>
+#include <QPagedPaintDevice>
 
 #include <qcustomplot.h>
-
-#include <stdexcept>
-
-#include "records/AtomicSave.h"
 
 namespace {
 
 constexpr double MarginMm = 12;
 constexpr int TitlePadding = 6;
 
-// Whether every byte the painter gave the file was taken.
-bool WroteAll(QIODevice& device)
-{
-    const auto* file = qobject_cast<QFileDevice*>(&device);
-    return !file || file->error() == QFileDevice::NoError;
-}
-
-[[noreturn]] void Refuse(const QString& path, const char* cause)
-{
-    throw std::runtime_error("Cannot save '" + QDir::toNativeSeparators(path).toStdString() + "': " + cause);
-}
-
 QFont TitleFont(const QPainter& painter)
 {
     QFont font = painter.font();
     font.setBold(true);
     return font;
-}
-
-// A picture: the title in a band at the top, the plot under it.
-bool PaintPicture(QCustomPlot& plot, QPaintDevice& device, int width, int height, const QString& title,
-                  const std::function<void(int)>& prepare, bool vectorized)
-{
-    QCPPainter painter;
-    if (!painter.begin(&device))
-        return false;
-    if (vectorized)
-        painter.setMode(QCPPainter::pmVectorized);
-    painter.fillRect(QRect(0, 0, width, height), Qt::white);
-    painter.setFont(plot.font());
-    const int band = TitleHeight(painter);
-    painter.setFont(TitleFont(painter));
-    painter.setPen(Qt::black);
-    painter.drawText(QRect(TitlePadding, 0, width - 2 * TitlePadding, band), Qt::AlignLeft | Qt::AlignVCenter, title);
-    if (prepare)
-        prepare(width);
-    PaintPlot(plot, painter, QRect(0, band, width, height - band));
-    painter.end();
-    return true;
 }
 
 }  // namespace
@@ -131,45 +88,40 @@ void PaintPlot(QCustomPlot& plot, QCPPainter& painter, const QRect& area)
     painter.restore();
 }
 
-void WritePlotFile(QCustomPlot& plot, const QString& path, int width, int height, const QString& title,
+bool PaintPicture(QCustomPlot& plot, QPaintDevice& device, int width, int height, const QString& title,
+                  const std::function<void(int)>& prepare, bool vectorized)
+{
+    QCPPainter painter;
+    if (!painter.begin(&device))
+        return false;
+    if (vectorized)
+        painter.setMode(QCPPainter::pmVectorized);
+    painter.fillRect(QRect(0, 0, width, height), Qt::white);
+    painter.setFont(plot.font());
+    const int band = TitleHeight(painter);
+    painter.setFont(TitleFont(painter));
+    painter.setPen(Qt::black);
+    painter.drawText(QRect(TitlePadding, 0, width - 2 * TitlePadding, band), Qt::AlignLeft | Qt::AlignVCenter, title);
+    if (prepare)
+        prepare(width);
+    PaintPlot(plot, painter, QRect(0, band, width, height - band));
+    painter.end();
+    return true;
+}
+
+bool PaintPlotPage(QCustomPlot& plot, QPagedPaintDevice& device, const QString& title,
                    const std::function<void(int)>& prepare)
 {
-    const QString suffix = QFileInfo(path).suffix().toLower();
-    if (suffix == QLatin1String("png")) {
-        QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
-        if (!PaintPicture(plot, image, width, height, title, prepare, false))
-            Refuse(path, "the picture cannot be drawn");
-        SaveAtomically(path, [&image](QIODevice& file) { return image.save(&file, "PNG"); });
-    } else if (suffix == QLatin1String("svg")) {
-        SaveAtomically(path, [&](QIODevice& file) {
-            QSvgGenerator svg;
-            svg.setOutputDevice(&file);
-            svg.setSize(QSize(width, height));
-            svg.setViewBox(QRect(0, 0, width, height));
-            svg.setTitle(title);
-            return PaintPicture(plot, svg, width, height, title, prepare, true) && WroteAll(file);
-        });
-    } else if (suffix == QLatin1String("pdf")) {
-        SaveAtomically(path, [&](QIODevice& file) {
-            QPdfWriter pdf(&file);
-            pdf.setResolution(96);
-            pdf.setPageLayout(ReportPageLayout(QLocale()));
-            pdf.setTitle(title);
-            pdf.setCreator(QStringLiteral("Kalvex Digital Logger Client"));
-            QCPPainter painter;
-            if (!painter.begin(&pdf))
-                return false;
-            painter.setMode(QCPPainter::pmVectorized);
-            painter.setFont(plot.font());
-            const QRect area = ScaleToPageUnits(painter, pdf);
-            const QRect body = PaintPageFrame(painter, area, title, QStringLiteral("Page 1 of 1"));
-            if (prepare)
-                prepare(body.width());
-            PaintPlot(plot, painter, body);
-            painter.end();
-            return WroteAll(file);
-        });
-    } else {
-        Refuse(path, "the chart is written as .png, .svg or .pdf");
-    }
+    QCPPainter painter;
+    if (!painter.begin(&device))
+        return false;
+    painter.setMode(QCPPainter::pmVectorized);
+    painter.setFont(plot.font());
+    const QRect area = ScaleToPageUnits(painter, device);
+    const QRect body = PaintPageFrame(painter, area, title, QStringLiteral("Page 1 of 1"));
+    if (prepare)
+        prepare(body.width());
+    PaintPlot(plot, painter, body);
+    painter.end();
+    return true;
 }

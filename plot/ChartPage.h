@@ -1,7 +1,7 @@
 #pragma once
-// The chart on paper and in files: a title that says what is shown (device, range, count,
-// date of the export) over the plot, as PNG, SVG, or PDF; a PDF, like a print, is a landscape
-// page of the locale's paper size with margins, the title and the page number.
+// The chart on paper and in pictures: a title that says what is shown (device, range, count,
+// date of the export) over the plot; a page, printed or a PDF, is landscape in the locale's
+// paper size with margins, the title and the page number.
 #include <QPageLayout>
 #include <QRect>
 #include <QString>
@@ -11,6 +11,7 @@
 class QCPPainter;
 class QCustomPlot;
 class QLocale;
+class QPagedPaintDevice;
 class QPainter;
 class QPaintDevice;
 
@@ -29,11 +30,14 @@ QRect PageBody(const QPainter& painter, const QRect& area);
 // The height the title takes above a picture in a file.
 int TitleHeight(const QPainter& painter);
 
-// Writes `plot` to `path` as PNG, SVG or PDF by the file's suffix, all or nothing: a picture of
-// `width` x `height` pixels with the title over the plot, or a PDF page. `prepare` is called
-// with the plot's width in pixels before it is drawn. Throws std::runtime_error naming the file
-// and the cause.
-void WritePlotFile(QCustomPlot& plot, const QString& path, int width, int height, const QString& title,
-                   const std::function<void(int plotWidth)>& prepare = {});
 // Draws `plot` into `area` of the painter.
 void PaintPlot(QCustomPlot& plot, QCPPainter& painter, const QRect& area);
+
+// A picture of `width` x `height` pixels on `device`: the title in a band at the top, the plot
+// under it (`vectorized` for a drawing such as SVG). `prepare` is called with the plot's
+// width in pixels before it is drawn. False when the device cannot be painted on.
+bool PaintPicture(QCustomPlot& plot, QPaintDevice& device, int width, int height, const QString& title,
+                  const std::function<void(int plotWidth)>& prepare, bool vectorized);
+// A page of `device` (a PDF) with the title, the plot and "Page 1 of 1"; as PaintPicture.
+bool PaintPlotPage(QCustomPlot& plot, QPagedPaintDevice& device, const QString& title,
+                   const std::function<void(int plotWidth)>& prepare);

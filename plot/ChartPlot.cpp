@@ -1,4 +1,4 @@
-#include "chart/ChartPlot.h"
+#include "plot/ChartPlot.h"
 
 #include <QWidget>
 

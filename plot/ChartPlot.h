@@ -3,7 +3,7 @@
 // left axis, error counters on the right) and the timing diagram of the bits, one time axis.
 #include <vector>
 
-#include "chart/ChartTraces.h"
+#include "plot/ChartTraces.h"
 
 class QCPAxisRect;
 class QCPGraph;

@@ -1,4 +1,4 @@
-#include "chart/ChartTraces.h"
+#include "plot/ChartTraces.h"
 
 #include <qcustomplot.h>
 

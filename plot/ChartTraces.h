@@ -7,9 +7,9 @@
 #include <utility>
 #include <vector>
 
-#include "chart/BitChanges.h"
-#include "chart/TraceLevels.h"
-#include "chart/TraceSource.h"
+#include "plot/BitChanges.h"
+#include "plot/TraceLevels.h"
+#include "plot/TraceSource.h"
 
 class QCPGraph;
 

@@ -1,8 +1,8 @@
-#include "chart/CursorPair.h"
+#include "plot/CursorPair.h"
 
 #include <algorithm>
 
-#include "chart/TraceSource.h"
+#include "plot/TraceSource.h"
 
 std::optional<double> CursorPair::Gap() const
 {

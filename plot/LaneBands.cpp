@@ -1,4 +1,4 @@
-#include "chart/LaneBands.h"
+#include "plot/LaneBands.h"
 
 LaneBands::LaneBands(QCPAxisRect* bits) : QCPLayerable(bits->parentPlot(), QStringLiteral("main")), rect_(bits)
 {

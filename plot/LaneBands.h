@@ -7,7 +7,7 @@
 
 #include <qcustomplot.h>
 
-#include "chart/ChartTraces.h"
+#include "plot/ChartTraces.h"
 
 class LaneBands : public QCPLayerable {
     Q_OBJECT

@@ -1,8 +1,7 @@
-#include "chart/ChartView.h"
+#include "plot/PlotView.h"
 
 #include <QAction>
 #include <QElapsedTimer>
-#include <QFileDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QHBoxLayout>
@@ -17,16 +16,13 @@
 #include <algorithm>
 #include <cmath>
 
-#include "chart/ChartCursor.h"
-#include "chart/CursorPair.h"
-#include "chart/DataContext.h"
-#include "chart/LaneBands.h"
-#include "chart/ChartPage.h"
-#include "chart/ChartPlot.h"
-#include "chart/SeriesMenu.h"
-#include "chart/TraceIntake.h"
-#include "chart/ValueAxes.h"
-#include "platform/components/Application.h"
+#include "plot/ChartPlot.h"
+#include "plot/CursorPair.h"
+#include "plot/LaneBands.h"
+#include "plot/PlotText.h"
+#include "plot/SeriesMenu.h"
+#include "plot/TraceIntake.h"
+#include "plot/ValueAxes.h"
 
 namespace {
 
@@ -43,27 +39,19 @@ constexpr int RestPerTurn = 16;
 constexpr size_t IntakeSliceRows = DataSetTable::ChunkRows;
 }  // namespace
 
-ChartView::ChartView(const DataSetTable& table, QWidget* parent)
+PlotView::PlotView(const DataSetTable& table, CursorWords words, QWidget* parent)
     : QWidget(parent), table_(table), turnIntakeMs_(TurnIntakeMs)
 {
     setFocusPolicy(Qt::StrongFocus);
     cursors_ = new CursorPair(this);
     replotTimer_ = new QTimer(this);
     replotTimer_->setSingleShot(true);
-    connect(replotTimer_, &QTimer::timeout, this, &ChartView::FollowTurn);
-    ExportDialog = [this](const QString& suggested) -> std::optional<QString> {
-        const QString path = QFileDialog::getSaveFileName(
-            this, QStringLiteral("Export Chart"), suggested,
-            QStringLiteral("PNG image (*.png);;SVG drawing (*.svg);;PDF document (*.pdf)"));
-        if (path.isEmpty())
-            return std::nullopt;
-        return path;
-    };
+    connect(replotTimer_, &QTimer::timeout, this, &PlotView::FollowTurn);
 
     laneScroll_ = new QScrollBar(Qt::Vertical, this);
     laneScroll_->setObjectName(QStringLiteral("lane-scroll"));
     laneScroll_->hide();
-    BuildPlot();
+    BuildPlot(std::move(words));
     BuildToolBar();
     connect(laneScroll_, &QScrollBar::valueChanged, this, [this] { plot_->replot(QCustomPlot::rpQueuedReplot); });
     subscription_ = table_.Subscribe(
@@ -77,12 +65,12 @@ ChartView::ChartView(const DataSetTable& table, QWidget* parent)
     ReplotNow();
 }
 
-ChartView::~ChartView()
+PlotView::~PlotView()
 {
     table_.Unsubscribe(subscription_);
 }
 
-void ChartView::BuildPlot()
+void PlotView::BuildPlot(CursorWords words)
 {
     const ChartPlot chart = BuildChartPlot(this);
     plot_ = chart.plot;
@@ -95,7 +83,7 @@ void ChartView::BuildPlot()
     changesAtLayout_.assign(traces_.size(), 0);
     laneFont_ = bitRect_->axis(QCPAxis::atLeft)->tickLabelFont();
     Relayout();
-    cursor_ = std::make_unique<ChartCursor>(table_, *cursors_, plot_,
+    cursor_ = std::make_unique<ChartCursor>(table_, *cursors_, std::move(words), plot_,
                                             std::vector<QCPAxisRect*>{counterRect_, bitRect_}, this);
     connect(cursors_, &CursorPair::Moved, this, [this] {
         cursor_->Refresh(rowsShown_);
@@ -106,7 +94,7 @@ void ChartView::BuildPlot()
     // Every drawing, however the range got there (keys, wheel, drag, fit all), shows each
     // trace at the detail its pixels can show, with the value axes fitted to it.
     connect(plot_, &QCustomPlot::beforeReplot, this, [this] { PrepareDrawing(plot_->viewport().width()); });
-    connect(plot_, &QCustomPlot::afterLayout, this, &ChartView::FitLanes);
+    connect(plot_, &QCustomPlot::afterLayout, this, &PlotView::FitLanes);
 
     plot_->setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
     plot_->setNoAntialiasingOnDrag(true);
@@ -127,9 +115,9 @@ void ChartView::BuildPlot()
     });
 }
 
-void ChartView::BuildToolBar()
+void PlotView::BuildToolBar()
 {
-    auto* bar = new QToolBar(this);
+    auto* bar = toolBar_ = new QToolBar(this);
     QAction* fit = bar->addAction(QStringLiteral("Fit All"), this, [this] { FitAll(); });
     fit->setObjectName(QStringLiteral("fit-all"));
     fit->setShortcut(Qt::Key_Home);
@@ -154,12 +142,6 @@ void ChartView::BuildToolBar()
     fold->setChecked(foldConstantBits_);
     connect(fold, &QAction::toggled, this, [this](bool on) { SetFoldConstantBits(on); });
 
-    QAction* save = bar->addAction(QStringLiteral("Export..."), this, [this] {
-        Application().Deliver([this] { ExportShown(); });
-    });
-    save->setObjectName(QStringLiteral("export-chart"));
-    save->setShortcut(QKeySequence(QStringLiteral("Ctrl+S")));
-
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
     layout->addWidget(bar);
@@ -171,7 +153,7 @@ void ChartView::BuildToolBar()
     layout->addWidget(cursor_->Label());
 }
 
-const Trace* ChartView::TraceNamed(const std::string& name) const
+const Trace* PlotView::TraceNamed(const std::string& name) const
 {
     for (const Trace& trace : traces_)
         if (trace.Source().Name() == name)
@@ -179,7 +161,7 @@ const Trace* ChartView::TraceNamed(const std::string& name) const
     return nullptr;
 }
 
-void ChartView::TakeNewRows(int budgetMs)
+void PlotView::TakeNewRows(int budgetMs)
 {
     QElapsedTimer clock;
     clock.start();
@@ -195,7 +177,7 @@ void ChartView::TakeNewRows(int budgetMs)
     }
 }
 
-void ChartView::FollowTurn()
+void PlotView::FollowTurn()
 {
     QElapsedTimer turn;
     turn.start();
@@ -210,7 +192,7 @@ void ChartView::FollowTurn()
         replotTimer_->start(arriving ? std::max<int>(ReplotDelayMs, static_cast<int>(turn.elapsed()) * RestPerTurn) : 0);
 }
 
-void ChartView::PrepareDrawing(int pixels)
+void PlotView::PrepareDrawing(int pixels)
 {
     const QCPRange keys = counterRect_->axis(QCPAxis::atBottom)->range();
     const int width = std::max(pixels, exportPixels_);
@@ -223,7 +205,7 @@ void ChartView::PrepareDrawing(int pixels)
     valueAxes_->Fit();
 }
 
-void ChartView::ClearTraces()
+void PlotView::ClearTraces()
 {
     for (Trace& trace : traces_)
         trace.Clear();
@@ -236,20 +218,20 @@ void ChartView::ClearTraces()
     relayoutNeeded_ = true;
 }
 
-void ChartView::ScheduleReplot()
+void PlotView::ScheduleReplot()
 {
     if (!replotTimer_->isActive())
         replotTimer_->start(ReplotDelayMs);
 }
 
-void ChartView::ReplotNow()
+void PlotView::ReplotNow()
 {
     replotTimer_->stop();
     TakeNewRows();
     Redraw();
 }
 
-void ChartView::Redraw()
+void PlotView::Redraw()
 {
     sinceRedraw_.start();
     if (foldConstantBits_)
@@ -273,7 +255,7 @@ void ChartView::Redraw()
     plot_->replot();
 }
 
-void ChartView::Relayout()
+void PlotView::Relayout()
 {
     relayoutNeeded_ = false;
     for (size_t i = 0; i < traces_.size(); ++i)
@@ -282,7 +264,7 @@ void ChartView::Relayout()
     FitLanes();
 }
 
-void ChartView::FitLanes()
+void PlotView::FitLanes()
 {
     const double lane = Trace::BitHeight + 0.3;
     // A file or a page cannot scroll: it shows every lane, the window's scroll bar stays as it is.
@@ -307,33 +289,33 @@ void ChartView::FitLanes()
         QTimer::singleShot(0, laneScroll_, [this, scrolls] { laneScroll_->setVisible(scrolls); });
 }
 
-void ChartView::FitAll()
+void PlotView::FitAll()
 {
     following_ = true;
     valueAxes_->Release();
     ReplotNow();
 }
 
-void ChartView::ShowTimeRange(double from, double to)
+void PlotView::ShowTimeRange(double from, double to)
 {
     UserMovedView();
     counterRect_->axis(QCPAxis::atBottom)->setRange(from, to);
     plot_->replot();
 }
 
-void ChartView::SetFoldConstantBits(bool fold)
+void PlotView::SetFoldConstantBits(bool fold)
 {
     foldConstantBits_ = fold;
     relayoutNeeded_ = true;
     ReplotNow();
 }
 
-void ChartView::SetTraceVisible(const std::string& name, bool visible)
+void PlotView::SetTraceVisible(const std::string& name, bool visible)
 {
     SetTracesVisible({name}, visible);
 }
 
-void ChartView::SetTracesVisible(const std::vector<std::string>& names, bool visible)
+void PlotView::SetTracesVisible(const std::vector<std::string>& names, bool visible)
 {
     for (const std::string& name : names) {
         const Trace* trace = TraceNamed(name);
@@ -348,18 +330,18 @@ void ChartView::SetTracesVisible(const std::vector<std::string>& names, bool vis
     ReplotNow();
 }
 
-bool ChartView::TraceShown(const std::string& name) const
+bool PlotView::TraceShown(const std::string& name) const
 {
     const Trace* trace = TraceNamed(name);
     return trace && !UserHidden(*trace);
 }
 
-void ChartView::UserMovedView()
+void PlotView::UserMovedView()
 {
     following_ = false;
 }
 
-void ChartView::ZoomBy(double factor)
+void PlotView::ZoomBy(double factor)
 {
     UserMovedView();
     QCPAxis* axis = counterRect_->axis(QCPAxis::atBottom);
@@ -367,7 +349,7 @@ void ChartView::ZoomBy(double factor)
     plot_->replot();
 }
 
-void ChartView::PanBy(double fraction)
+void PlotView::PanBy(double fraction)
 {
     UserMovedView();
     QCPAxis* axis = counterRect_->axis(QCPAxis::atBottom);
@@ -375,7 +357,7 @@ void ChartView::PanBy(double fraction)
     plot_->replot();
 }
 
-void ChartView::keyPressEvent(QKeyEvent* event)
+void PlotView::keyPressEvent(QKeyEvent* event)
 {
     switch (event->key()) {
     case Qt::Key_Plus:
@@ -403,7 +385,7 @@ void ChartView::keyPressEvent(QKeyEvent* event)
     }
 }
 
-bool ChartView::eventFilter(QObject* watched, QEvent* event)
+bool PlotView::eventFilter(QObject* watched, QEvent* event)
 {
     // A drag or a wheel turn on the plot: the user looks at a part; stop following. (A zoom
     // or drag of a value axis never gets here: the value axes take it first.)

@@ -1,11 +1,11 @@
 #pragma once
-// The chart of a download, the data window's left side (and what exports and prints draw),
+// The plot of a download, the data window's left side (and what exports and prints draw),
 // following the table of data sets live: the counters and error counters over time (one value
 // axis each), and a timing diagram of the output, input and alarm bits grouped by kind, all
-// on one time axis in the log's local time. Zoom and
-// pan with mouse wheel and drag or with the keys (+, -, arrows, Home fits all), value axes
-// that fit what is shown, two cursors (the first shows every value at its time, the second
-// measures from it), and export as PNG, SVG or PDF with a title that says what is shown.
+// on one time axis in the log's local time. Zoom and pan with mouse wheel and drag or with the
+// keys (+, -, arrows, Home fits all), value axes that fit what is shown, two cursors (the first
+// shows every value at its time, the second measures from it). It draws what the table holds,
+// named and scaled as its owner says; files, dialogs and settings are the data window's.
 #include <QElapsedTimer>
 #include <QWidget>
 
@@ -15,11 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "chart/ChartTraces.h"
-#include "records/ChannelSettings.h"
+#include "plot/ChartCursor.h"
+#include "plot/ChartTraces.h"
 #include "records/DataSetTable.h"
 
-class ChartCursor;
 class CursorPair;
 class LaneBands;
 class QCPPainter;
@@ -28,17 +27,31 @@ class QCPAxisRect;
 class QCPLegend;
 class QCustomPlot;
 class QTimer;
+class QToolBar;
 class SeriesMenu;
 class ValueAxes;
 
-class ChartView : public QWidget {
+// How a trace is named and drawn: its channel's name and unit, a counter's scale and offset.
+struct TraceLook {
+    QString name;   // the Series menu's entry: "Pump 1 runtime"
+    QString label;  // the legend's, the lane's and the tooltips': "Pump 1 runtime [h]"
+    double scale = 1;
+    double offset = 0;
+};
+
+class PlotView : public QWidget {
     Q_OBJECT
 public:
     // Shows every row of `table` and follows it until destroyed; the table must outlive it.
-    explicit ChartView(const DataSetTable& table, QWidget* parent = nullptr);
-    ~ChartView() override;
+    // The text under the plots says what `words` make of the cursors' rows.
+    PlotView(const DataSetTable& table, CursorWords words, QWidget* parent = nullptr);
+    ~PlotView() override;
+
+    const DataSetTable& Table() const { return table_; }
 
     QCustomPlot* Plot() const { return plot_; }
+    // Fit All, Series and Fold Constant Bits; the owner may add its own actions.
+    QToolBar* ToolBar() const { return toolBar_; }
     QCPLegend* Legend() const { return legend_; }
     const std::vector<Trace>& Traces() const { return traces_; }
     // The trace of a source, by its name ("CounterValue0", "Outputs.3"), or null.
@@ -86,35 +99,25 @@ public:
     // it when it lies outside.
     void ShowTime(double time);
 
-    // The device the data came from ("press-1", "192.168.0.10:49153"), for titles and names.
-    void SetDevice(const QString& device) { device_ = device; }
-    const QString& Device() const { return device_; }
-    // Names the traces in the legend, the lanes, the lane tooltips and the Series menu as the
-    // channels' settings do; the traces keep their ids as names.
-    void SetChannels(const ChannelSettings& channels);
-    const ChannelSettings& Channels() const { return channels_; }
-    // "press-1, 2010-05-01 00:00:00 to ... (UTC+02:00), 12,345 data sets, exported ...".
-    QString ExportTitle() const;
+    // Names and scales every trace as `look` says, and titles the value axes; a value axis
+    // the user set in other units fits again.
+    void SetLooks(const std::function<TraceLook(const TraceSource& source)>& look, const QString& counterTitle,
+                  const QString& errorTitle);
 
-    // Writes what is shown, `width` x `height` pixels, as PNG, SVG or PDF by the file's
-    // suffix, all or nothing, with the title and without the cursors. Throws
-    // std::runtime_error naming the file and the cause.
-    void Export(const QString& path, int width, int height);
     // Draws what is shown into `area` of a page (print), without the cursors.
     void PaintInto(QCPPainter& painter, const QRect& area);
-
-    // The export's file dialog, given a name to suggest: a path, or nothing when cancelled.
-    // Tests replace it.
-    std::function<std::optional<QString>(const QString& suggested)> ExportDialog;
-    // Told after a file was written: its path.
-    std::function<void(const QString& path)> Saved;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Around a drawing for a file or paper: the detail of `pixels`, no cursor lines.
+    void BeginOutput(int pixels);
+    void EndOutput();
+    // While a file or a page is drawn: its width in pixels; 0 otherwise.
+    int OutputPixels() const { return exportPixels_; }
 
 private:
-    void BuildPlot();
+    void BuildPlot(CursorWords words);
     void BuildToolBar();
     // Takes the rows appended since the last time into the traces: all of them, or slices of
     // them until `budgetMs` have passed.
@@ -132,10 +135,6 @@ private:
     void ZoomBy(double factor);
     void PanBy(double fraction);
     void UserMovedView();
-    void ExportShown();
-    // Around a drawing for a file or paper: the detail of `pixels`, no cursor lines.
-    void BeginOutput(int pixels);
-    void EndOutput();
     double TimeAtPixel(double x) const;
     void ShowLaneChanges(const QPointF& at);
 
@@ -149,12 +148,11 @@ private:
     LaneBands* bands_ = nullptr;
     CursorPair* cursors_ = nullptr;
     std::unique_ptr<ChartCursor> cursor_;
-    QString device_;
-    ChannelSettings channels_;
     QString laneChanges_;
     double mouseX_ = -1;  // where the mouse was last over the plot, for B
     ValueAxes* valueAxes_ = nullptr;
     SeriesMenu* series_ = nullptr;
+    QToolBar* toolBar_ = nullptr;
     QTimer* replotTimer_ = nullptr;
     QScrollBar* laneScroll_ = nullptr;  // when the lanes do not fit
     double laneHeight_ = 0;             // of all lanes and headings, in the bits' axis units

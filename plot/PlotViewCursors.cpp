@@ -1,14 +1,14 @@
 // What the mouse and the table ask of the chart: the two cursors, and how often a dense bit
 // lane changed under the mouse.
-#include "chart/ChartView.h"
-#include "chart/DataSetModel.h"
+#include "plot/PlotView.h"
 
 #include <QDateTime>
 
 #include <qcustomplot.h>
 
-#include "chart/ChartCursor.h"
-#include "chart/CursorPair.h"
+#include "plot/ChartCursor.h"
+#include "plot/CursorPair.h"
+#include "plot/PlotText.h"
 
 namespace {
 
@@ -20,7 +20,7 @@ QString PreciseTime(double localSecs)
 
 }  // namespace
 
-void ChartView::ShowLaneChanges(const QPointF& at)
+void PlotView::ShowLaneChanges(const QPointF& at)
 {
     // Where a lane changes more often than its pixels show, the tooltip gives the number.
     QString text;
@@ -43,24 +43,24 @@ void ChartView::ShowLaneChanges(const QPointF& at)
     laneChanges_ = text;
 }
 
-double ChartView::TimeAtPixel(double x) const
+double PlotView::TimeAtPixel(double x) const
 {
     return counterRect_->axis(QCPAxis::atBottom)->pixelToCoord(x);
 }
 
-QString ChartView::SetCursorTime(double time)
+QString PlotView::SetCursorTime(double time)
 {
     cursors_->SetFirst(time);
     return cursor_->Text();
 }
 
-QString ChartView::SetSecondCursorTime(double time)
+QString PlotView::SetSecondCursorTime(double time)
 {
     cursors_->SetSecond(time);
     return cursor_->Text();
 }
 
-void ChartView::ShowTime(double time)
+void PlotView::ShowTime(double time)
 {
     QCPAxis* axis = counterRect_->axis(QCPAxis::atBottom);
     if (!axis->range().contains(time)) {
@@ -71,7 +71,7 @@ void ChartView::ShowTime(double time)
     cursors_->SetFirst(time);
 }
 
-QString ChartView::CursorText() const
+QString PlotView::CursorText() const
 {
     return cursor_->Text();
 }

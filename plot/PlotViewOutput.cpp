@@ -1,33 +1,15 @@
-// The chart's files and paper: exports titled with what they show, without the cursors, and
-// the drawing a print puts on its first page.
-#include "chart/ChartView.h"
-
-#include <QDateTime>
+// The plot on paper and in files: drawn in the detail of the file's or the page's pixels,
+// every lane shown, without the cursors; and the names and scales the owner gives the traces.
+#include "plot/PlotView.h"
 
 #include <qcustomplot.h>
 
-#include "chart/ChartCursor.h"
-#include "chart/ChartPage.h"
-#include "chart/ChartPlot.h"
-#include "chart/DataContext.h"
+#include "plot/ChartPage.h"
+#include "plot/ChartPlot.h"
+#include "plot/SeriesMenu.h"
+#include "plot/ValueAxes.h"
 
-QString ChartView::ExportTitle() const
-{
-    return ExportTitleText(device_, RangeOf(table_, table_.Size()), QDateTime::currentDateTime());
-}
-
-void ChartView::ExportShown()
-{
-    const QString suffix = QStringLiteral("png");
-    const std::optional<QString> path = ExportDialog(SuggestedFileName(device_, RangeOf(table_, table_.Size()), suffix));
-    if (!path)
-        return;
-    Export(*path, plot_->width(), plot_->height());
-    if (Saved)
-        Saved(*path);
-}
-
-void ChartView::BeginOutput(int pixels)
+void PlotView::BeginOutput(int pixels)
 {
     // The file may have more pixels than the window: its traces are drawn in that detail.
     exportPixels_ = pixels;
@@ -37,7 +19,7 @@ void ChartView::BeginOutput(int pixels)
     WrapLegend(*legend_, pixels);
 }
 
-void ChartView::EndOutput()
+void PlotView::EndOutput()
 {
     exportPixels_ = 0;
     bitRect_->axis(QCPAxis::atLeft)->setTickLabelFont(laneFont_);
@@ -46,7 +28,7 @@ void ChartView::EndOutput()
     plot_->replot();
 }
 
-void ChartView::PaintInto(QCPPainter& painter, const QRect& area)
+void PlotView::PaintInto(QCPPainter& painter, const QRect& area)
 {
     ReplotNow();
     BeginOutput(area.width());
@@ -54,18 +36,28 @@ void ChartView::PaintInto(QCPPainter& painter, const QRect& area)
     EndOutput();
 }
 
-void ChartView::Export(const QString& path, int width, int height)
+void PlotView::SetLooks(const std::function<TraceLook(const TraceSource& source)>& look, const QString& counterTitle,
+                        const QString& errorTitle)
 {
-    ReplotNow();
-    BeginOutput(width);
-    try {
-        WritePlotFile(*plot_, path, width, height, ExportTitle(), [this](int pixels) {
-            if (pixels != exportPixels_)
-                BeginOutput(pixels);
-        });
-    } catch (...) {
-        EndOutput();
-        throw;
+    std::vector<QString> names(traces_.size());
+    for (size_t i = 0; i < traces_.size(); ++i) {
+        Trace& trace = traces_[i];
+        const TraceLook given = look(trace.Source());
+        names[i] = given.name;
+        trace.Graph()->setName(given.label);
+        // A value axis the user set was set in the units before: it fits the new ones.
+        if (given.scale != trace.Source().scale || given.offset != trace.Source().offset)
+            valueAxes_->Release();
+        if (!trace.Source().IsBit())
+            trace.SetScale(given.scale, given.offset);
     }
-    EndOutput();
+    series_->SetLabels([this, &names](const std::string& trace) {
+        const Trace* named = TraceNamed(trace);
+        return named ? names[static_cast<size_t>(named - traces_.data())] : QString::fromStdString(trace);
+    });
+    counterRect_->axis(QCPAxis::atLeft)->setLabel(counterTitle);
+    counterRect_->axis(QCPAxis::atRight)->setLabel(errorTitle);
+    cursor_->Refresh(rowsShown_);
+    Relayout();
+    plot_->replot();
 }

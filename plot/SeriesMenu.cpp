@@ -1,4 +1,4 @@
-#include "chart/SeriesMenu.h"
+#include "plot/SeriesMenu.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -113,15 +113,15 @@ QMenu* SeriesMenu::Group(const QString& title) const
     return nullptr;
 }
 
-void SeriesMenu::SetLabels(const ChannelSettings& channels)
+void SeriesMenu::SetLabels(const std::function<QString(const std::string& trace)>& label)
 {
     for (QAction* groupAction : actions()) {
         if (!groupAction->menu())
             continue;
         for (QAction* entry : groupAction->menu()->actions()) {
-            const auto id = ChannelId::Parse(entry->property("trace").toString().toStdString());
-            if (id)  // '&' would mark a shortcut key: a name shows it as written
-                entry->setText(QString::fromStdString(channels.DisplayName(*id)).replace(QLatin1Char('&'), QStringLiteral("&&")));
+            const QVariant trace = entry->property("trace");
+            if (trace.isValid())  // '&' would mark a shortcut key: a name shows it as written
+                entry->setText(label(trace.toString().toStdString()).replace(QLatin1Char('&'), QStringLiteral("&&")));
         }
     }
 }

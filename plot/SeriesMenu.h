@@ -8,8 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "chart/TraceSource.h"
-#include "records/ChannelSettings.h"
+#include "plot/TraceSource.h"
 
 class SeriesMenu : public QMenu {
     Q_OBJECT
@@ -23,8 +22,8 @@ public:
 
     // The group's submenu by its title ("Alarms"), or null.
     QMenu* Group(const QString& title) const;
-    // Names each trace's entry as the channel's settings do.
-    void SetLabels(const ChannelSettings& channels);
+    // Names each trace's entry: `label` of the trace's name ("Outputs.3"), as written.
+    void SetLabels(const std::function<QString(const std::string& trace)>& label);
 
 private:
     void AddGroup(const QString& title, const std::vector<TraceSource>& sources);

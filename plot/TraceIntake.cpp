@@ -1,4 +1,4 @@
-#include "chart/TraceIntake.h"
+#include "plot/TraceIntake.h"
 
 #include <QtAlgorithms>
 

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "chart/ChartTraces.h"
+#include "plot/ChartTraces.h"
 
 // The traces in ChartTraceSources()'s order; `lastTime` becomes the latest row's time.
 void AddRowsToTraces(std::vector<Trace>& traces, const DataSetTable& table, size_t from, size_t to, double& lastTime);

@@ -1,4 +1,4 @@
-#include "chart/TraceLevels.h"
+#include "plot/TraceLevels.h"
 
 #include <algorithm>
 #include <array>

@@ -17,8 +17,8 @@
 
 #include <qcustomplot.h>
 
-#include "chart/GrowingArray.h"
-#include "chart/TraceSource.h"
+#include "plot/GrowingArray.h"
+#include "plot/TraceSource.h"
 
 // Room for `size` elements: exactly the first time, then at least twice what is held, so
 // that a chart following a download in batches grows each array a few times, not once per

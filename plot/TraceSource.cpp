@@ -1,7 +1,4 @@
-#include "chart/TraceSource.h"
-
-// The kinds are in the same order.
-static_assert(static_cast<int>(TraceSource::Kind::Alarm) == static_cast<int>(ChannelId::Kind::Alarm));
+#include "plot/TraceSource.h"
 
 std::vector<TraceSource> ChartTraceSources()
 {

@@ -17,12 +17,13 @@ inline double ChartTime(const DataSetRecord& row, int32_t utcOffset)
 
 // What one trace shows of a data set.
 struct TraceSource {
-    enum class Kind { Counter, ErrorCounter, Output, Input, Alarm } kind;
+    using Kind = ChannelId::Kind;
+    Kind kind;
     int index;  // counter number, or bit number
     // The channel it shows; its id's text is the trace's name (names given by the user are labels).
-    ChannelId Id() const { return {static_cast<ChannelId::Kind>(kind), index}; }
+    ChannelId Id() const { return {kind, index}; }
     std::string Name() const { return Id().Text(); }
-    bool IsBit() const { return kind == Kind::Output || kind == Kind::Input || kind == Kind::Alarm; }
+    bool IsBit() const { return Id().IsBit(); }
     // The raw value: the levels of detail keep and compare these. Inline: read for every
     // transition while the levels of detail are built and drawn.
     double ValueOf(const DataSetRecord& row) const { return Id().RawValue(row); }

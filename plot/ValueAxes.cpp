@@ -1,4 +1,4 @@
-#include "chart/ValueAxes.h"
+#include "plot/ValueAxes.h"
 
 #include <QMouseEvent>
 #include <QWheelEvent>

@@ -10,7 +10,7 @@
 
 #include <qcustomplot.h>
 
-#include "chart/ChartTraces.h"
+#include "plot/ChartTraces.h"
 
 class ValueAxes : public QObject {
 public:

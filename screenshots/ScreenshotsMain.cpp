@@ -12,8 +12,8 @@
 #include <qcustomplot.h>
 
 #include "bench/RunEvents.h"
-#include "chart/ChartView.h"
-#include "chart/DataWindow.h"
+#include "dataview/ChartView.h"
+#include "dataview/DataWindow.h"
 #include "platform/components/ClientSocket.h"
 #include "platform/components/LogView.h"
 #include "simulator/lib/LoggerSimulator.h"

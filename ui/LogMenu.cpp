@@ -12,10 +12,10 @@
 #include <QStandardPaths>
 #include <QWidget>
 
-#include "chart/DataContext.h"
-#include "chart/ChannelsPlace.h"
-#include "chart/DataWindow.h"
-#include "chart/EarlierDownloads.h"
+#include "dataview/DataContext.h"
+#include "dataview/ChannelsPlace.h"
+#include "dataview/DataWindow.h"
+#include "dataview/EarlierDownloads.h"
 #include "platform/components/Application.h"
 #include "records/AtomicSave.h"
 #include "records/DataSetCsvExport.h"

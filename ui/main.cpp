@@ -11,7 +11,7 @@
 #include "download/DataSetCsv.h"
 #include "platform/components/Application.h"
 #include "platform/runtime/StopRequest.h"
-#include "chart/ArchiveChannelsPlace.h"
+#include "dataview/ArchiveChannelsPlace.h"
 #include "cli/ArchiveCommands.h"
 #include "cli/DevicesRun.h"
 #include "ui/FormArchive.h"

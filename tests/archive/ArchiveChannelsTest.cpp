@@ -7,13 +7,13 @@
 #include "archive/ArchiveChannels.h"
 #include "archive/ArchiveSchema.h"
 #include "archive/ProgramFixture.h"
-#include "chart/ChannelsDialog.h"
-#include "chart/ChannelsStore.h"
-#include "chart/DataSetModel.h"
-#include "chart/DataWindow.h"
+#include "dataview/ChannelsDialog.h"
+#include "dataview/ChannelsStore.h"
+#include "dataview/DataSetModel.h"
+#include "dataview/DataWindow.h"
 #include "records/ChannelSettingsFile.h"
 #include "support/FileText.h"
-#include "chart/ArchiveChannelsPlace.h"
+#include "dataview/ArchiveChannelsPlace.h"
 #include "ui/LogMenu.h"
 
 namespace {

@@ -7,9 +7,9 @@
 
 #include <gtest/gtest.h>
 
-#include "chart/ChannelsDialog.h"
-#include "chart/DataSetModel.h"
-#include "chart/DataWindow.h"
+#include "dataview/ChannelsDialog.h"
+#include "dataview/DataSetModel.h"
+#include "dataview/DataWindow.h"
 #include "records/ChannelSettingsFile.h"
 #include "support/FileText.h"
 

@@ -8,11 +8,11 @@
 
 #include <gtest/gtest.h>
 
-#include "chart/ChartFile.h"
-#include "chart/ChartView.h"
-#include "chart/DataSetModel.h"
-#include "chart/DataWindow.h"
-#include "chart/SeriesMenu.h"
+#include "dataview/ChartFile.h"
+#include "dataview/ChartView.h"
+#include "dataview/DataSetModel.h"
+#include "dataview/DataWindow.h"
+#include "plot/SeriesMenu.h"
 #include "records/ChannelSettingsFile.h"
 #include "records/DataSetCsvFormat.h"
 #include "support/FileText.h"

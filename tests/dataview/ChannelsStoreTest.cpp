@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "chart/ChannelsStore.h"
+#include "dataview/ChannelsStore.h"
 #include "records/ChannelSettingsFile.h"
 
 namespace {

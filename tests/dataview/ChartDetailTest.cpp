@@ -6,9 +6,9 @@
 
 #include <algorithm>
 
-#include "chart/ChartView.h"
-#include "chart/DataWindow.h"
-#include "chart/LaneBands.h"
+#include "dataview/ChartView.h"
+#include "dataview/DataWindow.h"
+#include "plot/LaneBands.h"
 
 namespace {
 

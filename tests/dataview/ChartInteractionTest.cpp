@@ -10,10 +10,10 @@
 #include <gtest/gtest.h>
 #include <qcustomplot.h>
 
-#include "chart/ChartView.h"
-#include "chart/DataWindow.h"
-#include "chart/SeriesMenu.h"
-#include "chart/ValueAxes.h"
+#include "dataview/ChartView.h"
+#include "dataview/DataWindow.h"
+#include "plot/SeriesMenu.h"
+#include "plot/ValueAxes.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include <gtest/gtest.h>
 #include <qcustomplot.h>
 
-#include "chart/ChartCursor.h"
-#include "chart/ChartFile.h"
-#include "chart/ChartView.h"
-#include "chart/DataWindow.h"
+#include "dataview/ChartFile.h"
+#include "dataview/ChartView.h"
+#include "dataview/DataWindow.h"
+#include "plot/ChartCursor.h"
 #include "support/FileText.h"
 #include "support/FormFixture.h"
 #include "ui/LogMenu.h"

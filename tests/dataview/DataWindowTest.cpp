@@ -19,15 +19,15 @@
 
 #include <gtest/gtest.h>
 
-#include "chart/ChartCursor.h"
-#include "chart/ChartFile.h"
-#include "chart/ChartPage.h"
-#include "chart/ChartView.h"
-#include "chart/CursorPair.h"
-#include "chart/CursorText.h"
-#include "chart/DataContext.h"
-#include "chart/DataSetModel.h"
-#include "chart/DataWindow.h"
+#include "dataview/ChartFile.h"
+#include "dataview/ChartView.h"
+#include "dataview/CursorText.h"
+#include "dataview/DataContext.h"
+#include "dataview/DataSetModel.h"
+#include "dataview/DataWindow.h"
+#include "plot/ChartCursor.h"
+#include "plot/ChartPage.h"
+#include "plot/CursorPair.h"
 #include "records/DataSetCsvFormat.h"
 #include "support/FileText.h"
 

@@ -10,10 +10,10 @@
 #include <utility>
 #include <vector>
 
-#include "chart/DataSetModel.h"
-#include "chart/DataWindow.h"
-#include "chart/EarlierDownloads.h"
-#include "chart/DataWindow.h"
+#include "dataview/DataSetModel.h"
+#include "dataview/DataWindow.h"
+#include "dataview/DataWindow.h"
+#include "dataview/EarlierDownloads.h"
 #include "support/FormFixture.h"
 #include "ui/LogMenu.h"
 

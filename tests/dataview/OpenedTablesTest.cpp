@@ -11,9 +11,9 @@
 
 #include <memory>
 
-#include "chart/DataSetModel.h"
-#include "chart/DataWindow.h"
-#include "chart/DataWindow.h"
+#include "dataview/DataSetModel.h"
+#include "dataview/DataWindow.h"
+#include "dataview/DataWindow.h"
 #include "records/DataSetCsvExport.h"
 #include "support/FileText.h"
 

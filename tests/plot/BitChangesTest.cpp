@@ -7,7 +7,7 @@
 #include <numeric>
 #include <random>
 
-#include "chart/BitChanges.h"
+#include "plot/BitChanges.h"
 
 namespace {
 

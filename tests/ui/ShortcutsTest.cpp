@@ -8,8 +8,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "chart/ChartView.h"
-#include "chart/DataWindow.h"
+#include "dataview/ChartView.h"
+#include "dataview/DataWindow.h"
 #include "support/FormFixture.h"
 #include "ui/LogMenu.h"
 
