@@ -18,6 +18,7 @@
 #include "cli/CommandLine.h"
 #include "cli/HeadlessChecks.h"
 #include "cli/HeadlessProgram.h"
+#include "ui/DataWindows.h"
 #include "ui/LogMenu.h"
 #include "cli/StatusCommand.h"
 #include "cli/OpenCommands.h"
@@ -181,8 +182,8 @@ int main(int argc, char* argv[])
     std::optional<ChannelSettings> givenChannels;
     if (options.channelsPath)
         givenChannels = ReadChannelsOption(options);
-    form.LogMenu1->SetChannelsPlace(archive ? ArchiveChannelsPlace(archive->Target(), archive->Opening(), givenChannels)
-                                            : SettingsFileChannels(givenChannels));
+    form.DataWindows1->SetChannelsPlace(archive ? ArchiveChannelsPlace(archive->Target(), archive->Opening(), givenChannels)
+                                                : SettingsFileChannels(givenChannels));
     form.Show();
     const int status = app.exec();
     if (csv && !FlushCsv(*csv))

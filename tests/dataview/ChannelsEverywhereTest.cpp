@@ -22,6 +22,7 @@
 #include "records/ChannelSettingsFile.h"
 #include "records/DataSetCsvExport.h"
 #include "support/FormFixture.h"
+#include "ui/DataWindows.h"
 #include "ui/LogMenu.h"
 
 namespace {
@@ -235,7 +236,7 @@ TEST_F(KeptChannelsTest, TheRunningDownloadsWindowFollowsTheDeviceFromConnectToC
     SaveDeviceChannels(first, Channels("[CounterValue0]\nname=First press\n"));
     Download();
     form->LogMenu1->OpenChart();
-    DataWindow* window = form->LogMenu1->Chart();
+    DataWindow* window = form->DataWindows1->Chart();
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(Header(*window, DataSetModel::FirstCounterColumn).toStdString(), "First press");
 
@@ -245,7 +246,7 @@ TEST_F(KeptChannelsTest, TheRunningDownloadsWindowFollowsTheDeviceFromConnectToC
     Download();
     EXPECT_EQ(Header(*window, DataSetModel::FirstCounterColumn).toStdString(), "Second press");
     // The earlier download, opened again, in the first device's names.
-    std::unique_ptr<DataWindow> earlier(form->LogMenu1->Earlier().Open(0));
+    std::unique_ptr<DataWindow> earlier(form->DataWindows1->Earlier().Open(0));
     EXPECT_EQ(Header(*earlier, DataSetModel::FirstCounterColumn).toStdString(), "First press");
 }
 

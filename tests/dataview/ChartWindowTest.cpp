@@ -15,6 +15,7 @@
 #include "plot/ChartCursor.h"
 #include "support/FileText.h"
 #include "support/FormFixture.h"
+#include "ui/DataWindows.h"
 #include "ui/LogMenu.h"
 
 namespace {
@@ -230,10 +231,10 @@ TEST_F(ChartFromWindowTest, EveryTraceGivesEachDataSetsValue)
     Download();
     ASSERT_EQ(form->DataSets.Size(), 300u);
     form->LogMenu1->ChartAction()->trigger();
-    ChartView* chart = &form->LogMenu1->Chart()->Chart();
+    ChartView* chart = &form->DataWindows1->Chart()->Chart();
     EXPECT_TRUE(chart->isVisible());
     // Titled with the device, the window's address and port.
-    const QString title = form->LogMenu1->Chart()->windowTitle();
+    const QString title = form->DataWindows1->Chart()->windowTitle();
     EXPECT_TRUE(title.startsWith(QStringLiteral("127.0.0.1:%1, ").arg(simulator->port()))) << title.toStdString();
 
     const DataSetTable& table = form->DataSets;
@@ -259,7 +260,7 @@ TEST_F(ChartFromWindowTest, ConnectTakesAwayTheCursorOfTheDownloadBefore)
     StartSimulator(Logger(300, 0));
     Download();
     form->LogMenu1->OpenChart();
-    ChartView& chart = form->LogMenu1->Chart()->Chart();
+    ChartView& chart = form->DataWindows1->Chart()->Chart();
     const DataSetTable& table = form->DataSets;
     const double last = ChartTime(table.Row(299), table.UtcOffset(299));
     ASSERT_TRUE(chart.SetCursorTime(last + 1).startsWith("Data set 300:")) << chart.CursorText().toStdString();

@@ -15,6 +15,7 @@
 #include "dataview/DataWindow.h"
 #include "dataview/EarlierDownloads.h"
 #include "support/FormFixture.h"
+#include "ui/DataWindows.h"
 #include "ui/LogMenu.h"
 
 namespace {
@@ -40,7 +41,7 @@ TEST_F(EarlierDownloadsFromWindowTest, AnEarlierDownloadReopensAsItWasAfterTwoMo
     const std::string ended = Status();
     const QString device = QStringLiteral("127.0.0.1:%1").arg(simulator->port());
     form->LogMenu1->OpenChart();
-    DataWindow* window = form->LogMenu1->Chart();
+    DataWindow* window = form->DataWindows1->Chart();
     EXPECT_TRUE(window->EarlierDownloadsMenu().menuAction()->isVisible());
 
     StartSimulator(Logger(5, 0));
@@ -50,7 +51,7 @@ TEST_F(EarlierDownloadsFromWindowTest, AnEarlierDownloadReopensAsItWasAfterTwoMo
     // The main window shows the last download only, as designed.
     EXPECT_EQ(form->DataSets.Size(), 7u);
 
-    const EarlierDownloads& earlier = form->LogMenu1->Earlier();
+    const EarlierDownloads& earlier = form->DataWindows1->Earlier();
     ASSERT_EQ(earlier.List().size(), 2u);
     EXPECT_EQ(earlier.List()[1].table->Size(), 5u);
     const EarlierDownload& kept = earlier.List()[0];
