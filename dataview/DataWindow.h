@@ -76,7 +76,7 @@ public:
     std::function<void(const ChannelSettings&)> KeepChannels;
     // Shows the channels `place` has for `device` (an error loading them is shown, and the
     // ids stand for the names) and keeps the dialog's edits there; windows opened from this
-    // one (Open...) find theirs there too. chart/DataWindowChannels.cpp.
+    // one (Open...) find theirs there too. dataview/DataWindowChannels.cpp.
     void UseChannels(const std::shared_ptr<ChannelsPlace>& place, const QString& device);
     // Shows or hides a side (the Chart and Table toggles); one always stays.
     void ShowChart(bool shown);

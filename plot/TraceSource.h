@@ -28,7 +28,7 @@ struct TraceSource {
     // transition while the levels of detail are built and drawn.
     double ValueOf(const DataSetRecord& row) const { return Id().RawValue(row); }
     // A counter's value as the chart draws it and its value axis reads: raw x scale + offset,
-    // as the channel's settings say (a bit is drawn on its lane instead).
+    // as the trace's look gives them (a bit is drawn on its lane instead).
     double scale = 1;
     double offset = 0;
     double Shown(double raw) const { return raw * scale + offset; }
