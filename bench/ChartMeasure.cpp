@@ -13,9 +13,10 @@
 
 #include "BenchDownload.h"
 #include "ProcessMemory.h"
-#include "chart/ChartView.h"
-#include "chart/DataSetModel.h"
-#include "chart/DataWindow.h"
+#include "dataview/ChartView.h"
+#include "dataview/DataSetModel.h"
+#include "dataview/DataWindow.h"
+#include "ui/DataWindows.h"
 #include "ui/LogMenu.h"
 #include "ui/Unit1.h"
 
@@ -44,7 +45,7 @@ void MeasureChartHandling(TForm1& form, RunResult& result)
     QElapsedTimer clock;
     clock.start();
     form.LogMenu1->OpenChart();
-    DataWindow& window = *form.LogMenu1->Chart();
+    DataWindow& window = *form.DataWindows1->Chart();
     ChartView& chart = window.Chart();
     window.repaint();
     result.chartOpenMs = static_cast<double>(clock.nsecsElapsed()) / 1e6;

@@ -16,11 +16,12 @@
 #include "LoopGapMeter.h"
 #include "ProcessMemory.h"
 #include "RunEvents.h"
-#include "chart/ChartView.h"
-#include "chart/DataWindow.h"
+#include "dataview/ChartView.h"
+#include "dataview/DataWindow.h"
 #include "platform/components/Application.h"
 #include "platform/components/LogFind.h"
 #include "platform/components/LogView.h"
+#include "ui/DataWindows.h"
 #include "ui/LogMenu.h"
 #include "ui/Unit1.h"
 
@@ -159,7 +160,7 @@ RunResult RunWindowDownload(quint16 port, quint32 sets, const RequestRange& rang
         if (followChart) {
             // A download faster than the chart takes its data sets in leaves it behind; it
             // catches up once they stop coming.
-            const ChartView& chart = form->LogMenu1->Chart()->Chart();
+            const ChartView& chart = form->DataWindows1->Chart()->Chart();
             while (chart.RowsTaken() < sets && clock.elapsed() < 300000)
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
             result.chartCatchUpSeconds = static_cast<double>(clock.nsecsElapsed() - doneNs) / 1e9;

@@ -2,7 +2,7 @@
 
 #include "archive/ArchiveChannels.h"
 #include "archive/ArchiveReader.h"
-#include "chart/ChartFile.h"
+#include "dataview/ChartFile.h"
 #include "download/RequestRange.h"
 
 #include <algorithm>

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "archive/Archive.h"
-#include "chart/ChartFile.h"
+#include "dataview/ChartFile.h"
 #include "platform/runtime/Clock.h"
 #include "platform/runtime/DateTimeReader.h"
 #include "protocol/LoggerTime.h"

@@ -4,7 +4,7 @@
 #include <iostream>
 #include <ostream>
 
-#include "chart/ChartFile.h"
+#include "dataview/ChartFile.h"
 #include "cli/HeadlessChecks.h"
 #include "cli/HeadlessRun.h"
 #include "cli/HeadlessSummary.h"

@@ -2,9 +2,9 @@
 
 #include <QApplication>
 
-#include "chart/ArchiveChannelsPlace.h"
-#include "chart/ArchiveRangeLoad.h"
-#include "chart/DataWindow.h"
+#include "dataview/ArchiveChannelsPlace.h"
+#include "dataview/ArchiveRangeDialogs.h"
+#include "dataview/DataWindow.h"
 #include "cli/ArchiveCommands.h"
 #include "cli/OpenCommands.h"
 
@@ -22,7 +22,7 @@ OwnedDataWindow* OpenArchiveOption(const ClientOptions& options, std::ostream& s
                    << "'.\n";
             return nullptr;
         }
-        ArchiveRangeLoad load(*archive, nullptr);
+        ArchiveRangeDialogs load(*archive, nullptr);
         const auto table = load.Load(*deviceId, device, range);
         if (!table) {
             status << "status: nothing opened: the reading was "

@@ -3,9 +3,9 @@
 #include <QApplication>
 #include <QFileInfo>
 
-#include "chart/ChannelsPlace.h"
-#include "chart/ChartFile.h"
-#include "chart/DataWindow.h"
+#include "dataview/ChannelsPlace.h"
+#include "dataview/ChartFile.h"
+#include "dataview/DataWindow.h"
 #include "records/AtomicSave.h"
 #include "records/ChannelSettingsFile.h"
 #include "records/DataSetCsvExport.h"

@@ -3,7 +3,7 @@
 # target instead of once a file. A build under ccache leaves them off, since ccache caches
 # objects better without them and each file must then still include what it uses.
 
-set(KALVEX_PCH_PLOT_TARGETS kalvex_chart chart_tests)
+set(KALVEX_PCH_PLOT_TARGETS kalvex_plot dataview_tests)
 
 # Every target that `target` links, through the project's own libraries.
 function(kalvex_collect_links target out)

@@ -12,11 +12,12 @@
 #include <qcustomplot.h>
 
 #include "bench/RunEvents.h"
-#include "chart/ChartView.h"
-#include "chart/DataWindow.h"
+#include "dataview/ChartView.h"
+#include "dataview/DataWindow.h"
 #include "platform/components/ClientSocket.h"
 #include "platform/components/LogView.h"
 #include "simulator/lib/LoggerSimulator.h"
+#include "ui/DataWindows.h"
 #include "ui/LogMenu.h"
 #include "ui/Unit1.h"
 
@@ -84,7 +85,7 @@ int main(int argc, char** argv)
 
     // The data window: chart and table, two cursors and the rows between them marked.
     form.LogMenu1->OpenChart();
-    DataWindow& data = *form.LogMenu1->Chart();
+    DataWindow& data = *form.DataWindows1->Chart();
     ChartView& chart = data.Chart();
     data.resize(1280, 800);
     data.move(0, 0);

@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # Checks the rooms of the code (the folders of the client's sources and the simulator's):
 # no two files of a room include each other's header (a circle: A.cpp or A.h includes B.h,
-# and B.cpp or B.h includes A.h), and the window's library in ui/ never includes cli/ (the
-# program's main.cpp chooses between them and includes both). Rooms may be named as
-# arguments; by default every one is checked. Exits 1 and names what it found.
+# and B.cpp or B.h includes A.h), the window's library in ui/ never includes cli/ (the
+# program's main.cpp chooses between them and includes both), and the plot in plot/ includes
+# nothing of files, dialogs, settings, the archive or the data window around it (it draws
+# what it is given). Rooms may be named as arguments; by default every one is checked.
+# $KALVEX_ROOMS_ROOT checks another tree than this one. Exits 1 and names what it found.
 set -euo pipefail
-cd "$(dirname "$0")/.."
+cd "${KALVEX_ROOMS_ROOT:-$(dirname "$0")/..}"
 rooms=("$@")
 if [ ${#rooms[@]} -eq 0 ]; then
-  rooms=(platform/runtime platform/components protocol records archive chart download ui cli simulator/lib)
+  rooms=(platform/runtime platform/components protocol records archive plot dataview download ui cli simulator/lib)
 fi
 found=0
 for room in "${rooms[@]}"; do
@@ -28,8 +30,19 @@ for room in "${rooms[@]}"; do
     found=1
   fi
 done
-if grep -l '#include "cli/' ui/*.cpp ui/*.h | grep -v '^ui/main\.cpp$'; then
+if grep -l '#include "cli/' ui/*.cpp ui/*.h 2>/dev/null | grep -v '^ui/main\.cpp$'; then
   echo "ui/: the window's files above include cli/"
   found=1
 fi
+# What the plot may not include: the archive, the data window, the channels' settings and
+# where they are kept, file writing, dialogs and message boxes, Qt's settings and files.
+plot_refused='"(archive|dataview)/|"records/(ChannelSettings|AtomicSave)|Channels(Store|Place)'
+plot_refused+='|<(Qt[A-Za-z]+/)?(Q[A-Za-z]*Dialog[A-Za-z]*|QMessageBox|QSettings|QFile[A-Za-z]*|QSaveFile|QTemporaryFile|QLockFile|QDir[A-Za-z]*)>'
+for file in plot/*.cpp plot/*.h; do
+  [ -e "$file" ] || continue
+  while IFS= read -r line; do
+    echo "$file: $line: the plot includes nothing of files, dialogs, settings or the archive"
+    found=1
+  done < <(grep -E "^[[:space:]]*#[[:space:]]*include[[:space:]]*($plot_refused)" "$file" | tr -s ' ' || true)
+done
 exit $found

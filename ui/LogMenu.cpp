@@ -1,24 +1,21 @@
 #include "ui/LogMenu.h"
 
 #include <QAction>
-#include <QDateTime>
 #include <QDir>
 #include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLocale>
-#include <QMenu>
 #include <QMessageBox>
 #include <QStandardPaths>
 #include <QWidget>
 
-#include "chart/DataContext.h"
-#include "chart/ChannelsPlace.h"
-#include "chart/DataWindow.h"
-#include "chart/EarlierDownloads.h"
+#include "dataview/DataContext.h"
+#include "dataview/DataWindow.h"
 #include "platform/components/Application.h"
 #include "records/AtomicSave.h"
 #include "records/DataSetCsvExport.h"
+#include "ui/DataWindows.h"
 #include "ui/MenuShortcutsFirst.h"
 
 namespace {
@@ -66,26 +63,16 @@ LogMenu::LogMenu(const LogMenuParts& parts)
     // The Connect button is disabled exactly while a download runs: its changes tell.
     parts_.connect.Widget()->installEventFilter(this);
     UpdateStopDownload();
-    // Connect clears the form's table as designed; its rows live on in the list.
-    earlier_ = new EarlierDownloads(EarlierDownloads::DefaultBudgetBytes, this);
-    SetChannelsPlace(SettingsFileChannels());
-    parts_.dataSets.KeepRowsOnClear([this](std::unique_ptr<DataSetTable> table) {
-        earlier_->Add(std::move(table), endedDevice_, QString::fromStdString(parts_.status.SimpleText()),
-                      QDateTime::currentDateTime());
-    });
-}
-
-void LogMenu::SetChannelsPlace(std::shared_ptr<ChannelsPlace> place)
-{
-    channelsPlace_ = std::move(place);
-    earlier_->SetChannelsPlace(channelsPlace_);
-    if (chartWindow_)
-        chartWindow_->UseChannels(channelsPlace_, channelsDevice_);
+    // The entries answer their shortcuts in the data window too.
+    parts_.dataWindows.Made = [this](DataWindow& window) {
+        window.addActions({saveLog_, exportDataSets_, chart_, stopDownload_});
+        shortcutsFirst_->AddWindow(&window);
+    };
 }
 
 LogMenu::~LogMenu()
 {
-    parts_.dataSets.KeepRowsOnClear({});
+    parts_.dataWindows.Made = {};
 }
 
 QAction* LogMenu::AddEntry(const QString& text, const char* name, const QKeySequence& shortcut,
@@ -104,20 +91,8 @@ QAction* LogMenu::AddEntry(const QString& text, const char* name, const QKeySequ
 
 bool LogMenu::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::EnabledChange) {
+    if (event->type() == QEvent::EnabledChange)
         UpdateStopDownload();
-        // Connect is disabled before it clears the table: the name then is the next device's.
-        if (parts_.connect.Enabled()) {
-            endedDevice_ = startedDevice_;
-        } else {
-            startedDevice_ = QString::fromStdString(DeviceName());
-            // A download from another device: the data window shows that one's channels.
-            if (chartWindow_ && startedDevice_ != channelsDevice_) {
-                channelsDevice_ = startedDevice_;
-                chartWindow_->UseChannels(channelsPlace_, channelsDevice_);
-            }
-        }
-    }
     return QObject::eventFilter(watched, event);
 }
 
@@ -128,22 +103,7 @@ void LogMenu::UpdateStopDownload()
 
 void LogMenu::OpenChart()
 {
-    if (!chartWindow_) {
-        chartWindow_ = std::make_unique<DataWindow>(parts_.dataSets);
-        chartWindow_->DeviceName = [this] { return QString::fromStdString(DeviceName()); };
-        channelsDevice_ = QString::fromStdString(DeviceName());
-        chartWindow_->UseChannels(channelsPlace_, channelsDevice_);
-        // The entries answer their shortcuts in the data window too.
-        chartWindow_->addActions({saveLog_, exportDataSets_, chart_, stopDownload_});
-        shortcutsFirst_->AddWindow(chartWindow_.get());
-        QMenu& earlier = chartWindow_->EarlierDownloadsMenu();
-        earlier.menuAction()->setVisible(true);
-        connect(&earlier, &QMenu::aboutToShow, earlier_, [this, &earlier] { earlier_->FillMenu(earlier); });
-    }
-    chartWindow_->show();
-    chartWindow_->raise();
-    chartWindow_->activateWindow();
-    chartWindow_->CatchUp();
+    parts_.dataWindows.Open();
 }
 
 void LogMenu::StopDownload()

@@ -1,13 +1,13 @@
 #pragma once
 // The log's context-menu entries beyond editing, with their window-wide shortcuts: save the
-// log, export the data sets, open the chart, stop the download. The file dialog and the
-// question before replacing a file can be replaced (tests answer them without a modal box).
+// log, export the data sets, open the chart (the window's DataWindows), stop the download.
+// The file dialog and the question before replacing a file can be replaced (tests answer
+// them without a modal box).
 #include <QObject>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
-#include <memory>
 #include <optional>
 
 #include "platform/components/Controls.h"
@@ -15,9 +15,7 @@
 #include "platform/components/Memo.h"
 #include "records/DataSetTable.h"
 
-struct ChannelsPlace;
-class DataWindow;
-class EarlierDownloads;
+class DataWindows;
 class MenuShortcutsFirst;
 class QAction;
 
@@ -37,10 +35,10 @@ struct LogMenuParts {
     TForm& window;
     TMemo& log;
     TButton& connect;  // disabled exactly while a download runs
-    TStatusBar& status;
     TEdit& address;
     TEdit& port;
     DataSetTable& dataSets;  // the download's, cleared on Connect
+    DataWindows& dataWindows;  // Chart... opens the one that follows the download
     std::function<bool()> downloadRunning;
     std::function<void()> stopDownload;
 };
@@ -61,17 +59,9 @@ public:
     QAction* ExportDataSetsAction() const { return exportDataSets_; }
     QAction* ChartAction() const { return chart_; }
     QAction* StopDownloadAction() const { return stopDownload_; }
-    // The data window (chart and table) once opened; it is kept, following the downloads,
-    // until the form goes.
-    DataWindow* Chart() const { return chartWindow_.get(); }
-    // The downloads that Connect took away from the form, listed in the data window.
-    EarlierDownloads& Earlier() const { return *earlier_; }
-    // The name the data window and its files give the device: the --device name, or by
+    // The name the data windows and the files give the device: the --device name, or by
     // default the window's address and port.
     std::function<std::string()> DeviceName;
-    // Where the data windows find each device's channels and keep their edits (the archive
-    // in use, or by default the user's settings file; --channels given there).
-    void SetChannelsPlace(std::shared_ptr<ChannelsPlace> place);
 
     void SaveLog();
     void ExportDataSets();
@@ -96,11 +86,5 @@ private:
     QAction* chart_ = nullptr;
     QAction* stopDownload_ = nullptr;
     MenuShortcutsFirst* shortcutsFirst_ = nullptr;
-    std::unique_ptr<DataWindow> chartWindow_;
     QString folder_;  // where the last file was saved, offered again
-    EarlierDownloads* earlier_ = nullptr;
-    QString startedDevice_;  // the device of the download running or last started
-    QString endedDevice_;    // the device of the download that ended last
-    std::shared_ptr<ChannelsPlace> channelsPlace_;
-    QString channelsDevice_;  // whose channels the data window shows
 };

@@ -8,6 +8,7 @@
 #include "platform/components/DesignedFont.h"
 #include "platform/runtime/Clock.h"
 #include "platform/runtime/NumberText.h"
+#include "ui/DataWindows.h"
 #include "ui/LogMenu.h"
 #include "ui/WindowAccessibility.h"
 
@@ -76,8 +77,10 @@ TForm1::TForm1()
     Name = "Form1";
     CreateComponents();
     WireEvents();
-    LogMenu1 = std::make_unique<LogMenu>(LogMenuParts{*this, *mm_receive, *bt_connect, *StatusBar1, *ed_ip, *ed_port,
-                                                      DataSets, [this] { return DownloadRunning(); },
+    DataWindows1 = std::make_unique<DataWindows>(
+        DataWindowsParts{*bt_connect, *StatusBar1, DataSets, [this] { return LogMenu1->DeviceName(); }});
+    LogMenu1 = std::make_unique<LogMenu>(LogMenuParts{*this, *mm_receive, *bt_connect, *ed_ip, *ed_port, DataSets,
+                                                      *DataWindows1, [this] { return DownloadRunning(); },
                                                       [this] { StopDownload(); }});
     if (OnCreate)
         Application().Deliver([this] { OnCreate(this); }, this);

@@ -19,6 +19,7 @@
 #include "protocol/Packets.h"
 #include "records/DataSetTable.h"
 
+class DataWindows;
 class LogMenu;
 
 class TForm1 : public TForm {
@@ -107,6 +108,8 @@ public:
     // at, so that data sets can also be exported.
     std::function<void(const LoggerDataSet& dataSet, int32_t utcOffset)> OnDataSet;
 
+    // The data windows of the downloads and the earlier downloads (ui/DataWindows.cpp).
+    std::unique_ptr<DataWindows> DataWindows1;
     // The log's entries to save, export, chart and stop (ui/LogMenu.cpp).
     std::unique_ptr<LogMenu> LogMenu1;
 

@@ -11,7 +11,7 @@
 #include "download/DataSetCsv.h"
 #include "platform/components/Application.h"
 #include "platform/runtime/StopRequest.h"
-#include "chart/ArchiveChannelsPlace.h"
+#include "dataview/ArchiveChannelsPlace.h"
 #include "cli/ArchiveCommands.h"
 #include "cli/DevicesRun.h"
 #include "cli/DriverWarnings.h"
@@ -19,6 +19,7 @@
 #include "cli/CommandLine.h"
 #include "cli/HeadlessChecks.h"
 #include "cli/HeadlessProgram.h"
+#include "ui/DataWindows.h"
 #include "ui/LogMenu.h"
 #include "cli/StatusCommand.h"
 #include "cli/OpenCommands.h"
@@ -182,8 +183,8 @@ int main(int argc, char* argv[])
         form.LogMenu1->DeviceName = [device] { return device; };
     }
     // The channels of each device: in the archive when one is in use, else in the settings.
-    form.LogMenu1->SetChannelsPlace(archive ? ArchiveChannelsPlace(archive->Target(), archive->Opening(), options.channels)
-                                            : SettingsFileChannels(options.channels));
+    form.DataWindows1->SetChannelsPlace(archive ? ArchiveChannelsPlace(archive->Target(), archive->Opening(), options.channels)
+                                                : SettingsFileChannels(options.channels));
     form.Show();
     const int status = app.exec();
     if (csv && !FlushCsv(*csv))

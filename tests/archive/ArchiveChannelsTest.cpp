@@ -7,13 +7,14 @@
 #include "archive/ArchiveChannels.h"
 #include "archive/ArchiveSchema.h"
 #include "archive/ProgramFixture.h"
-#include "chart/ChannelsDialog.h"
-#include "chart/ChannelsStore.h"
-#include "chart/DataSetModel.h"
-#include "chart/DataWindow.h"
+#include "dataview/ChannelsDialog.h"
+#include "dataview/ChannelsStore.h"
+#include "dataview/DataSetModel.h"
+#include "dataview/DataWindow.h"
 #include "records/ChannelSettingsFile.h"
 #include "support/FileText.h"
-#include "chart/ArchiveChannelsPlace.h"
+#include "dataview/ArchiveChannelsPlace.h"
+#include "ui/DataWindows.h"
 #include "ui/LogMenu.h"
 
 namespace {
@@ -138,12 +139,12 @@ TEST_P(ArchiveChannelsTest, TheWindowOfARunWithAnArchiveKeepsItsChannelsThereEve
 {
     Archive archive(Target());
     form->LogMenu1->DeviceName = [] { return std::string("plant-1"); };
-    form->LogMenu1->SetChannelsPlace(ArchiveChannelsPlace(archive.Target(), archive.Opening()));
+    form->DataWindows1->SetChannelsPlace(ArchiveChannelsPlace(archive.Target(), archive.Opening()));
     ArchiveChannels(archive).Keep("plant-1", Press());
     StartSimulator(Logger(3));
     Download();
     form->LogMenu1->OpenChart();
-    DataWindow* window = form->LogMenu1->Chart();
+    DataWindow* window = form->DataWindows1->Chart();
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->Model().headerData(DataSetModel::FirstCounterColumn, Qt::Horizontal).toString().toStdString(),
               "Pump 1 runtime [h]");
@@ -177,7 +178,7 @@ TEST_P(ArchiveChannelsTest, TheWindowOfARunWithAnArchiveKeepsItsChannelsThereEve
 
     // An archive out of reach: the window shows the ids (and says why), then the edits, and
     // why they were not kept.
-    form->LogMenu1->SetChannelsPlace(
+    form->DataWindows1->SetChannelsPlace(
         ArchiveChannelsPlace(ParseArchiveTarget(dir.filePath("gone/archive.db").toStdString()), archive.Opening()));
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_NE(errors[0].find("There is no archive at"), std::string::npos) << errors[0];

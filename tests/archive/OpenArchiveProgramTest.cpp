@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "archive/ProgramFixture.h"
-#include "chart/DataWindow.h"
+#include "dataview/DataWindow.h"
 #include "records/DataSetCsvFormat.h"
 #include "cli/CommandLine.h"
 #include "cli/OpenArchiveCommand.h"

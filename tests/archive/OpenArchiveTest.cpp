@@ -18,11 +18,11 @@
 
 #include "archive/ArchiveChannels.h"
 #include "archive/ArchiveFixture.h"
-#include "chart/ChannelsDialog.h"
-#include "chart/DataSetModel.h"
-#include "chart/DataWindow.h"
-#include "chart/OpenArchiveDialog.h"
-#include "chart/DataWindow.h"
+#include "dataview/ChannelsDialog.h"
+#include "dataview/DataSetModel.h"
+#include "dataview/DataWindow.h"
+#include "dataview/OpenArchiveDialog.h"
+#include "dataview/DataWindow.h"
 
 namespace {
 

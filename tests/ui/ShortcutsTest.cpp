@@ -8,9 +8,10 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "chart/ChartView.h"
-#include "chart/DataWindow.h"
+#include "dataview/ChartView.h"
+#include "dataview/DataWindow.h"
 #include "support/FormFixture.h"
+#include "ui/DataWindows.h"
 #include "ui/LogMenu.h"
 
 namespace {
@@ -87,7 +88,7 @@ TEST_F(ShortcutsTest, EveryEntryAnswersItsShortcutFromEveryFocusableControlOfBot
 {
     LogMenu& menu = *form->LogMenu1;
     menu.OpenChart();
-    DataWindow* chart = menu.Chart();
+    DataWindow* chart = form->DataWindows1->Chart();
     ASSERT_NE(chart, nullptr);
     Activate(form->Widget());
     std::vector<QWidget*> controls = FocusableControls(form->Widget());

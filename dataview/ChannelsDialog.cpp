@@ -1,0 +1,166 @@
+#include "dataview/ChannelsDialog.h"
+
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLocale>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include <stdexcept>
+
+#include "records/ChannelSettingsFile.h"
+
+namespace {
+
+const QString FileFilter = QStringLiteral("Channels files (*.ini);;All files (*)");
+
+// A number as the file writes it: the shortest text that reads back the same.
+QString NumberText(double value)
+{
+    for (int digits = 1; digits < 17; ++digits)
+        if (QString::number(value, 'g', digits).toDouble() == value)
+            return QString::number(value, 'g', digits);
+    return QString::number(value, 'g', 17);
+}
+
+QTableWidgetItem* Fixed(const QString& text)
+{
+    auto* item = new QTableWidgetItem(text);
+    item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+    return item;
+}
+
+}  // namespace
+
+ChannelsDialog::ChannelsDialog(const ChannelSettings& channels, QWidget* parent) : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("Channels"));
+    auto* layout = new QVBoxLayout(this);
+    table_ = new QTableWidget(ChannelCount, ColumnCount, this);
+    table_->setObjectName(QStringLiteral("channels-table"));
+    table_->setHorizontalHeaderLabels(
+        {QStringLiteral("Channel"), QStringLiteral("Name"), QStringLiteral("Unit"), QStringLiteral("Scale"),
+         QStringLiteral("Offset"), QStringLiteral("Shown")});
+    table_->verticalHeader()->hide();
+    table_->horizontalHeader()->setSectionResizeMode(NameColumn, QHeaderView::Stretch);
+    layout->addWidget(table_);
+    problem_ = new QLabel(this);
+    problem_->setObjectName(QStringLiteral("channels-problem"));
+    problem_->setTextFormat(Qt::PlainText);  // it may quote a name
+    problem_->setWordWrap(true);
+    layout->addWidget(problem_);
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    QPushButton* load = buttons->addButton(QStringLiteral("Load..."), QDialogButtonBox::ActionRole);
+    load->setObjectName(QStringLiteral("channels-load"));
+    QPushButton* save = buttons->addButton(QStringLiteral("Save As..."), QDialogButtonBox::ActionRole);
+    save->setObjectName(QStringLiteral("channels-save"));
+    layout->addWidget(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, this, &ChannelsDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &ChannelsDialog::reject);
+
+    OpenFileDialog = [this]() -> std::optional<QString> {
+        const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Load Channels"), QString(), FileFilter);
+        return path.isEmpty() ? std::nullopt : std::optional<QString>(path);
+    };
+    SaveFileDialog = [this]() -> std::optional<QString> {
+        const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Save Channels As"), QString(), FileFilter);
+        return path.isEmpty() ? std::nullopt : std::optional<QString>(path);
+    };
+    connect(load, &QPushButton::clicked, this, [this] {
+        if (const auto path = OpenFileDialog())
+            LoadFile(*path);
+    });
+    connect(save, &QPushButton::clicked, this, [this] {
+        if (const auto path = SaveFileDialog())
+            SaveFile(*path);
+    });
+    Show(channels);
+    resize(720, 560);
+}
+
+void ChannelsDialog::Show(const ChannelSettings& channels)
+{
+    for (const ChannelId& id : AllChannels()) {
+        const int row = id.Ordinal();
+        const ChannelSetting& setting = channels.Of(id);
+        table_->setItem(row, ChannelColumn, Fixed(QString::fromStdString(id.Text())));
+        table_->setItem(row, NameColumn, new QTableWidgetItem(QString::fromStdString(setting.name)));
+        table_->setItem(row, UnitColumn, new QTableWidgetItem(QString::fromStdString(setting.unit)));
+        // A bit has neither scale nor offset.
+        table_->setItem(row, ScaleColumn, id.IsBit() ? Fixed(QString()) : new QTableWidgetItem(NumberText(setting.scale)));
+        table_->setItem(row, OffsetColumn, id.IsBit() ? Fixed(QString()) : new QTableWidgetItem(NumberText(setting.offset)));
+        auto* shown = Fixed(QString());
+        shown->setFlags(shown->flags() | Qt::ItemIsUserCheckable);
+        shown->setCheckState(setting.shown ? Qt::Checked : Qt::Unchecked);
+        table_->setItem(row, ShownColumn, shown);
+    }
+    problem_->clear();
+}
+
+std::optional<ChannelSettings> ChannelsDialog::Settings()
+{
+    ChannelSettings channels;
+    const QLocale c = QLocale::c();
+    for (const ChannelId& id : AllChannels()) {
+        const int row = id.Ordinal();
+        ChannelSetting setting;
+        setting.name = table_->item(row, NameColumn)->text().toStdString();
+        setting.unit = table_->item(row, UnitColumn)->text().toStdString();
+        setting.shown = table_->item(row, ShownColumn)->checkState() == Qt::Checked;
+        bool ok = true;
+        if (!id.IsBit()) {
+            setting.scale = c.toDouble(table_->item(row, ScaleColumn)->text().trimmed(), &ok);
+            if (ok)
+                setting.offset = c.toDouble(table_->item(row, OffsetColumn)->text().trimmed(), &ok);
+        }
+        const std::string problem = ok ? ChannelSettingProblem(id, setting) : "a scale or offset is no number";
+        if (!problem.empty()) {
+            problem_->setText(QString::fromStdString(id.Text() + ": " + problem));
+            table_->setCurrentCell(row, NameColumn);
+            return std::nullopt;
+        }
+        channels.Set(id, setting);
+    }
+    problem_->clear();
+    return channels;
+}
+
+QString ChannelsDialog::ProblemText() const
+{
+    return problem_->text();
+}
+
+bool ChannelsDialog::LoadFile(const QString& path)
+{
+    try {
+        Show(ReadChannelSettingsFile(path));
+        return true;
+    } catch (const std::exception& error) {
+        problem_->setText(QStringLiteral("Cannot load '%1': %2").arg(path, QString::fromStdString(error.what())));
+        return false;
+    }
+}
+
+bool ChannelsDialog::SaveFile(const QString& path)
+{
+    const std::optional<ChannelSettings> channels = Settings();
+    if (!channels)
+        return false;
+    try {
+        SaveChannelSettingsFile(path, *channels);
+        return true;
+    } catch (const std::exception& error) {
+        problem_->setText(QString::fromStdString(error.what()));
+        return false;
+    }
+}
+
+void ChannelsDialog::accept()
+{
+    if (Settings())
+        QDialog::accept();
+}

@@ -1,0 +1,69 @@
+#include "dataview/ChartView.h"
+
+#include <QAction>
+#include <QDateTime>
+#include <QFileDialog>
+#include <QToolBar>
+
+#include <qcustomplot.h>
+
+#include "dataview/CursorText.h"
+#include "dataview/DataContext.h"
+#include "dataview/PlotFile.h"
+#include "platform/components/Application.h"
+
+ChartView::ChartView(const DataSetTable& table, QWidget* parent)
+    : PlotView(table,
+               CursorWords{[this](size_t row) { return CursorValuesText(Table(), row, channels_); },
+                           [this](size_t rowA, size_t rowB, double gap) {
+                               return CursorDifferenceText(Table(), rowA, rowB, gap, channels_);
+                           }},
+               parent)
+{
+    ExportDialog = [this](const QString& suggested) -> std::optional<QString> {
+        const QString path = QFileDialog::getSaveFileName(
+            this, QStringLiteral("Export Chart"), suggested,
+            QStringLiteral("PNG image (*.png);;SVG drawing (*.svg);;PDF document (*.pdf)"));
+        if (path.isEmpty())
+            return std::nullopt;
+        return path;
+    };
+    QAction* save = ToolBar()->addAction(QStringLiteral("Export..."), this, [this] {
+        Application().Deliver([this] { ExportShown(); });
+    });
+    save->setObjectName(QStringLiteral("export-chart"));
+    save->setShortcut(QKeySequence(QStringLiteral("Ctrl+S")));
+}
+
+QString ChartView::ExportTitle() const
+{
+    return ExportTitleText(device_, RangeOf(Table(), Table().Size()), QDateTime::currentDateTime());
+}
+
+void ChartView::ExportShown()
+{
+    const QString suffix = QStringLiteral("png");
+    const std::optional<QString> path =
+        ExportDialog(SuggestedFileName(device_, RangeOf(Table(), Table().Size()), suffix));
+    if (!path)
+        return;
+    Export(*path, Plot()->width(), Plot()->height());
+    if (Saved)
+        Saved(*path);
+}
+
+void ChartView::Export(const QString& path, int width, int height)
+{
+    ReplotNow();
+    BeginOutput(width);
+    try {
+        WritePlotFile(*Plot(), path, width, height, ExportTitle(), [this](int pixels) {
+            if (pixels != OutputPixels())
+                BeginOutput(pixels);
+        });
+    } catch (...) {
+        EndOutput();
+        throw;
+    }
+    EndOutput();
+}

@@ -1,0 +1,46 @@
+#pragma once
+// The data window's chart: the plot (plot/PlotView) in the user's names, units and scales
+// of the channels, with the cursors' text as the table writes the values, and export as PNG,
+// SVG or PDF with a title that says what is shown.
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+#include "plot/PlotView.h"
+#include "records/ChannelSettings.h"
+
+class ChartView : public PlotView {
+    Q_OBJECT
+public:
+    // Shows every row of `table` and follows it until destroyed; the table must outlive it.
+    explicit ChartView(const DataSetTable& table, QWidget* parent = nullptr);
+
+    // The device the data came from ("press-1", "192.168.0.10:49153"), for titles and names.
+    void SetDevice(const QString& device) { device_ = device; }
+    const QString& Device() const { return device_; }
+    // Names the traces in the legend, the lanes, the lane tooltips, the Series menu and the
+    // cursors' text as the channels' settings do; the traces keep their ids as names.
+    void SetChannels(const ChannelSettings& channels);
+    const ChannelSettings& Channels() const { return channels_; }
+    // "press-1, 2010-05-01 00:00:00 to ... (UTC+02:00), 12,345 data sets, exported ...".
+    QString ExportTitle() const;
+
+    // Writes what is shown, `width` x `height` pixels, as PNG, SVG or PDF by the file's
+    // suffix, all or nothing, with the title and without the cursors. Throws
+    // std::runtime_error naming the file and the cause.
+    void Export(const QString& path, int width, int height);
+
+    // The export's file dialog, given a name to suggest: a path, or nothing when cancelled.
+    // Tests replace it.
+    std::function<std::optional<QString>(const QString& suggested)> ExportDialog;
+    // Told after a file was written: its path.
+    std::function<void(const QString& path)> Saved;
+
+private:
+    void ExportShown();
+
+    QString device_;
+    // Read by the cursors' words, which the plot asks only once it is built.
+    ChannelSettings channels_;
+};

@@ -1,0 +1,195 @@
+#include "dataview/DataSetModel.h"
+
+#include <QBrush>
+#include <QDateTime>
+#include <QTimer>
+
+#include <algorithm>
+#include <limits>
+
+#include "dataview/DataContext.h"
+#include "plot/TraceSource.h"
+#include "protocol/ValueFormat.h"
+
+DataSetModel::DataSetModel(const DataSetTable& table, QObject* parent)
+    : QAbstractTableModel(parent), table_(table)
+{
+    announceTimer_ = new QTimer(this);
+    announceTimer_->setSingleShot(true);
+    announceTimer_->setInterval(AnnounceDelayMs);
+    connect(announceTimer_, &QTimer::timeout, this, &DataSetModel::AnnounceNow);
+    announced_ = table_.Size();
+    subscription_ = table_.Subscribe(
+        [this](size_t) {
+            if (!announceTimer_->isActive())
+                announceTimer_->start();
+        },
+        [this] {
+            // Connect: the rows are gone already; the view must forget them at once.
+            announceTimer_->stop();
+            beginResetModel();
+            announced_ = 0;
+            marked_.reset();
+            endResetModel();
+        });
+}
+
+DataSetModel::~DataSetModel()
+{
+    table_.Unsubscribe(subscription_);
+}
+
+int DataSetModel::rowCount(const QModelIndex& parent) const
+{
+    // A view counts rows in int: beyond that the table is shown up to there.
+    return parent.isValid() ? 0 : static_cast<int>(std::min<size_t>(announced_, std::numeric_limits<int>::max()));
+}
+
+int DataSetModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+void DataSetModel::AnnounceNow()
+{
+    announceTimer_->stop();
+    const size_t size = std::min<size_t>(table_.Size(), std::numeric_limits<int>::max());
+    if (size <= announced_)
+        return;
+    beginInsertRows(QModelIndex(), static_cast<int>(announced_), static_cast<int>(size - 1));
+    announced_ = size;
+    endInsertRows();
+}
+
+QString SetBitsText(ChannelId::Kind field, uint32_t value, const ChannelSettings& channels)
+{
+    QStringList set;
+    for (int bit = 0; bit < ChannelId::CountOf(field); ++bit)
+        if ((value >> bit) & 1u)
+            set << QString::fromStdString(channels.DisplayName({field, bit}));
+    return set.isEmpty() ? QStringLiteral("No bit set") : set.join(QStringLiteral(", ")) + QStringLiteral(" set");
+}
+
+std::optional<ChannelId> DataSetModel::ChannelOfColumn(int column)
+{
+    if (column >= FirstCounterColumn && column < FirstErrorColumn)
+        return ChannelId{ChannelId::Kind::Counter, column - FirstCounterColumn};
+    if (column >= FirstErrorColumn && column < OutputsColumn)
+        return ChannelId{ChannelId::Kind::ErrorCounter, column - FirstErrorColumn};
+    return std::nullopt;
+}
+
+QString DataSetModel::HeaderText(int column, const ChannelSettings& channels)
+{
+    if (column == NumberColumn)
+        return QStringLiteral("Data set");
+    if (column == TimeColumn)
+        return QStringLiteral("Time");
+    if (const auto id = ChannelOfColumn(column)) {
+        const QString name = QString::fromStdString(channels.DisplayName(*id));
+        const std::string& unit = channels.Of(*id).unit;
+        return unit.empty() ? name : QStringLiteral("%1 [%2]").arg(name, QString::fromStdString(unit));
+    }
+    if (column == OutputsColumn)
+        return QStringLiteral("Outputs");
+    if (column == InputsColumn)
+        return QStringLiteral("Inputs");
+    return QStringLiteral("Alarms");
+}
+
+QString DataSetModel::CellText(const DataSetTable& table, size_t row, int column, const ChannelSettings& channels)
+{
+    const DataSetRecord& record = table.Row(row);
+    if (column == NumberColumn)
+        return QString::number(row + 1);
+    if (column == TimeColumn) {
+        const int32_t offset = table.UtcOffset(row);
+        const auto local = static_cast<uint32_t>(ChartTime(record, offset));
+        return QStringLiteral("%1.%2 %3")
+            .arg(LocalTimeText(local))
+            .arg(record.TimeMSecs % 1000, 3, 10, QLatin1Char('0'))
+            .arg(ZoneText(offset).mid(3));
+    }
+    if (const auto id = ChannelOfColumn(column)) {
+        const uint32_t raw = id->RawValue(record);
+        const ChannelSetting& setting = channels.Of(*id);
+        if (setting.scale == 1 && setting.offset == 0)
+            return QString::number(raw);
+        // Nine digits: without the noise of a scale like 1/3600 written to twelve.
+        return QString::number(channels.ShownValue(*id, raw), 'g', 9);
+    }
+    const uint32_t bits = column == OutputsColumn ? record.Outputs : column == InputsColumn ? record.Inputs : record.Alarms;
+    return QString::fromStdString(FormatHex(bits));
+}
+
+QVariant DataSetModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || static_cast<size_t>(index.row()) >= announced_)
+        return {};
+    const auto row = static_cast<size_t>(index.row());
+    switch (role) {
+    case Qt::DisplayRole:
+        return CellText(table_, row, index.column(), channels_);
+    case Qt::ToolTipRole: {
+        const DataSetRecord& record = table_.Row(row);
+        if (index.column() == OutputsColumn)
+            return PlainTip(SetBitsText(ChannelId::Kind::Output, record.Outputs, channels_));
+        if (index.column() == InputsColumn)
+            return PlainTip(SetBitsText(ChannelId::Kind::Input, record.Inputs, channels_));
+        if (index.column() == AlarmsColumn)
+            return PlainTip(SetBitsText(ChannelId::Kind::Alarm, record.Alarms, channels_));
+        return {};
+    }
+    case Qt::TextAlignmentRole:
+        return index.column() == TimeColumn ? QVariant(Qt::AlignLeft | Qt::AlignVCenter)
+                                            : QVariant(Qt::AlignRight | Qt::AlignVCenter);
+    case Qt::BackgroundRole:
+        if (Marked(row))
+            return QBrush(QColor(255, 236, 179));
+        return {};
+    default:
+        return {};
+    }
+}
+
+QVariant DataSetModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < ColumnCount)
+        return HeaderText(section, channels_);
+    return QAbstractTableModel::headerData(section, orientation, role);
+}
+
+void DataSetModel::SetChannels(const ChannelSettings& channels)
+{
+    if (channels == channels_)
+        return;
+    channels_ = channels;
+    emit headerDataChanged(Qt::Horizontal, 0, ColumnCount - 1);
+    if (announced_ > 0)
+        emit dataChanged(index(0, 0), index(static_cast<int>(announced_ - 1), ColumnCount - 1));
+}
+
+bool DataSetModel::Marked(size_t row) const
+{
+    return marked_ && row >= marked_->first && row <= marked_->second;
+}
+
+void DataSetModel::SetMarked(std::optional<std::pair<size_t, size_t>> rows)
+{
+    if (rows && rows->first > rows->second)
+        std::swap(rows->first, rows->second);
+    if (rows == marked_)
+        return;
+    // Repaints what was marked and what is now: the view draws only the rows it shows.
+    size_t from = std::numeric_limits<size_t>::max(), to = 0;
+    for (const auto& range : {marked_, rows})
+        if (range) {
+            from = std::min(from, range->first);
+            to = std::max(to, range->second);
+        }
+    marked_ = rows;
+    to = std::min(to + 1, announced_);
+    if (from < to)
+        emit dataChanged(index(static_cast<int>(from), 0), index(static_cast<int>(to - 1), ColumnCount - 1),
+                         {Qt::BackgroundRole});
+}

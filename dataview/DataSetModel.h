@@ -1,0 +1,73 @@
+#pragma once
+// The table of data sets as Qt's item model: one row a data set, answered from the table
+// itself (no object per row), formatted on the way out. It follows a running download: the
+// rows that arrived are announced together on a short timer, never one by one.
+#include <QAbstractTableModel>
+
+#include <cstddef>
+#include <optional>
+#include <utility>
+
+#include "plot/PlotText.h"
+#include "records/ChannelSettings.h"
+#include "records/DataSetTable.h"
+
+class QTimer;
+
+class DataSetModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    enum Column {
+        NumberColumn,
+        TimeColumn,
+        FirstCounterColumn,
+        FirstErrorColumn = FirstCounterColumn + 6,
+        OutputsColumn = FirstErrorColumn + 3,
+        InputsColumn,
+        AlarmsColumn,
+        ColumnCount
+    };
+    // New rows are announced this long after the first of them arrived.
+    static constexpr int AnnounceDelayMs = 100;
+
+    // Follows `table`, which must outlive the model.
+    explicit DataSetModel(const DataSetTable& table, QObject* parent = nullptr);
+    ~DataSetModel() override;
+
+    const DataSetTable& Table() const { return table_; }
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+    // Announces every row that has arrived now (the timer otherwise does it shortly).
+    void AnnounceNow();
+    // Rows `from`..`to` (in either order) are marked: those between the two cursors.
+    void SetMarked(std::optional<std::pair<size_t, size_t>> rows);
+    bool Marked(size_t row) const;
+
+    // The text of a cell as the table shows it; a tab-separated line of a row.
+    // Counters and error counters in the channels' names, units and scale; without settings
+    // the raw values under the channels' ids (as the CSV has them).
+    static QString CellText(const DataSetTable& table, size_t row, int column,
+                            const ChannelSettings& channels = ChannelSettings());
+    static QString HeaderText(int column, const ChannelSettings& channels = ChannelSettings());
+
+    // The channel of a counter or error counter column; nothing for the others.
+    static std::optional<ChannelId> ChannelOfColumn(int column);
+    // Names, units and scale of the channels, for the headers, cells and tooltips.
+    void SetChannels(const ChannelSettings& channels);
+    const ChannelSettings& Channels() const { return channels_; }
+
+private:
+    const DataSetTable& table_;
+    int subscription_ = 0;
+    QTimer* announceTimer_ = nullptr;
+    size_t announced_ = 0;
+    std::optional<std::pair<size_t, size_t>> marked_;
+    ChannelSettings channels_;
+};
+
+// "Outputs.0, Valve 5 set", "No bit set": the tooltip of a bit field's cell, each bit by its
+// name (plain text: the caller escapes it for a rich-text tooltip).
+QString SetBitsText(ChannelId::Kind field, uint32_t value, const ChannelSettings& channels = ChannelSettings());

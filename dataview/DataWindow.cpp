@@ -1,0 +1,443 @@
+#include "dataview/DataWindow.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QInputDialog>
+#include <QLabel>
+#include <QMenu>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QScrollBar>
+#include <QSettings>
+#include <QSplitter>
+#include <QTableView>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include <qcustomplot.h>
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "dataview/ChannelsPlace.h"
+#include "dataview/ChartView.h"
+#include "dataview/DataContext.h"
+#include "dataview/DataSetModel.h"
+#include "dataview/OpenArchiveDialog.h"
+#include "dataview/RowPages.h"
+#include "platform/components/Application.h"
+#include "plot/ChartPage.h"
+#include "plot/CursorPair.h"
+#include "plot/TraceSource.h"
+#include "records/AtomicSave.h"
+#include "records/DataSetCsvReader.h"
+
+namespace {
+
+const QString ProgramName = QStringLiteral("Kalvex Digital Logger Client");
+
+// The user's settings file: Qt's own, holding nothing but the window's size and split.
+const QString SettingsOrganization = QStringLiteral("Kalvex");
+const QString SettingsApplication = QStringLiteral("kalvex_logger_client");
+
+}  // namespace
+
+DataWindow::DataWindow(const DataSetTable& table, QWidget* parent) : QWidget(parent), table_(table)
+{
+    resize(1300, 800);
+    model_ = new DataSetModel(table_, this);
+    splitter_ = new QSplitter(Qt::Horizontal, this);
+    splitter_->setObjectName(QStringLiteral("data-splitter"));
+    chart_ = new ChartView(table_, splitter_);
+    tableView_ = new QTableView(splitter_);
+    splitter_->addWidget(chart_);
+    splitter_->addWidget(tableView_);
+    splitter_->setStretchFactor(0, 3);
+    splitter_->setStretchFactor(1, 2);
+    splitter_->setChildrenCollapsible(false);
+    BuildTable();
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(2, 2, 2, 2);
+    BuildToolBar(layout);
+    layout->addWidget(splitter_, 1);
+    auto* statusLine = new QHBoxLayout;
+    held_ = new QLabel(this);
+    held_->setObjectName(QStringLiteral("data-held"));
+    saved_ = new QLabel(this);
+    saved_->setObjectName(QStringLiteral("data-saved"));
+    saved_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    saved_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    statusLine->addWidget(held_);
+    statusLine->addWidget(saved_, 1);
+    layout->addLayout(statusLine);
+
+    GoToTimeDialog = [this]() -> std::optional<QString> {
+        bool ok = false;
+        const QString text = QInputDialog::getText(this, QStringLiteral("Go to Time"),
+                                                   QStringLiteral("Local time (yyyy-MM-dd HH:mm:ss):"), QLineEdit::Normal,
+                                                   QString(), &ok);
+        return ok ? std::optional<QString>(text) : std::nullopt;
+    };
+    ExportSelectionDialog = [this](const QString& suggested) -> std::optional<QString> {
+        const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Export Selection as CSV"), suggested,
+                                                          QStringLiteral("CSV (*.csv)"));
+        return path.isEmpty() ? std::nullopt : std::optional<QString>(path);
+    };
+    OpenFileDialog = [this]() -> std::optional<QString> {
+        const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Open"), QString(), QStringLiteral("CSV (*.csv)"));
+        return path.isEmpty() ? std::nullopt : std::optional<QString>(path);
+    };
+    PrintDialog = [this](QPrinter& printer) {
+        QPrintDialog dialog(&printer, this);
+        return dialog.exec() == QDialog::Accepted;
+    };
+    chart_->Saved = [this](const QString& path) { Saved(table_.Size(), path); };
+    connect(&chart_->Cursors(), &CursorPair::Moved, this, &DataWindow::CursorsMoved);
+    RestoreSettings();
+    Refresh();
+}
+
+DataWindow::~DataWindow()
+{
+    SaveSettings();
+}
+
+void DataWindow::BuildTable()
+{
+    tableView_->setObjectName(QStringLiteral("data-table"));
+    tableView_->setModel(model_);
+    tableView_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    tableView_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    tableView_->setWordWrap(false);
+    tableView_->setAlternatingRowColors(true);
+    // Rows of one height, never measured one by one: a million rows cost nothing to lay out.
+    tableView_->verticalHeader()->hide();
+    tableView_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    tableView_->verticalHeader()->setDefaultSectionSize(tableView_->fontMetrics().height() + 4);
+    const QFontMetrics metrics = tableView_->fontMetrics();
+    for (int column = 0; column < DataSetModel::ColumnCount; ++column) {
+        QString widest = QStringLiteral("4294967295");
+        if (column == DataSetModel::NumberColumn)
+            widest = QStringLiteral("99999999");
+        else if (column == DataSetModel::TimeColumn)
+            widest = QStringLiteral("2010-05-01 00:00:00.000 +00:00");
+        else if (column >= DataSetModel::OutputsColumn)
+            widest = QStringLiteral("FFFFFFFF");
+        const int width = std::max(metrics.horizontalAdvance(widest), metrics.horizontalAdvance(DataSetModel::HeaderText(column)));
+        tableView_->setColumnWidth(column, width + 16);
+    }
+    connect(tableView_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current) { RowChosen(current); });
+    // Following a download: the view stays where the user scrolled unless it was at the end.
+    connect(model_, &QAbstractItemModel::rowsAboutToBeInserted, this, [this] {
+        const QScrollBar* bar = tableView_->verticalScrollBar();
+        wasAtEnd_ = bar->value() >= bar->maximum();
+    });
+    connect(model_, &QAbstractItemModel::rowsInserted, this, [this] {
+        if (wasAtEnd_)
+            tableView_->scrollToBottom();
+        Refresh();
+    });
+    connect(model_, &QAbstractItemModel::modelReset, this, [this] { Refresh(); });
+}
+
+void DataWindow::BuildToolBar(QVBoxLayout* layout)
+{
+    auto* bar = new QToolBar(this);
+    showChart_ = bar->addAction(QStringLiteral("Chart"));
+    showChart_->setObjectName(QStringLiteral("show-chart"));
+    showChart_->setCheckable(true);
+    showChart_->setChecked(true);
+    connect(showChart_, &QAction::toggled, this, &DataWindow::ShowChart);
+    showTable_ = bar->addAction(QStringLiteral("Table"));
+    showTable_->setObjectName(QStringLiteral("show-table"));
+    showTable_->setCheckable(true);
+    showTable_->setChecked(true);
+    connect(showTable_, &QAction::toggled, this, &DataWindow::ShowTable);
+    bar->addSeparator();
+
+    const auto add = [this, bar](const QString& text, const char* name, const QKeySequence& keys,
+                                 std::function<void()> handler) {
+        QAction* action = bar->addAction(text);
+        action->setObjectName(QLatin1String(name));
+        action->setShortcut(keys);
+        action->setToolTip(text + QStringLiteral(" (") + keys.toString(QKeySequence::NativeText) + QLatin1Char(')'));
+        connect(action, &QAction::triggered, this, [handler] { Application().Deliver(handler); });
+        return action;
+    };
+    add(QStringLiteral("Open..."), "open-file", QKeySequence::Open, [this] {
+        if (const auto path = OpenFileDialog())
+            OpenFile(*path);
+    });
+    add(QStringLiteral("Open Archive..."), "open-archive", QKeySequence(), [this] { OpenArchive(); });
+    earlier_ = new QMenu(QStringLiteral("Earlier Downloads"), this);
+    earlier_->menuAction()->setObjectName(QStringLiteral("earlier-downloads"));
+    earlier_->menuAction()->setVisible(false);
+    bar->addAction(earlier_->menuAction());
+    add(QStringLiteral("Go to Time..."), "go-to-time", QKeySequence(QStringLiteral("Ctrl+G")), [this] {
+        if (const auto text = GoToTimeDialog())
+            GoToTime(*text);
+    });
+    QAction* copy = add(QStringLiteral("Copy Rows"), "copy-rows", QKeySequence::Copy, [this] { CopySelection(); });
+    copy->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    tableView_->addAction(copy);
+    add(QStringLiteral("Export Selection as CSV..."), "export-selection", QKeySequence(), [this] {
+        const auto path = ExportSelectionDialog(SuggestedFileName(Device(), RangeOf(table_, table_.Size()), QStringLiteral("csv")));
+        if (path)
+            ExportSelection(*path);
+    });
+    add(QStringLiteral("Print..."), "print", QKeySequence::Print, [this] {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setPageLayout(ReportPageLayout(QLocale()));
+        printer.setDocName(chart_->ExportTitle());
+        if (PrintDialog(printer))
+            Print(printer);
+    });
+    add(QStringLiteral("Channels..."), "channels", QKeySequence(), [this] { OpenChannelsDialog(); });
+    layout->addWidget(bar);
+}
+
+QString DataWindow::Device() const
+{
+    return DeviceName ? DeviceName() : QStringLiteral("Data sets");
+}
+
+void DataWindow::Refresh()
+{
+    const DataRange range = RangeOf(table_, static_cast<size_t>(model_->rowCount()));
+    held_->setText(StatusText(range));
+    const QString device = Device();
+    chart_->SetDevice(device);
+    setWindowTitle(WindowTitleText(device, range) + QStringLiteral(" - ") + ProgramName);
+}
+
+QString DataWindow::StatusLineText() const
+{
+    return held_->text();
+}
+
+QString DataWindow::SavedText() const
+{
+    return saved_->text();
+}
+
+void DataWindow::CatchUp()
+{
+    model_->AnnounceNow();
+    chart_->ReplotNow();
+    Refresh();
+}
+
+void DataWindow::SelectRow(size_t row)
+{
+    const QModelIndex index = model_->index(static_cast<int>(row), 0);
+    if (!index.isValid())
+        return;
+    tableView_->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    tableView_->scrollTo(index, QAbstractItemView::PositionAtCenter);
+}
+
+void DataWindow::RowChosen(const QModelIndex& current)
+{
+    if (syncing_ || !current.isValid())
+        return;
+    const auto row = static_cast<size_t>(current.row());
+    syncing_ = true;
+    chart_->ShowTime(ChartTime(table_.Row(row), table_.UtcOffset(row)));
+    syncing_ = false;
+}
+
+void DataWindow::CursorsMoved()
+{
+    const CursorPair& cursors = chart_->Cursors();
+    const auto rows = static_cast<size_t>(model_->rowCount());
+    const std::optional<size_t> first = cursors.First() ? RowAtOrBefore(table_, *cursors.First(), rows) : std::nullopt;
+    const std::optional<size_t> second = cursors.Second() ? RowAtOrBefore(table_, *cursors.Second(), rows) : std::nullopt;
+    model_->SetMarked(first && second ? std::optional(std::make_pair(*first, *second)) : std::nullopt);
+    if (syncing_ || !first || tableView_->currentIndex().row() == static_cast<int>(*first))
+        return;
+    syncing_ = true;
+    const QModelIndex index = model_->index(static_cast<int>(*first), 0);
+    // Rows the user picked (to copy, export or print them) stay selected while the mouse
+    // crosses the chart: the cursor's row then only becomes the current one.
+    const bool picked = RowCount(SelectedRows()) > 1;
+    tableView_->selectionModel()->setCurrentIndex(
+        index, picked ? QItemSelectionModel::NoUpdate : QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    tableView_->scrollTo(index);
+    syncing_ = false;
+}
+
+RowRuns DataWindow::SelectedRows() const
+{
+    RowRuns runs;
+    for (const QItemSelectionRange& range : tableView_->selectionModel()->selection())
+        runs.emplace_back(static_cast<size_t>(range.top()), static_cast<size_t>(range.bottom()));
+    std::sort(runs.begin(), runs.end());
+    // Ranges of one row each column, or overlapping ones: one run per stretch of rows.
+    RowRuns merged;
+    for (const auto& run : runs)
+        if (!merged.empty() && run.first <= merged.back().second + 1)
+            merged.back().second = std::max(merged.back().second, run.second);
+        else
+            merged.push_back(run);
+    return merged;
+}
+
+bool DataWindow::GoToTime(const QString& text)
+{
+    const std::optional<double> time = ReadLocalTime(text);
+    if (!time) {
+        saved_->setText(QStringLiteral("Not a time: \"%1\" (yyyy-MM-dd HH:mm:ss)").arg(text));
+        return false;
+    }
+    model_->AnnounceNow();
+    if (const auto row = RowForTime(table_, *time, static_cast<size_t>(model_->rowCount())))
+        SelectRow(*row);
+    return true;
+}
+
+void DataWindow::CopySelection()
+{
+    QApplication::clipboard()->setText(RowsAsTsv(table_, SelectedRows()));
+}
+
+void DataWindow::ExportSelection(const QString& path)
+{
+    RowRuns runs = SelectedRows();
+    if (runs.empty() && !table_.Empty())
+        runs.emplace_back(0, table_.Size() - 1);
+    SaveAtomically(path, [this, &runs](QIODevice& file) { return WriteRowsCsv(table_, runs, file); });
+    Saved(RowCount(runs), path);
+}
+
+DataWindow* DataWindow::OpenFile(const QString& path)
+{
+    try {
+        DataWindow* opened = OpenCsvWindow(path, channelsPlace_).release();
+        opened->setAttribute(Qt::WA_DeleteOnClose);
+        opened->show();
+        return opened;
+    } catch (const std::exception& error) {
+        saved_->setText(QStringLiteral("Not opened: ") + QString::fromUtf8(error.what()));  // it names the file
+        return nullptr;
+    }
+}
+
+OpenArchiveDialog* DataWindow::OpenArchive()
+{
+    auto* dialog = new OpenArchiveDialog(this);
+    dialog->Show = ShowArchiveWindow;
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+    return dialog;
+}
+
+void DataWindow::Print(QPrinter& printer)
+{
+    chart_->ReplotNow();
+    // Drawn in the screen's units, as the chart's fonts and pens are measured in them.
+    printer.setResolution(96);
+    QCPPainter painter;
+    if (!painter.begin(&printer))
+        throw std::runtime_error("The printer cannot be started.");
+    painter.setMode(QCPPainter::pmVectorized);
+    painter.setFont(font());
+    const QRect area = ScaleToPageUnits(painter, printer);
+    const QString title = chart_->ExportTitle();
+    const RowPages rows(table_, SelectedRows(), painter, PageBody(painter, area), model_->Channels());
+    const int pages = 1 + rows.PageCount();
+    const auto pageText = [pages](int page) { return QStringLiteral("Page %1 of %2").arg(page).arg(pages); };
+    chart_->PaintInto(painter, PaintPageFrame(painter, area, title, pageText(1)));
+    for (int page = 0; page < rows.PageCount(); ++page) {
+        printer.newPage();
+        PaintPageFrame(painter, area, title, pageText(page + 2));
+        rows.Paint(painter, page);
+    }
+    painter.end();
+}
+
+void DataWindow::ShowChart(bool shown)
+{
+    chart_->setVisible(shown);
+    if (!shown && !showTable_->isChecked())
+        showTable_->setChecked(true);
+    showChart_->setChecked(shown);
+}
+
+void DataWindow::ShowTable(bool shown)
+{
+    tableView_->setVisible(shown);
+    if (!shown && !showChart_->isChecked())
+        showChart_->setChecked(true);
+    showTable_->setChecked(shown);
+}
+
+void DataWindow::Saved(size_t dataSets, const QString& path)
+{
+    saved_->setText(QStringLiteral("Saved %1 data set%2 to %3")
+                        .arg(CountText(dataSets), dataSets == 1 ? QString() : QStringLiteral("s"),
+                             QDir::toNativeSeparators(path)));
+}
+
+void DataWindow::RestoreSettings()
+{
+    QSettings settings(SettingsOrganization, SettingsApplication);
+    settings.beginGroup(QStringLiteral("DataWindow"));
+    const QSize size = settings.value(QStringLiteral("size")).toSize();
+    if (size.isValid())
+        resize(size);
+    if (!splitter_->restoreState(settings.value(QStringLiteral("split")).toByteArray()))
+        splitter_->setSizes({width() * 3 / 5, width() * 2 / 5});
+}
+
+void DataWindow::SaveSettings() const
+{
+    QSettings settings(SettingsOrganization, SettingsApplication);
+    settings.beginGroup(QStringLiteral("DataWindow"));
+    settings.setValue(QStringLiteral("size"), size());
+    settings.setValue(QStringLiteral("split"), splitter_->saveState());
+}
+
+void DataWindow::closeEvent(QCloseEvent* event)
+{
+    SaveSettings();
+    QWidget::closeEvent(event);
+}
+
+OwnedDataWindow::OwnedDataWindow(std::shared_ptr<const DataSetTable> owned, const QString& name, QWidget* parent)
+    : OwnedTable(std::move(owned)), DataWindow(*table, parent)
+{
+    DeviceName = [name] { return name; };
+    CatchUp();
+}
+
+std::unique_ptr<OwnedDataWindow> OpenCsvWindow(const QString& path, std::shared_ptr<ChannelsPlace> place)
+{
+    auto table = std::make_unique<DataSetTable>();
+    ReadDataSetsCsvFile(path, *table);
+    auto window = std::make_unique<OwnedDataWindow>(std::move(table), QFileInfo(path).completeBaseName());
+    if (!place)
+        place = SettingsFileChannels();
+    QStringList devices;
+    Application().Deliver([&] { devices = place->devices(); }, Application().Sender());
+    window->UseChannels(place, DeviceOfFile(path, devices));
+    return window;
+}
+
+OwnedDataWindow* ShowArchiveWindow(std::shared_ptr<const DataSetTable> table, const QString& device,
+                                   const std::shared_ptr<ChannelsPlace>& place)
+{
+    auto* window = new OwnedDataWindow(std::move(table), device);
+    window->UseChannels(place, device);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->show();
+    return window;
+}

@@ -1,0 +1,147 @@
+#pragma once
+// The data window of a download: the chart and a table of the data sets side by side in a
+// splitter (either can be hidden), with a status line of its own that says what it holds and
+// what the last save wrote. Both sides follow the table of data sets as it grows, and both
+// follow the two cursors: selecting a row places the first cursor at its time, moving the
+// cursor selects its row, and the rows between the two cursors are marked. The split and the
+// window's size are kept in the user's settings.
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "dataview/DataSelection.h"
+#include "records/ChannelSettings.h"
+#include "records/DataSetTable.h"
+
+class ChannelsDialog;
+struct ChannelsPlace;
+class ChartView;
+class DataSetModel;
+class OpenArchiveDialog;
+class QAction;
+class QLabel;
+class QMenu;
+class QPrinter;
+class QSplitter;
+class QTableView;
+
+class DataWindow : public QWidget {
+    Q_OBJECT
+public:
+    // Shows every row of `table` and follows it until destroyed; the table must outlive it.
+    explicit DataWindow(const DataSetTable& table, QWidget* parent = nullptr);
+    ~DataWindow() override;
+
+    ChartView& Chart() const { return *chart_; }
+    QTableView& Table() const { return *tableView_; }
+    DataSetModel& Model() const { return *model_; }
+    QSplitter& Splitter() const { return *splitter_; }
+    // Open > Earlier Downloads: hidden until whoever keeps them fills it.
+    QMenu& EarlierDownloadsMenu() const { return *earlier_; }
+
+    // Where the data comes from, asked whenever the title is written ("press-1", "address:port").
+    std::function<QString()> DeviceName;
+
+    // Takes in and shows everything that has arrived now (both sides otherwise wait a moment).
+    void CatchUp();
+    QString StatusLineText() const;
+    QString SavedText() const;
+
+    // Selects row `row` (from 0) and shows it, as a click on it does.
+    void SelectRow(size_t row);
+    // The rows selected in the table.
+    RowRuns SelectedRows() const;
+    // Selects the row of a local time typed as in Go to Time; false when the text is no time.
+    bool GoToTime(const QString& text);
+    // Copies the selected rows to the clipboard as tab-separated text with a header line.
+    void CopySelection();
+    // Writes the selected rows (all when none is selected) as CSV to a path.
+    void ExportSelection(const QString& path);
+    // Opens a CSV of this program in a new data window of its own (deleted when closed), and
+    // returns it; a file refused leaves this window as it was and says why in its status line.
+    DataWindow* OpenFile(const QString& path);
+    // Open Archive...: its dialog, window-modal and not waited for; a range it reads opens
+    // in a data window of its own.
+    OpenArchiveDialog* OpenArchive();
+    // Prints the chart, then the selected rows as a table on the pages after it.
+    void Print(QPrinter& printer);
+    // Names, units and scale of the channels, for the table, the chart and the prints; the
+    // CSV keeps the raw values under the channels' ids.
+    void SetChannels(const ChannelSettings& channels);
+    // The Channels dialog, window-modal and not waited for; OK applies its settings and keeps
+    // them for the device (KeepChannels, by default the user's settings file).
+    ChannelsDialog* OpenChannelsDialog();
+    std::function<void(const ChannelSettings&)> KeepChannels;
+    // Shows the channels `place` has for `device` (an error loading them is shown, and the
+    // ids stand for the names) and keeps the dialog's edits there; windows opened from this
+    // one (Open...) find theirs there too. dataview/DataWindowChannels.cpp.
+    void UseChannels(const std::shared_ptr<ChannelsPlace>& place, const QString& device);
+    // Shows or hides a side (the Chart and Table toggles); one always stays.
+    void ShowChart(bool shown);
+    void ShowTable(bool shown);
+
+    // The dialogs; tests replace them. Nothing: cancelled.
+    std::function<std::optional<QString>()> GoToTimeDialog;
+    std::function<std::optional<QString>(const QString& suggested)> ExportSelectionDialog;
+    std::function<std::optional<QString>()> OpenFileDialog;
+    std::function<bool(QPrinter& printer)> PrintDialog;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void BuildToolBar(class QVBoxLayout* layout);
+    void BuildTable();
+    void RestoreSettings();
+    void SaveSettings() const;
+    void Refresh();
+    void RowChosen(const class QModelIndex& current);
+    void CursorsMoved();
+    void Saved(size_t dataSets, const QString& path);
+    QString Device() const;
+
+    const DataSetTable& table_;
+    int subscription_ = 0;
+    ChartView* chart_ = nullptr;
+    QTableView* tableView_ = nullptr;
+    DataSetModel* model_ = nullptr;
+    QSplitter* splitter_ = nullptr;
+    QLabel* held_ = nullptr;
+    QLabel* saved_ = nullptr;
+    QMenu* earlier_ = nullptr;
+    QAction* showChart_ = nullptr;
+    QAction* showTable_ = nullptr;
+    bool syncing_ = false;    // while one side follows the other
+    bool wasAtEnd_ = true;    // the table was scrolled to its end when rows came
+    std::shared_ptr<ChannelsPlace> channelsPlace_;  // null: the user's settings file
+};
+
+// Data windows over tables of their own: a CSV of this program opened again, a range of the
+// archive, an earlier download. The table lives at least as long as its window and never in
+// the main window, so a Connect there, which clears its own table, leaves it as it is.
+// Holds the table before the window is built and drops it after the window is gone.
+struct OwnedTable {
+    explicit OwnedTable(std::shared_ptr<const DataSetTable> owned) : table(std::move(owned)) {}
+    std::shared_ptr<const DataSetTable> table;
+};
+
+class OwnedDataWindow : private OwnedTable, public DataWindow {
+public:
+    // Shows `table` under the name `name` (the file's or the device's).
+    OwnedDataWindow(std::shared_ptr<const DataSetTable> table, const QString& name, QWidget* parent = nullptr);
+
+    const DataSetTable& OwnTable() const { return *table; }
+};
+
+// Reads a CSV of this program into a window of its own, named after the file, showing the
+// channels that `place` (null: the user's settings file) has for the file's device
+// (DeviceOfFile). Throws DataSetCsvError (line and column) or std::runtime_error ("Cannot
+// open 'PATH': ...").
+std::unique_ptr<OwnedDataWindow> OpenCsvWindow(const QString& path, std::shared_ptr<ChannelsPlace> place = nullptr);
+
+// A data window of its own over `table`, named after the device, with the channels `place`
+// keeps for it (ArchiveChannelsPlace: the archive's); deleted when closed, and shown.
+OwnedDataWindow* ShowArchiveWindow(std::shared_ptr<const DataSetTable> table, const QString& device,
+                                   const std::shared_ptr<ChannelsPlace>& place);

@@ -1,0 +1,171 @@
+#pragma once
+// The plot of a download, the data window's left side (and what exports and prints draw),
+// following the table of data sets live: the counters and error counters over time (one value
+// axis each), and a timing diagram of the output, input and alarm bits grouped by kind, all
+// on one time axis in the log's local time. Zoom and pan with mouse wheel and drag or with the
+// keys (+, -, arrows, Home fits all), value axes that fit what is shown, two cursors (the first
+// shows every value at its time, the second measures from it). It draws what the table holds,
+// named and scaled as its owner says; files, dialogs and settings are the data window's.
+#include <QElapsedTimer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "plot/ChartCursor.h"
+#include "plot/ChartTraces.h"
+#include "records/DataSetTable.h"
+
+class CursorPair;
+class LaneBands;
+class QCPPainter;
+class QScrollBar;
+class QCPAxisRect;
+class QCPLegend;
+class QCustomPlot;
+class QTimer;
+class QToolBar;
+class SeriesMenu;
+class ValueAxes;
+
+// How a trace is named and drawn: its channel's name and unit, a counter's scale and offset.
+struct TraceLook {
+    QString name;   // the Series menu's entry: "Pump 1 runtime"
+    QString label;  // the legend's, the lane's and the tooltips': "Pump 1 runtime [h]"
+    double scale = 1;
+    double offset = 0;
+};
+
+class PlotView : public QWidget {
+    Q_OBJECT
+public:
+    // Shows every row of `table` and follows it until destroyed; the table must outlive it.
+    // The text under the plots says what `words` make of the cursors' rows.
+    PlotView(const DataSetTable& table, CursorWords words, QWidget* parent = nullptr);
+    ~PlotView() override;
+
+    const DataSetTable& Table() const { return table_; }
+
+    QCustomPlot* Plot() const { return plot_; }
+    // Fit All, Series and Fold Constant Bits; the owner may add its own actions.
+    QToolBar* ToolBar() const { return toolBar_; }
+    QCPLegend* Legend() const { return legend_; }
+    const std::vector<Trace>& Traces() const { return traces_; }
+    // The trace of a source, by its name ("CounterValue0", "Outputs.3"), or null.
+    const Trace* TraceNamed(const std::string& name) const;
+    SeriesMenu* Series() const { return series_; }
+    const ValueAxes& ValueAxisFit() const { return *valueAxes_; }
+    // The tooltip over a bit lane where it changes more often than the pixels show: "Outputs.3:
+    // 12 changes from ... to ...", empty elsewhere.
+    QString LaneChangesText() const { return laneChanges_; }
+    // The bands over the lanes where they change more often than a pixel shows.
+    const LaneBands& DenseBands() const { return *bands_; }
+    // The scroll bar of the bit lanes, shown when they do not all fit.
+    QScrollBar* LaneScrollBar() const { return laneScroll_; }
+
+    // Shows the whole download and follows it again as it grows; the value axes fit again.
+    void FitAll();
+    // Shows the times `from`..`to` (local seconds), as a zoom or pan by the user does.
+    void ShowTimeRange(double from, double to);
+    // Hides the bit traces that never changed, and closes their lanes (on from the start).
+    void SetFoldConstantBits(bool fold);
+    bool FoldConstantBits() const { return foldConstantBits_; }
+    // Shows or hides traces (the "Series" menu does this).
+    void SetTraceVisible(const std::string& name, bool visible);
+    void SetTracesVisible(const std::vector<std::string>& names, bool visible);
+    bool TraceShown(const std::string& name) const;
+    // Draws everything that has arrived now (the window otherwise waits for a short pause).
+    void ReplotNow();
+    // One turn of following the table, as the window's timer runs it: takes in the rows that
+    // arrived, for a limited time while they keep arriving, and draws them.
+    void FollowTurn();
+    // Rows of the table taken into the traces so far.
+    size_t RowsTaken() const { return rowsShown_; }
+    // How long a turn of following takes rows in at most; 0 takes one slice a turn.
+    void SetTurnIntakeMs(int ms) { turnIntakeMs_ = ms; }
+
+    // Places the first cursor at a time (local seconds) and returns the text it shows.
+    QString SetCursorTime(double time);
+    // Places the second cursor, to measure from the first.
+    QString SetSecondCursorTime(double time);
+    QString CursorText() const;
+    const ChartCursor& Cursor() const { return *cursor_; }
+    // The two cursors; the data window's table listens to them too.
+    CursorPair& Cursors() const { return *cursors_; }
+    // The table's one call into the chart: the first cursor to `time`, the view moved to show
+    // it when it lies outside.
+    void ShowTime(double time);
+
+    // Names and scales every trace as `look` says, and titles the value axes; a value axis
+    // the user set in other units fits again.
+    void SetLooks(const std::function<TraceLook(const TraceSource& source)>& look, const QString& counterTitle,
+                  const QString& errorTitle);
+
+    // Draws what is shown into `area` of a page (print), without the cursors.
+    void PaintInto(QCPPainter& painter, const QRect& area);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    // Around a drawing for a file or paper: the detail of `pixels`, no cursor lines.
+    void BeginOutput(int pixels);
+    void EndOutput();
+    // While a file or a page is drawn: its width in pixels; 0 otherwise.
+    int OutputPixels() const { return exportPixels_; }
+
+private:
+    void BuildPlot(CursorWords words);
+    void BuildToolBar();
+    // Takes the rows appended since the last time into the traces: all of them, or slices of
+    // them until `budgetMs` have passed.
+    void TakeNewRows(int budgetMs = -1);
+    // Fits the view if following, and draws what is taken.
+    void Redraw();
+    // Before a drawing `pixels` wide: every trace gets the shown time range at the detail its
+    // pixels can show, and the value axes fit it.
+    void PrepareDrawing(int pixels);
+    void ClearTraces();
+    void ScheduleReplot();
+    void Relayout();
+    // After the plot's layout: as many lanes as fit, the rest reached by the scroll bar.
+    void FitLanes();
+    void ZoomBy(double factor);
+    void PanBy(double fraction);
+    void UserMovedView();
+    double TimeAtPixel(double x) const;
+    void ShowLaneChanges(const QPointF& at);
+
+    const DataSetTable& table_;
+    BitChanges bitChanges_{table_};  // where the bit traces change
+    int subscription_ = 0;
+    QCustomPlot* plot_ = nullptr;
+    QCPAxisRect* counterRect_ = nullptr;
+    QCPAxisRect* bitRect_ = nullptr;
+    QCPLegend* legend_ = nullptr;
+    LaneBands* bands_ = nullptr;
+    CursorPair* cursors_ = nullptr;
+    std::unique_ptr<ChartCursor> cursor_;
+    QString laneChanges_;
+    double mouseX_ = -1;  // where the mouse was last over the plot, for B
+    ValueAxes* valueAxes_ = nullptr;
+    SeriesMenu* series_ = nullptr;
+    QToolBar* toolBar_ = nullptr;
+    QTimer* replotTimer_ = nullptr;
+    QScrollBar* laneScroll_ = nullptr;  // when the lanes do not fit
+    double laneHeight_ = 0;             // of all lanes and headings, in the bits' axis units
+    QFont laneFont_;                    // of the lanes' labels in the window
+    std::vector<Trace> traces_;
+    size_t rowsShown_ = 0;    // rows of the table taken into the traces
+    size_t sizeAtLastTurn_ = 0;  // the table's size when the last turn ended
+    int turnIntakeMs_;
+    QElapsedTimer sinceRedraw_;
+    double lastTime_ = 0;     // of the latest row
+    bool following_ = true;   // fit all on every replot until the user zooms or pans
+    bool foldConstantBits_ = true;
+    bool relayoutNeeded_ = false;
+    int exportPixels_ = 0;  // while a file is written: its width
+    std::vector<size_t> changesAtLayout_;  // each bit trace's changes when lanes were last laid out
+};

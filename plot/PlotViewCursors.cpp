@@ -1,0 +1,77 @@
+// What the mouse and the table ask of the chart: the two cursors, and how often a dense bit
+// lane changed under the mouse.
+#include "plot/PlotView.h"
+
+#include <QDateTime>
+
+#include <qcustomplot.h>
+
+#include "plot/ChartCursor.h"
+#include "plot/CursorPair.h"
+#include "plot/PlotText.h"
+
+namespace {
+
+QString PreciseTime(double localSecs)
+{
+    return QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(localSecs * 1000), Qt::UTC)
+        .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+}
+
+}  // namespace
+
+void PlotView::ShowLaneChanges(const QPointF& at)
+{
+    // Where a lane changes more often than its pixels show, the tooltip gives the number.
+    QString text;
+    if (bitRect_->rect().contains(at.toPoint())) {
+        const double value = bitRect_->axis(QCPAxis::atLeft)->pixelToCoord(at.y());
+        for (const Trace& trace : traces_) {
+            if (!trace.Source().IsBit() || !trace.Graph()->visible() || value < trace.Lane() ||
+                value > trace.Lane() + Trace::BitHeight)
+                continue;
+            const double from = TimeAtPixel(at.x() - 0.5), to = TimeAtPixel(at.x() + 0.5);
+            const size_t changes = trace.ChangesBetween(from, to);
+            if (changes > 1)
+                text = QStringLiteral("%1: %2 changes from %3 to %4")
+                           .arg(trace.Graph()->name())
+                           .arg(changes)
+                           .arg(PreciseTime(from), PreciseTime(to));
+        }
+    }
+    plot_->setToolTip(PlainTip(text));
+    laneChanges_ = text;
+}
+
+double PlotView::TimeAtPixel(double x) const
+{
+    return counterRect_->axis(QCPAxis::atBottom)->pixelToCoord(x);
+}
+
+QString PlotView::SetCursorTime(double time)
+{
+    cursors_->SetFirst(time);
+    return cursor_->Text();
+}
+
+QString PlotView::SetSecondCursorTime(double time)
+{
+    cursors_->SetSecond(time);
+    return cursor_->Text();
+}
+
+void PlotView::ShowTime(double time)
+{
+    QCPAxis* axis = counterRect_->axis(QCPAxis::atBottom);
+    if (!axis->range().contains(time)) {
+        UserMovedView();
+        axis->setRange(time - axis->range().size() / 2, time + axis->range().size() / 2);
+        plot_->replot(QCustomPlot::rpQueuedReplot);
+    }
+    cursors_->SetFirst(time);
+}
+
+QString PlotView::CursorText() const
+{
+    return cursor_->Text();
+}

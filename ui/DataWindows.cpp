@@ -1,0 +1,72 @@
+#include "ui/DataWindows.h"
+
+#include <QDateTime>
+#include <QEvent>
+#include <QMenu>
+
+#include "dataview/ChannelsPlace.h"
+#include "dataview/DataWindow.h"
+#include "dataview/EarlierDownloads.h"
+
+DataWindows::DataWindows(const DataWindowsParts& parts) : parts_(parts)
+{
+    // The Connect button is disabled exactly while a download runs: its changes tell.
+    parts_.connect.Widget()->installEventFilter(this);
+    // Connect clears the form's table as designed; its rows live on in the list.
+    earlier_ = new EarlierDownloads(EarlierDownloads::DefaultBudgetBytes, this);
+    SetChannelsPlace(SettingsFileChannels());
+    parts_.dataSets.KeepRowsOnClear([this](std::unique_ptr<DataSetTable> table) {
+        earlier_->Add(std::move(table), endedDevice_, QString::fromStdString(parts_.status.SimpleText()),
+                      QDateTime::currentDateTime());
+    });
+}
+
+DataWindows::~DataWindows()
+{
+    parts_.dataSets.KeepRowsOnClear({});
+}
+
+void DataWindows::SetChannelsPlace(std::shared_ptr<ChannelsPlace> place)
+{
+    channelsPlace_ = std::move(place);
+    earlier_->SetChannelsPlace(channelsPlace_);
+    if (chartWindow_)
+        chartWindow_->UseChannels(channelsPlace_, channelsDevice_);
+}
+
+bool DataWindows::eventFilter(QObject* watched, QEvent* event)
+{
+    // Connect is disabled before it clears the table: the name then is the next device's.
+    if (event->type() == QEvent::EnabledChange) {
+        if (parts_.connect.Enabled()) {
+            endedDevice_ = startedDevice_;
+        } else {
+            startedDevice_ = DeviceName();
+            // A download from another device: the data window shows that one's channels.
+            if (chartWindow_ && startedDevice_ != channelsDevice_) {
+                channelsDevice_ = startedDevice_;
+                chartWindow_->UseChannels(channelsPlace_, channelsDevice_);
+            }
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void DataWindows::Open()
+{
+    if (!chartWindow_) {
+        chartWindow_ = std::make_unique<DataWindow>(parts_.dataSets);
+        chartWindow_->DeviceName = [this] { return DeviceName(); };
+        channelsDevice_ = DeviceName();
+        chartWindow_->UseChannels(channelsPlace_, channelsDevice_);
+        if (Made)
+            Made(*chartWindow_);
+        QMenu& earlier = chartWindow_->EarlierDownloadsMenu();
+        earlier.menuAction()->setVisible(true);
+        connect(&earlier, &QMenu::aboutToShow, earlier_, [this, &earlier] { earlier_->FillMenu(earlier); });
+    }
+    chartWindow_->show();
+    chartWindow_->raise();
+    chartWindow_->activateWindow();
+    chartWindow_->CatchUp();
+}
