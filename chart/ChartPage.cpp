@@ -12,6 +12,7 @@
 
 #include <stdexcept>
 
+#include "platform/runtime/ProgramSettings.h"
 #include "records/AtomicSave.h"
 
 namespace {
@@ -155,7 +156,7 @@ void WritePlotFile(QCustomPlot& plot, const QString& path, int width, int height
             pdf.setResolution(96);
             pdf.setPageLayout(ReportPageLayout(QLocale()));
             pdf.setTitle(title);
-            pdf.setCreator(QStringLiteral("Kalvex Digital Logger Client"));
+            pdf.setCreator(QString::fromLatin1(ProgramTitle));
             QCPPainter painter;
             if (!painter.begin(&pdf))
                 return false;
