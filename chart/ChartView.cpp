@@ -27,6 +27,7 @@
 #include "chart/TraceIntake.h"
 #include "chart/ValueAxes.h"
 #include "platform/components/Application.h"
+#include "platform/runtime/UtcOffset.h"
 
 namespace {
 
@@ -268,7 +269,7 @@ void ChartView::Redraw()
     cursor_->Refresh(rowsShown_);
     if (rowsShown_ > 0)
         bitRect_->axis(QCPAxis::atBottom)->setLabel(
-            QStringLiteral("local time, ") + ZoneText(table_.UtcOffset(rowsShown_ - 1)));
+            QStringLiteral("local time, ") + QString::fromStdString(ZoneText(table_.UtcOffset(rowsShown_ - 1))));
     WrapLegend(*legend_, plot_->width());
     plot_->replot();
 }

@@ -1,6 +1,7 @@
 #include "chart/DataContext.h"
 
 #include "chart/TraceSource.h"
+#include "platform/runtime/UtcOffset.h"
 
 namespace {
 
@@ -32,12 +33,6 @@ QString CountText(size_t count)
     return digits;
 }
 
-QString ZoneText(int32_t utcOffset)
-{
-    const int hours = utcOffset < 0 ? -utcOffset : utcOffset;
-    return QStringLiteral("UTC%1%2:00").arg(utcOffset < 0 ? QLatin1Char('-') : QLatin1Char('+')).arg(hours, 2, 10, QLatin1Char('0'));
-}
-
 QString LocalTimeText(uint32_t localSecs)
 {
     return LocalText(localSecs, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
@@ -49,7 +44,7 @@ QString StatusText(const DataRange& range)
         return QStringLiteral("No data sets.");
     return QStringLiteral("%1 data set%2, %3 to %4, %5")
         .arg(CountText(range.count), range.count == 1 ? QString() : QStringLiteral("s"), LocalTimeText(range.firstLocal),
-             LocalTimeText(range.lastLocal), ZoneText(range.utcOffset));
+             LocalTimeText(range.lastLocal), QString::fromStdString(ZoneText(range.utcOffset)));
 }
 
 QString WindowTitleText(const QString& device, const DataRange& range)
@@ -66,7 +61,8 @@ QString ExportTitleText(const QString& device, const DataRange& range, const QDa
     if (range.count == 0)
         return QStringLiteral("%1, no data sets, exported %2").arg(device, when);
     return QStringLiteral("%1, %2 to %3 (%4), %5 data set%6, exported %7")
-        .arg(device, LocalTimeText(range.firstLocal), LocalTimeText(range.lastLocal), ZoneText(range.utcOffset),
+        .arg(device, LocalTimeText(range.firstLocal), LocalTimeText(range.lastLocal),
+             QString::fromStdString(ZoneText(range.utcOffset)),
              CountText(range.count), range.count == 1 ? QString() : QStringLiteral("s"), when);
 }
 

@@ -22,8 +22,6 @@ DataRange RangeOf(const DataSetTable& table, size_t rows);
 
 // "12,345": thousands grouped with commas, whatever the locale, like the rest of the texts.
 QString CountText(size_t count);
-// "UTC+02:00", "UTC-05:00".
-QString ZoneText(int32_t utcOffset);
 // "2010-05-01 00:00:00" of local seconds.
 QString LocalTimeText(uint32_t localSecs);
 

@@ -11,6 +11,7 @@
 #include "archive/ArchiveReader.h"
 #include "archive/ArchiveRecorder.h"
 #include "archive/ProgramFixture.h"
+#include "platform/runtime/UtcOffset.h"
 
 namespace {
 
