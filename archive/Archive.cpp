@@ -1,5 +1,6 @@
 #include "archive/Archive.h"
 
+#include "platform/runtime/ProgramSettings.h"
 #include "platform/runtime/StopRequest.h"
 
 #include <algorithm>
@@ -73,7 +74,7 @@ QSqlQuery Archive::Run(const QString& sql, const QList<QVariant>& values, const 
     return query;
 }
 
-void Archive::PrepareSchema(int schemaVersion)
+void Archive::PrepareSchema()
 {
     std::optional<int> version = ReadSchemaVersion();
     if (opening_.readOnly) {
@@ -85,7 +86,7 @@ void Archive::PrepareSchema(int schemaVersion)
     // Only now, with the file known to be empty or this program's, may anything change.
     if (Sqlite())
         UseWal();
-    if (version && *version >= schemaVersion) {
+    if (version && *version >= SchemaVersion) {
         foundVersion_ = *version;
         return;
     }
@@ -97,8 +98,8 @@ void Archive::PrepareSchema(int schemaVersion)
             Run(QStringLiteral("SELECT pg_advisory_xact_lock(?)"), {SchemaLockKey}, "lock");
         version = ReadSchemaVersion();
         foundVersion_ = version.value_or(0);
-        if (foundVersion_ < schemaVersion)
-            Migrate(foundVersion_, schemaVersion);
+        if (foundVersion_ < SchemaVersion)
+            Migrate(foundVersion_, SchemaVersion);
     });
 }
 
@@ -133,7 +134,7 @@ std::optional<int> Archive::ReadSchemaVersion()
     if (version > Archive::SchemaVersion)
         throw ArchiveError("The archive " + target_.DisplayName() + " has schema version " + std::to_string(version) +
                            ", newer than this program's " + std::to_string(Archive::SchemaVersion) +
-                           ": use a newer Kalvex Digital Logger Client.");
+                           ": use a newer " + ProgramTitle + ".");
     return version;
 }
 
@@ -203,20 +204,14 @@ int64_t Archive::BeginDownload(int64_t deviceId, const DownloadRequest& request)
     std::optional<int64_t> id;
     QList<QVariant> values{static_cast<qlonglong>(deviceId), QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs),
                            Optional(request.rangeStart), Optional(request.rangeStop), Optional(request.utcOffset),
-                           QStringLiteral("incomplete")};
-    // An archive built at an older version for the upgrade tests has no collector yet.
-    const bool collector = std::max(foundVersion_, opening_.schemaVersion) >= CollectorSchemaVersion;
-    if (collector) {
-        const QString name = opening_.collector.isEmpty() ? QSysInfo::machineHostName() : opening_.collector;
-        values << name.left(MaxDeviceNameLength);
-    }
+                           QStringLiteral("incomplete"),
+                           (opening_.collector.isEmpty() ? QSysInfo::machineHostName() : opening_.collector)
+                               .left(MaxDeviceNameLength)};
     InTransaction([&] {
-        QSqlQuery insert = Run(
-            collector ? QStringLiteral("INSERT INTO downloads (device_id, started_at, range_start, range_stop, "
-                                       "utc_offset, ending, collector) VALUES (?, ?, ?, ?, ?, ?, ?) RETURNING id")
-                      : QStringLiteral("INSERT INTO downloads (device_id, started_at, range_start, range_stop, "
-                                       "utc_offset, ending) VALUES (?, ?, ?, ?, ?, ?) RETURNING id"),
-            values, "write to");
+        QSqlQuery insert = Run(QStringLiteral("INSERT INTO downloads (device_id, started_at, range_start, range_stop, "
+                                              "utc_offset, ending, collector) VALUES (?, ?, ?, ?, ?, ?, ?) "
+                                              "RETURNING id"),
+                               values, "write to");
         if (insert.next())
             id = insert.value(0).toLongLong();
     });

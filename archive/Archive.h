@@ -17,6 +17,7 @@
 #include "archive/ArchiveError.h"
 #include "archive/ArchiveTarget.h"
 #include "archive/ArchiveWaits.h"
+#include "platform/runtime/ProgramSettings.h"
 #include "records/DataSetTable.h"
 
 class QSqlDatabase;
@@ -36,17 +37,13 @@ struct DownloadRequest {
 
 // How an archive is opened.
 struct ArchiveOpening {
-    static constexpr int DefaultBusyTimeoutMs = 5000;
-    static constexpr int DefaultTimeoutMs = 30000;
     // SQLite: how long to wait for another process's lock. PostgreSQL: the time to connect,
     // in whole seconds, at least 2 (libpq's least), and never more than timeoutMs allows.
-    int busyTimeoutMs = DefaultBusyTimeoutMs;
+    int busyTimeoutMs = DefaultArchiveBusyTimeoutMs;
     // Every wait for the archive: connecting, each answer of the server, each commit.
-    int timeoutMs = DefaultTimeoutMs;
+    int timeoutMs = DefaultArchiveTimeoutSeconds * 1000;
     // Reading out: the archive must exist and is neither upgraded nor written.
     bool readOnly = false;
-    // The schema to build or upgrade to; lower than Archive::SchemaVersion for upgrade tests.
-    int schemaVersion = 0;
     // Who makes the downloads, as their rows record it; empty: this machine's host name.
     QString collector;
     // PostgreSQL: the password, when not from PGPASSWORD or ~/.pgpass. Never shown.
@@ -69,7 +66,6 @@ class Archive {
 public:
     // The version this program writes. Older archives are brought up to it when opened.
     static constexpr int SchemaVersion = 7;
-    static constexpr int DefaultBusyTimeoutMs = ArchiveOpening::DefaultBusyTimeoutMs;
     // The longest device name, in characters, on every back end.
     static constexpr int MaxDeviceNameLength = 256;
 
@@ -78,10 +74,7 @@ public:
     // ArchiveError: unreachable or refused, not an archive, newer than this program, locked
     // past the busy timeout (SQLite), not writable, no answer within the time limit; read-only,
     // also a missing archive.
-    Archive(const ArchiveTarget& target, const ArchiveOpening& opening);
-    // `schemaVersion` lower than SchemaVersion builds an old archive (for upgrade tests).
-    explicit Archive(const ArchiveTarget& target, int busyTimeoutMs = DefaultBusyTimeoutMs,
-                     int schemaVersion = SchemaVersion);
+    explicit Archive(const ArchiveTarget& target, const ArchiveOpening& opening = {});
     ~Archive();
     Archive(const Archive&) = delete;
     Archive& operator=(const Archive&) = delete;
@@ -162,7 +155,7 @@ private:
     bool IsLocked(const QSqlError& error) const;
 
     // archive/Archive.cpp: the schema and the statements.
-    void PrepareSchema(int schemaVersion);
+    void PrepareSchema();
     // The schema version found (nothing: an empty database). Throws for a foreign or newer
     // one. Writes nothing.
     std::optional<int> ReadSchemaVersion();

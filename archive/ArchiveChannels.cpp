@@ -12,11 +12,8 @@
 bool ArchiveChannels::Kept() const
 {
     // Reading out never upgrades: the version found is the one there. Otherwise the archive
-    // was brought up to the version it was opened for.
-    const ArchiveOpening& opening = archive_.Opening();
-    const int version = opening.readOnly ? archive_.FoundSchemaVersion()
-                                         : std::max(archive_.FoundSchemaVersion(), opening.schemaVersion);
-    return version >= ChannelsSchemaVersion;
+    // was brought up to this program's version.
+    return !archive_.Opening().readOnly || archive_.FoundSchemaVersion() >= ChannelsSchemaVersion;
 }
 
 ChannelSettings ArchiveChannels::Load(int64_t deviceId)
@@ -58,9 +55,6 @@ void ArchiveChannels::CheckWritable() const
     const std::string where = archive_.Target().DisplayName();
     if (archive_.Opening().readOnly)
         throw ArchiveError("Cannot keep the channels in the archive " + where + ": it is open for reading only.");
-    if (!Kept())
-        throw ArchiveError("Cannot keep the channels in the archive " + where + ": its schema is older than version " +
-                           std::to_string(ChannelsSchemaVersion) + ".");
 }
 
 void ArchiveChannels::Keep(int64_t deviceId, const ChannelSettings& channels)

@@ -22,14 +22,14 @@ public:
     ChannelSettings Load(int64_t deviceId);
     ChannelSettings Load(const std::string& device);
     // Replaces the device's rows with `channels` in one transaction (registering a device
-    // not yet known). Throws ArchiveError, also for an archive read only or older.
+    // not yet known). Throws ArchiveError, also for an archive read only.
     void Keep(int64_t deviceId, const ChannelSettings& channels);
     void Keep(const std::string& device, const ChannelSettings& channels);
     // The names of the devices with rows, by name.
     std::vector<std::string> Devices();
 
 private:
-    // Throws ArchiveError for an archive read only or older.
+    // Throws ArchiveError for an archive read only.
     void CheckWritable() const;
 
     Archive& archive_;

@@ -76,16 +76,9 @@ std::string StoredDeviceName(const std::string& name)
     return QString::fromStdString(name).toStdString();
 }
 
-Archive::Archive(const ArchiveTarget& target, int busyTimeoutMs, int schemaVersion)
-    : Archive(target, ArchiveOpening{busyTimeoutMs, ArchiveOpening::DefaultTimeoutMs, false, schemaVersion, {}, {}})
-{
-}
-
 Archive::Archive(const ArchiveTarget& target, const ArchiveOpening& opening)
     : target_(target), opening_(opening), connectionName_(NewConnectionName())
 {
-    if (opening_.schemaVersion <= 0)
-        opening_.schemaVersion = SchemaVersion;
     try {
         Open();
     } catch (...) {
@@ -126,7 +119,7 @@ void Archive::Open()
     if (opening_.readOnly && Sqlite() && !QFileInfo(target_.path).isFile())
         throw ArchiveError("There is no archive at " + target_.DisplayName() + ".");
     OpenConnection();
-    PrepareSchema(opening_.schemaVersion);
+    PrepareSchema();
 }
 
 int Archive::LimitMs() const

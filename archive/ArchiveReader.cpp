@@ -13,7 +13,7 @@
 #include "archive/ArchiveSchema.h"
 #include "archive/DataSetRows.h"
 #include "archive/DriverHandles.h"
-#include "records/DataSetCsvFormat.h"
+#include "platform/runtime/UtcOffset.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "dataview/ChartFile.h"
 #include "platform/runtime/Clock.h"
 #include "platform/runtime/DateTimeReader.h"
+#include "platform/runtime/ProgramSettings.h"
 #include "protocol/LoggerTime.h"
 #include "cli/CommandLineHelp.h"
 #include "cli/CommandLineValues.h"
@@ -21,7 +22,7 @@ namespace {
 // QCommandLineParser names the program only when an application object exists.
 std::string ProgramName(const QStringList& arguments)
 {
-    return arguments.isEmpty() ? "kalvex_logger_client" : QFileInfo(arguments.first()).fileName().toStdString();
+    return arguments.isEmpty() ? std::string(ProgramCommand) : QFileInfo(arguments.first()).fileName().toStdString();
 }
 
 // Qt's own options, which the application takes out of the arguments itself; a double

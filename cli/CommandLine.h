@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include "cli/CommandLineValues.h"
+#include "platform/runtime/ProgramSettings.h"
 #include "records/ChannelSettings.h"
 
 class TForm1;
@@ -37,13 +38,13 @@ struct ClientOptions {
     bool sinceArchive = false;
     std::optional<std::string> exportPath;
     std::optional<std::string> devicesFile;
-    int jobs = 4;
-    int busyTimeoutMs = 5000;
-    int archiveTimeoutMs = 30000;
+    int jobs = DefaultJobs;
+    int busyTimeoutMs = DefaultArchiveBusyTimeoutMs;
+    int archiveTimeoutMs = DefaultArchiveTimeoutSeconds * 1000;
     // --devices: a device that cannot be reached, or fails before its data request, is
     // tried again `retries` times, after `retryDelayMs`, doubling each time.
-    int retries = 2;
-    int retryDelayMs = 30000;
+    int retries = DefaultRetries;
+    int retryDelayMs = DefaultRetryDelaySeconds * 1000;
     // Who made the downloads, as their rows record it (default: this machine's host name).
     std::optional<std::string> collector;
     // A PostgreSQL archive's password, read from this file (systemd's credential).

@@ -1,5 +1,7 @@
 #include "cli/CommandLineHelp.h"
 
+#include "platform/runtime/ProgramSettings.h"
+
 namespace {
 
 constexpr const char* Description =
@@ -78,24 +80,29 @@ const std::vector<HelpOption>& ClientOptionTable()
          "Write the device's archived data sets (within --start and --stop when given), or with --open the "
          "file's, to the CSV file <file>, without connecting."},
         {"Archive", {"archive-busy-timeout"}, "ms",
-         "Wait at most <ms> for an SQLite archive that another process is writing (default 5000); for "
-         "PostgreSQL, the time to connect, in whole seconds (at least 2)."},
+         "Wait at most <ms> for an SQLite archive that another process is writing (default " +
+             std::to_string(DefaultArchiveBusyTimeoutMs) +
+             "); for PostgreSQL, the time to connect, in whole seconds (at least 2)."},
         {"Archive", {"archive-password-file"}, "file",
          "A PostgreSQL archive's password, the first line of <file> (such as a systemd credential); not read "
          "for an SQLite file."},
         {"Archive", {"archive-timeout"}, "seconds",
          "Wait at most <seconds> for the archive at every step: connecting, each answer and commit of the "
-         "server (default 30); past it the program ends with status 1."},
+         "server (default " +
+             std::to_string(DefaultArchiveTimeoutSeconds) + "); past it the program ends with status 1."},
         {"Several devices", {"devices"}, "file",
          "Download from every device of <file> into the archive: one \"name address port\" a line, # for "
          "comments; one summary line per device, exit status 0 only if every device ended with 0."},
-        {"Several devices", {"jobs"}, "n", "At most <n> downloads at once (default 4)."},
+        {"Several devices", {"jobs"}, "n",
+         "At most <n> downloads at once (default " + std::to_string(DefaultJobs) + ")."},
         {"Several devices", {"retries"}, "n",
-         "Try a device that cannot be reached, or fails before its data request, up to <n> times more (default "
-         "2), without holding up the others; a device cut inside its data is tried again from its latest "
+         "Try a device that cannot be reached, or fails before its data request, up to <n> times more (default " +
+             std::to_string(DefaultRetries) +
+             "), without holding up the others; a device cut inside its data is tried again from its latest "
          "archived data set; access denied is never tried again."},
         {"Several devices", {"retry-delay"}, "seconds",
-         "Wait <seconds> before the first retry of a device, twice as long before each next one (default 30)."},
+         "Wait <seconds> before the first retry of a device, twice as long before each next one (default " +
+             std::to_string(DefaultRetryDelaySeconds) + ")."},
         {"Several devices", {"collector"}, "name",
          "The name each download's row records as its collector (default: this machine's host name)."},
         {"Status", {"status"}, "",
@@ -122,21 +129,22 @@ const std::vector<HelpOption>& ClientOptionTable()
 std::string ClientHelpText()
 {
     HelpPage page;
-    page.usage = "Usage: kalvex_logger_client [options]";
+    page.usage = std::string("Usage: ") + ProgramCommand + " [options]";
     page.description = Description;
     page.options = ClientOptionTable();
     page.notes = Notes;
+    const auto run = [](const char* arguments) { return std::string("  ") + ProgramCommand + " " + arguments; };
     page.examples = {
-        "  kalvex_logger_client --address 192.168.1.10 --port 49153",
-        "  kalvex_logger_client --headless --address 192.168.1.10 --start 2010-05-01 \\",
+        run("--address 192.168.1.10 --port 49153"),
+        run("--headless --address 192.168.1.10 --start 2010-05-01 \\"),
         "      --stop 2010-05-31 --utc-offset local --csv may.csv",
-        "  kalvex_logger_client --devices plant.txt --jobs 2 --since-archive \\",
+        run("--devices plant.txt --jobs 2 --since-archive \\"),
         "      --archive postgresql://kalvex@db.example:5432/plant",
-        "  kalvex_logger_client --archive plant.db --status --stale 3",
-        "  kalvex_logger_client --archive plant.db --device press-1 \\",
+        run("--archive plant.db --status --stale 3"),
+        run("--archive plant.db --device press-1 \\"),
         "      --start \"2010-05-01 08:00\" --stop 2010-05-01T17:00 --export shift.csv",
-        "  kalvex_logger_client --open shift.csv --channels press.ini --chart shift.png",
-        "  kalvex_logger_client --archive plant.db --device press-1 --open \\",
+        run("--open shift.csv --channels press.ini --chart shift.png"),
+        run("--archive plant.db --device press-1 --open \\"),
         "      --start 2010-05-01 --stop 2010-05-07",
     };
     return FormatHelp(page);

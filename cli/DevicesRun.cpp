@@ -14,6 +14,7 @@
 #include "platform/components/Application.h"
 #include "platform/components/ClientSocket.h"
 #include "platform/runtime/OneLine.h"
+#include "platform/runtime/ProgramSettings.h"
 #include "platform/runtime/StopRequest.h"
 #include "cli/ArchiveCommands.h"
 #include "cli/CommandLineValues.h"
@@ -416,7 +417,7 @@ int RunDevices(const ClientOptions& options, std::ostream& summary, std::ostream
         return exitStatus;
     } catch (const UsageError& error) {
         onStop = nullptr;
-        status << "kalvex_logger_client: " << error.what() << "\n";
+        status << ProgramCommand << ": " << error.what() << "\n";
         return UsageErrorStatus;
     } catch (const std::exception& error) {
         onStop = nullptr;

@@ -11,6 +11,7 @@
 #include "cli/OpenCommands.h"
 #include "download/DataSetCsv.h"
 #include "platform/runtime/IntegerReader.h"
+#include "platform/runtime/ProgramSettings.h"
 #include "platform/runtime/StopRequest.h"
 #include "ui/FormArchive.h"
 #include "ui/Unit1.h"
@@ -39,7 +40,7 @@ int RunHeadless(TForm1& form, const ClientOptions& options, DataSetCsvWriter* cs
         }
     } else {
         // The window's own message follows from the click; this says it plainly.
-        std::cerr << "kalvex_logger_client: " << addressProblem << std::endl;
+        std::cerr << ProgramCommand << ": " << addressProblem << std::endl;
     }
 
     HeadlessSummary summary;

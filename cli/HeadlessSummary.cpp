@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "download/DataSetCsv.h"
+#include "platform/runtime/UtcOffset.h"
 #include "cli/CommandLineValues.h"
 #include "cli/HeadlessRun.h"
 

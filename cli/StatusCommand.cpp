@@ -7,7 +7,7 @@
 #include <ostream>
 
 #include "archive/ArchiveStatus.h"
-#include "records/DataSetCsvFormat.h"
+#include "platform/runtime/UtcOffset.h"
 #include "cli/ArchiveCommands.h"
 
 namespace {

@@ -3,6 +3,7 @@
 #include <QSettings>
 #include <QUrl>
 
+#include "platform/runtime/ProgramSettings.h"
 #include "records/ChannelSettingsFile.h"
 
 namespace {
@@ -15,15 +16,11 @@ QString DeviceKey(const QString& device)
     return Group + QLatin1Char('/') + QString::fromLatin1(QUrl::toPercentEncoding(device));
 }
 
-// The data window's own settings file.
-const QString Organization = QStringLiteral("Kalvex");
-const QString Application = QStringLiteral("kalvex_logger_client");
-
 }  // namespace
 
 ChannelSettings LoadDeviceChannels(const QString& device)
 {
-    const QSettings settings(Organization, Application);
+    const QSettings settings(SettingsOrganization, SettingsApplication);
     const QByteArray text = settings.value(DeviceKey(device)).toString().toUtf8();
     try {
         return ReadChannelSettings(std::string_view(text.constData(), static_cast<size_t>(text.size())));
@@ -34,7 +31,7 @@ ChannelSettings LoadDeviceChannels(const QString& device)
 
 void SaveDeviceChannels(const QString& device, const ChannelSettings& channels)
 {
-    QSettings settings(Organization, Application);
+    QSettings settings(SettingsOrganization, SettingsApplication);
     if (channels.AllDefault())
         settings.remove(DeviceKey(device));
     else
@@ -43,7 +40,7 @@ void SaveDeviceChannels(const QString& device, const ChannelSettings& channels)
 
 QStringList KeptChannelsDevices()
 {
-    QSettings settings(Organization, Application);
+    QSettings settings(SettingsOrganization, SettingsApplication);
     settings.beginGroup(Group);
     QStringList devices;
     for (const QString& key : settings.childKeys())

@@ -4,13 +4,13 @@
 
 #include "dataview/DataSetModel.h"
 #include "protocol/ValueFormat.h"
-#include "records/DataSetCsvFormat.h"
+#include "platform/runtime/UtcOffset.h"
 
 namespace {
 
 std::string RowTime(const DataSetRecord& row, int32_t offset)
 {
-    return IsoDateTimeText(row.TimeSecs + static_cast<uint32_t>(offset) * 3600u) + IsoOffsetText(offset) + " +" +
+    return IsoDateTimeText(LocalSecs(row.TimeSecs, offset)) + IsoOffsetText(offset) + " +" +
            std::to_string(row.TimeMSecs) + " ms";
 }
 

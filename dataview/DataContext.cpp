@@ -1,5 +1,6 @@
 #include "dataview/DataContext.h"
 
+#include "platform/runtime/UtcOffset.h"
 #include "plot/TraceSource.h"
 
 namespace {
@@ -43,7 +44,7 @@ QString StatusText(const DataRange& range)
         return QStringLiteral("No data sets.");
     return QStringLiteral("%1 data set%2, %3 to %4, %5")
         .arg(CountText(range.count), range.count == 1 ? QString() : QStringLiteral("s"), LocalTimeText(range.firstLocal),
-             LocalTimeText(range.lastLocal), ZoneText(range.utcOffset));
+             LocalTimeText(range.lastLocal), QString::fromStdString(ZoneText(range.utcOffset)));
 }
 
 QString WindowTitleText(const QString& device, const DataRange& range)
@@ -60,7 +61,8 @@ QString ExportTitleText(const QString& device, const DataRange& range, const QDa
     if (range.count == 0)
         return QStringLiteral("%1, no data sets, exported %2").arg(device, when);
     return QStringLiteral("%1, %2 to %3 (%4), %5 data set%6, exported %7")
-        .arg(device, LocalTimeText(range.firstLocal), LocalTimeText(range.lastLocal), ZoneText(range.utcOffset),
+        .arg(device, LocalTimeText(range.firstLocal), LocalTimeText(range.lastLocal),
+             QString::fromStdString(ZoneText(range.utcOffset)),
              CountText(range.count), range.count == 1 ? QString() : QStringLiteral("s"), when);
 }
 

@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "plot/PlotText.h"  // ZoneText
+#include "platform/runtime/UtcOffset.h"  // ZoneText
 #include "records/DataSetTable.h"
 
 struct DataRange {

@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "dataview/DataContext.h"
+#include "platform/runtime/UtcOffset.h"
 #include "plot/TraceSource.h"
 #include "protocol/ValueFormat.h"
 
@@ -108,7 +109,7 @@ QString DataSetModel::CellText(const DataSetTable& table, size_t row, int column
         return QStringLiteral("%1.%2 %3")
             .arg(LocalTimeText(local))
             .arg(record.TimeMSecs % 1000, 3, 10, QLatin1Char('0'))
-            .arg(ZoneText(offset).mid(3));
+            .arg(QString::fromStdString(IsoOffsetText(offset)));
     }
     if (const auto id = ChannelOfColumn(column)) {
         const uint32_t raw = id->RawValue(record);

@@ -33,21 +33,12 @@
 #include "dataview/OpenArchiveDialog.h"
 #include "dataview/RowPages.h"
 #include "platform/components/Application.h"
+#include "platform/runtime/ProgramSettings.h"
 #include "plot/ChartPage.h"
 #include "plot/CursorPair.h"
 #include "plot/TraceSource.h"
 #include "records/AtomicSave.h"
 #include "records/DataSetCsvReader.h"
-
-namespace {
-
-const QString ProgramName = QStringLiteral("Kalvex Digital Logger Client");
-
-// The user's settings file: Qt's own, holding nothing but the window's size and split.
-const QString SettingsOrganization = QStringLiteral("Kalvex");
-const QString SettingsApplication = QStringLiteral("kalvex_logger_client");
-
-}  // namespace
 
 DataWindow::DataWindow(const DataSetTable& table, QWidget* parent) : QWidget(parent), table_(table)
 {
@@ -216,7 +207,7 @@ void DataWindow::Refresh()
     held_->setText(StatusText(range));
     const QString device = Device();
     chart_->SetDevice(device);
-    setWindowTitle(WindowTitleText(device, range) + QStringLiteral(" - ") + ProgramName);
+    setWindowTitle(WindowTitleText(device, range) + QStringLiteral(" - ") + QString::fromLatin1(ProgramTitle));
 }
 
 QString DataWindow::StatusLineText() const

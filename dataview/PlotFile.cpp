@@ -12,6 +12,8 @@
 
 #include <stdexcept>
 
+#include "platform/runtime/ProgramSettings.h"
+
 #include "plot/ChartPage.h"
 #include "records/AtomicSave.h"
 
@@ -55,7 +57,7 @@ void WritePlotFile(QCustomPlot& plot, const QString& path, int width, int height
             pdf.setResolution(96);
             pdf.setPageLayout(ReportPageLayout(QLocale()));
             pdf.setTitle(title);
-            pdf.setCreator(QStringLiteral("Kalvex Digital Logger Client"));
+            pdf.setCreator(QString::fromLatin1(ProgramTitle));
             return PaintPlotPage(plot, pdf, title, prepare) && WroteAll(file);
         });
     } else {

@@ -1,6 +1,7 @@
 #include "download/RequestRange.h"
 
 #include "platform/runtime/IntegerReader.h"
+#include "platform/runtime/UtcOffset.h"
 #include "protocol/LoggerTime.h"
 #include "ui/Unit1.h"
 
@@ -26,8 +27,8 @@ RequestRange ReadRequestRange(const TForm1& form)
     const int32_t stopOffset = StrToInt(form.ed_utcoffset->Text());
 
     RequestRange range;
-    range.startSecs = startLocal - static_cast<uint32_t>(startOffset) * 3600u;
-    range.stopSecs = stopLocal - static_cast<uint32_t>(stopOffset) * 3600u;
+    range.startSecs = UtcSecs(startLocal, startOffset);
+    range.stopSecs = UtcSecs(stopLocal, stopOffset);
     range.utcOffset = stopOffset;
     return range;
 }

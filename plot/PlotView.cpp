@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/runtime/UtcOffset.h"
 #include "plot/ChartPlot.h"
 #include "plot/CursorPair.h"
 #include "plot/LaneBands.h"
@@ -250,7 +251,7 @@ void PlotView::Redraw()
     cursor_->Refresh(rowsShown_);
     if (rowsShown_ > 0)
         bitRect_->axis(QCPAxis::atBottom)->setLabel(
-            QStringLiteral("local time, ") + ZoneText(table_.UtcOffset(rowsShown_ - 1)));
+            QStringLiteral("local time, ") + QString::fromStdString(ZoneText(table_.UtcOffset(rowsShown_ - 1))));
     WrapLegend(*legend_, plot_->width());
     plot_->replot();
 }

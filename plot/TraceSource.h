@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/runtime/UtcOffset.h"
 #include "records/ChannelId.h"
 #include "records/DataSetTable.h"
 
@@ -11,7 +12,7 @@
 // it with (TimeSecs + offset hours, wrapping as the log's time text does), plus TimeMSecs.
 inline double ChartTime(const DataSetRecord& row, int32_t utcOffset)
 {
-    const uint32_t local = row.TimeSecs + static_cast<uint32_t>(utcOffset) * 3600u;
+    const uint32_t local = LocalSecs(row.TimeSecs, utcOffset);
     return static_cast<double>(local) + row.TimeMSecs / 1000.0;
 }
 

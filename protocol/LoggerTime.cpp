@@ -3,17 +3,11 @@
 #include "platform/runtime/DateTimeReader.h"
 #include "platform/runtime/DateTimeWriter.h"
 #include "platform/runtime/TimeStamp.h"
+#include "platform/runtime/UtcOffset.h"
 
 namespace {
 
 constexpr uint32_t SecondsPerDay = 86400;
-constexpr uint32_t SecondsPerHour = 3600;
-
-// offsetHours * 3600 with 32-bit wrap-around, done unsigned so that it is defined for every offset.
-uint32_t OffsetSeconds(int32_t offsetHours)
-{
-    return static_cast<uint32_t>(offsetHours) * SecondsPerHour;
-}
 
 } // namespace
 
@@ -41,10 +35,10 @@ std::string LoggerSecsToStr(uint32_t secs)
 
 uint32_t RequestSecs(const std::string& text, int32_t offsetHours)
 {
-    return StrToLoggerSecs(text) - OffsetSeconds(offsetHours);
+    return UtcSecs(StrToLoggerSecs(text), offsetHours);
 }
 
 std::string DisplayTime(uint32_t timeSecs, int32_t offsetHours)
 {
-    return LoggerSecsToStr(timeSecs + OffsetSeconds(offsetHours));
+    return LoggerSecsToStr(LocalSecs(timeSecs, offsetHours));
 }

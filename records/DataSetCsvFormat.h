@@ -27,8 +27,3 @@ std::string DataSetCsvRow(const LoggerDataSet& dataSet, int32_t utcOffset, char 
 void AppendDataSetCsvRow(const LoggerDataSet& dataSet, int32_t utcOffset, std::string& out,
                          char separator = CsvComma);
 
-// ISO 8601 text (no zone) of a moment in logger seconds, 1970-01-01T00:00:00 to 2106-02-07T06:28:15.
-std::string IsoDateTimeText(uint32_t secs);
-
-// "+02:00", "-01:00", "+00:00": an offset in whole hours as ISO 8601 writes it.
-std::string IsoOffsetText(int32_t utcOffset);

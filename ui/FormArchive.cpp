@@ -1,7 +1,7 @@
 #include "ui/FormArchive.h"
 
 #include "download/RequestRange.h"
-#include "records/DataSetCsvFormat.h"
+#include "platform/runtime/UtcOffset.h"
 
 #include <QDateTime>
 
@@ -142,7 +142,7 @@ std::string FormArchive::StartAfterLatest(uint32_t nowSecs)
 void SetStartFields(TForm1& form, uint32_t secs)
 {
     const int32_t offset = StrToInt(form.ed_utcoffset->Text());
-    const uint32_t local = secs + static_cast<uint32_t>(offset) * 3600u;
+    const uint32_t local = LocalSecs(secs, offset);
     const QDateTime time = QDateTime::fromSecsSinceEpoch(local, Qt::UTC);
     const auto number = [](int value) { return std::to_string(value); };
     form.ed_day0->SetText(number(time.date().day()));

@@ -8,6 +8,7 @@
 #include "platform/components/DesignedFont.h"
 #include "platform/runtime/Clock.h"
 #include "platform/runtime/NumberText.h"
+#include "platform/runtime/ProgramSettings.h"
 #include "ui/DataWindows.h"
 #include "ui/LogMenu.h"
 #include "ui/WindowAccessibility.h"
@@ -94,7 +95,7 @@ TForm1::~TForm1()
 
 void TForm1::CreateComponents()
 {
-    SetCaption("Kalvex Digital Logger Client");
+    SetCaption(ProgramTitle);
     SetClientExtent(665, 642);
     SetWindowBounds(332, 285, 689, 671);
     Widget()->setFont(DesignedFont());

@@ -10,6 +10,7 @@
 
 #include "download/DataSetCsv.h"
 #include "platform/components/Application.h"
+#include "platform/runtime/ProgramSettings.h"
 #include "platform/runtime/StopRequest.h"
 #include "dataview/ArchiveChannelsPlace.h"
 #include "cli/ArchiveCommands.h"
@@ -39,13 +40,13 @@ QStringList RawArguments(int argc, char* argv[])
 
 int Fail(const std::string& error)
 {
-    std::cerr << "kalvex_logger_client: " << error << "\n";
+    std::cerr << ProgramCommand << ": " << error << "\n";
     return 1;
 }
 
 int Refuse(const std::string& error)
 {
-    std::cerr << "kalvex_logger_client: " << error << "\nTry --help.\n";
+    std::cerr << ProgramCommand << ": " << error << "\nTry --help.\n";
     return UsageErrorStatus;
 }
 
@@ -76,7 +77,7 @@ int main(int argc, char* argv[])
     try {
         LoadChannelsOption(options);
     } catch (const UsageError& error) {
-        std::cerr << "kalvex_logger_client: " << error.what() << "\n";
+        std::cerr << ProgramCommand << ": " << error.what() << "\n";
         return UsageErrorStatus;
     }
     // Reading the archive or a saved file out, its status, and downloading from several

@@ -102,19 +102,14 @@ TEST_P(ArchiveChannelsTest, RowsWrittenByHandTakeTheDefaultsAndThoseNoSettingCan
 
 TEST_P(ArchiveChannelsTest, AnArchiveReadAsItIsIsNeverAskedForTheTableItMayLack)
 {
-    {
-        Archive old(Target(), Archive::DefaultBusyTimeoutMs, ChannelsSchemaVersion - 1);
-        old.DeviceId("press-1");
-        ArchiveChannels channels(old);
-        EXPECT_FALSE(channels.Kept());
-        EXPECT_THROW(channels.Keep("press-1", Press()), ArchiveError);
-    }
+    Old(ChannelsSchemaVersion - 1).AddDevice("press-1");
     {
         Archive reading(Target(), ReadOnly());
         ArchiveChannels channels(reading);
         EXPECT_FALSE(channels.Kept());
         EXPECT_TRUE(channels.Load("press-1").AllDefault());
         EXPECT_TRUE(channels.Devices().empty());
+        EXPECT_THROW(channels.Keep("press-1", Press()), ArchiveError);
     }
     EXPECT_EQ(Column("SELECT value FROM archive_meta WHERE name = 'schema_version'"),
               std::vector<std::string>{std::to_string(ChannelsSchemaVersion - 1)});

@@ -11,6 +11,7 @@
 #include "archive/ArchiveReader.h"
 #include "archive/ArchiveRecorder.h"
 #include "archive/ProgramFixture.h"
+#include "platform/runtime/UtcOffset.h"
 
 namespace {
 
@@ -607,8 +608,9 @@ TEST_P(ArchiveFaultsTest, TamperedValuesAreRefusedNamingDeviceTimeAndColumn)
         }
         // The data window reads through the same reader.
         try {
-            Archive archive(Target(), ArchiveOpening{Archive::DefaultBusyTimeoutMs, ArchiveOpening::DefaultTimeoutMs,
-                                                     true, 0, {}, {}});
+            ArchiveOpening reading;
+            reading.readOnly = true;
+            Archive archive(Target(), reading);
             DataSetTable table;
             ArchiveReader(archive).Read(*archive.FindDevice("plant-1"), {}, table);
             ADD_FAILURE() << "read " << table.Size() << " data sets";
@@ -643,9 +645,9 @@ TEST_P(ArchiveFaultsTest, ReadingOutChangesNothingAndMakesNoArchive)
     DataSetRecord record;
     record.TimeSecs = May2010 + 60;
     {
-        Archive old(Target(), Archive::DefaultBusyTimeoutMs, 1);
-        const int64_t device = old.DeviceId("plant-1");
-        old.Store(device, old.BeginDownload(device, {}), {record}, 1);
+        OldArchive old = Old(1);
+        const int64_t device = old.AddDevice("plant-1");
+        old.AddDataSets(device, old.AddDownload(device), {record});
     }
     QByteArray before;
     if (GetParam() == Backend::Sqlite) {

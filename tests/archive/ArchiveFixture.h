@@ -15,6 +15,7 @@
 #include <string>
 
 #include "archive/Archive.h"
+#include "archive/OldArchive.h"
 #include "protocol/LoggerTime.h"
 #include "support/FormFixture.h"
 
@@ -133,6 +134,9 @@ protected:
     }
 
     ArchiveTarget Target() const { return ParseArchiveTarget(target); }
+
+    // The target as an older program left it, at schema `version`.
+    OldArchive Old(int version) { return OldArchive(Inspect(), GetParam() == Backend::Sqlite, version); }
 
     // The stop fields set to `secs` (UTC offset 0, as the fixture's fields are).
     void SetStop(uint32_t secs)

@@ -269,9 +269,9 @@ TEST_P(ArchiveTest, ACutConnectionKeepsEveryDataSetThatCame)
 TEST_P(ArchiveTest, AnOlderArchiveIsUpgradedInPlaceAndANewerOneRefused)
 {
     {
-        Archive old(Target(), Archive::DefaultBusyTimeoutMs, 1);
-        const int64_t device = old.DeviceId("plant-1");
-        old.Store(device, old.BeginDownload(device, {}), {Record(1272675600, 1)}, 1);
+        OldArchive old = Old(1);
+        const int64_t device = old.AddDevice("plant-1");
+        old.AddDataSets(device, old.AddDownload(device), {Record(1272675600, 1)});
     }
     EXPECT_EQ(Column("SELECT value FROM archive_meta WHERE name = 'schema_version'"), std::vector<std::string>{"1"});
     {
@@ -311,10 +311,10 @@ TEST_P(ArchiveTest, EveryOlderSchemaIsUpgradedKeepingItsDataSetsAndTheirIdentity
         else
             Execute("DROP TABLE IF EXISTS channels, data_sets, downloads, devices, archive_meta");
         {
-            Archive old(Target(), Archive::DefaultBusyTimeoutMs, version);
-            const int64_t device = old.DeviceId("plant-1");
-            old.Store(device, old.BeginDownload(device, {}), {a, b, c}, 3);
-            old.Store(device, old.BeginDownload(device, {}), {c, d}, 2);
+            OldArchive old = Old(version);
+            const int64_t device = old.AddDevice("plant-1");
+            old.AddDataSets(device, old.AddDownload(device), {a, b, c});
+            old.AddDataSets(device, old.AddDownload(device), {c, d});
         }
         Archive upgraded(Target());
         EXPECT_EQ(upgraded.FoundSchemaVersion(), version);

@@ -20,6 +20,7 @@
 
 #include "archive/ProgramFixture.h"
 #include "cli/StatusCommand.h"
+#include "support/CollectSettings.h"
 #include "support/SystemdUnit.h"
 
 namespace {
@@ -369,14 +370,8 @@ protected:
     // collect.conf's KEY=value lines; every setting the unit names is there.
     static std::map<QString, QString> Settings()
     {
-        QFile conf(QStringLiteral(KALVEX_PACKAGING_DIR "/collect/collect.conf"));
-        EXPECT_TRUE(conf.open(QIODevice::ReadOnly | QIODevice::Text));
-        std::map<QString, QString> settings;
-        for (const QString& line : QString::fromUtf8(conf.readAll()).split('\n')) {
-            const qsizetype equals = line.indexOf('=');
-            if (!line.startsWith('#') && equals > 0)
-                settings[line.left(equals).trimmed()] = line.mid(equals + 1).trimmed();
-        }
+        std::map<QString, QString> settings =
+            ReadCollectSettings(QStringLiteral(KALVEX_PACKAGING_DIR "/collect/collect.conf"));
         for (const char* key : {"ARCHIVE", "DEVICES", "JOBS", "RETRIES", "RETRY_DELAY", "ARCHIVE_TIMEOUT",
                                 "ARCHIVE_BUSY_TIMEOUT", "OPTIONS"})
             EXPECT_EQ(settings.count(key), 1u) << key;

@@ -19,12 +19,15 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "dataview/ChartFile.h"
 #include "dataview/ChartView.h"
 #include "dataview/CursorText.h"
 #include "dataview/DataContext.h"
 #include "dataview/DataSetModel.h"
 #include "dataview/DataWindow.h"
+#include "platform/runtime/UtcOffset.h"
 #include "plot/ChartCursor.h"
 #include "plot/ChartPage.h"
 #include "plot/CursorPair.h"
@@ -377,7 +380,12 @@ TEST(DataContextTest, FileNamesAndTitlesSayDeviceAndRange)
     EXPECT_EQ(CountText(12345).toStdString(), "12,345");
     EXPECT_EQ(CountText(1000000).toStdString(), "1,000,000");
     EXPECT_EQ(CountText(999).toStdString(), "999");
-    EXPECT_EQ(ZoneText(-5).toStdString(), "UTC-05:00");
+    EXPECT_EQ(ZoneText(-5), "UTC-05:00");
+    // A CSV opened from disk may state any offset a 32-bit number holds: named with one sign.
+    DataRange farOff = range;
+    farOff.utcOffset = std::numeric_limits<int32_t>::min();
+    EXPECT_TRUE(StatusText(farOff).endsWith(QStringLiteral(" to 2010-05-31 02:59:59, UTC-2147483648:00")))
+        << StatusText(farOff).toStdString();
     EXPECT_EQ(ExportTitleText("press-1", range, QDateTime(QDate(2026, 12, 16), QTime(18, 40))).toStdString(),
               "press-1, 2010-05-01 03:00:00 to 2010-05-31 02:59:59 (UTC+02:00), 2 data sets, exported 2026-12-16 18:40");
 }

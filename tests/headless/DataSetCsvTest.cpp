@@ -44,26 +44,6 @@ std::string ReadAll(const QString& path)
     return file.readAll().toStdString();
 }
 
-TEST(DataSetCsvTest, IsoTextCoversTheWholeLoggerRange)
-{
-    const struct {
-        uint32_t secs;
-        const char* text;
-    } cases[] = {
-        {0, "1970-01-01T00:00:00"},
-        {1272675600, "2010-05-01T01:00:00"},
-        {951782400, "2000-02-29T00:00:00"},   // a leap day of a year divisible by 400
-        {4107542399u, "2100-02-28T23:59:59"},  // 2100 is not a leap year...
-        {4107542400u, "2100-03-01T00:00:00"},  // ...so March follows February 28
-        {78796799, "1972-06-30T23:59:59"},
-        {4294967295u, "2106-02-07T06:28:15"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.secs);
-        EXPECT_EQ(IsoDateTimeText(c.secs), c.text);
-    }
-}
-
 TEST(DataSetCsvTest, HeaderNamesOneColumnPerField)
 {
     EXPECT_EQ(DataSetCsvHeader(),

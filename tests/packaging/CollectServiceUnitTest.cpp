@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include "packaging/ShellRun.h"
+#include "platform/runtime/ProgramSettings.h"
+#include "support/CollectSettings.h"
 #include "support/SystemdUnit.h"
 
 namespace {
@@ -50,6 +52,26 @@ TEST_F(CollectServiceUnitTest, NamesThePasswordFileOnlyThroughTheWrapper)
     // By name, so that systemd passes over it when /etc/credstore holds none.
     EXPECT_EQ(unit.Values("Service", "LoadCredential"),
               QStringList{"archive-password:kalvex-logger-archive-password"});
+}
+
+// A service left with its settings as installed behaves as the command line does without
+// them: the settings file states the program's own defaults.
+TEST_F(CollectServiceUnitTest, ItsSettingsStateTheProgramsDefaults)
+{
+    auto settings = ReadCollectSettings(Packaging + QStringLiteral("/collect/collect.conf"));
+    ASSERT_FALSE(settings.empty());
+    const struct {
+        const char* key;
+        int value;
+    } defaults[] = {
+        {"JOBS", DefaultJobs},
+        {"RETRIES", DefaultRetries},
+        {"RETRY_DELAY", DefaultRetryDelaySeconds},
+        {"ARCHIVE_TIMEOUT", DefaultArchiveTimeoutSeconds},
+        {"ARCHIVE_BUSY_TIMEOUT", DefaultArchiveBusyTimeoutMs},
+    };
+    for (const auto& d : defaults)
+        EXPECT_EQ(settings[d.key], QString::number(d.value)) << d.key;
 }
 
 TEST_F(CollectServiceUnitTest, IsConfinedAsFarAsACollectionAllows)
