@@ -43,7 +43,7 @@ FloodResult RunFlood(bool checksNeverRead, qint64 bytes)
     QTimer watch;
     watch.setInterval(20);
     QObject::connect(&watch, &QTimer::timeout, [&] {
-        if (form->bt_connect->Enabled() && !form->ClientSocket1->Active())
+        if (form->Download1->State() == DownloadState::Ended)
             loop.quit();
     });
     QElapsedTimer clock;

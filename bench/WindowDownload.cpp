@@ -29,7 +29,7 @@ namespace {
 
 bool DownloadEnded(TForm1& form)
 {
-    return form.bt_connect->Enabled() && !form.ClientSocket1->Active();
+    return form.Download1->State() == DownloadState::Ended;
 }
 
 // The data-set lines of the log: everything from the first "-> receive LoggerDataSet" on.

@@ -12,7 +12,6 @@
 #include "archive/ArchiveWaits.h"
 #include "download/RequestRange.h"
 #include "platform/components/Application.h"
-#include "platform/components/ClientSocket.h"
 #include "platform/runtime/OneLine.h"
 #include "platform/runtime/ProgramSettings.h"
 #include "platform/runtime/StopRequest.h"
@@ -47,21 +46,6 @@ struct DevicesRun::Device {
     QObject context;  // owns the queued checks
 };
 
-namespace {
-
-bool RaisedBy(const DevicesRun::Device& device, const void* sender)
-{
-    if (!sender)
-        return false;
-    if (sender == &device)
-        return true;
-    const TForm1* form = device.form.get();
-    return form && (sender == form || sender == form->ClientSocket1.get() || sender == form->Timer1.get() ||
-                    sender == form->ReceivePause.get() || sender == form->bt_connect.get());
-}
-
-}  // namespace
-
 DevicesRun::DevicesRun(const ClientOptions& options, Archive& archive, const std::vector<DeviceEntry>& devices,
                        std::ostream& summary, std::ostream& status)
     : options_(options), archive_(archive), summary_(summary), status_(status), jobs_(options.jobs),
@@ -74,16 +58,9 @@ DevicesRun::DevicesRun(const ClientOptions& options, Archive& archive, const std
         ready_.push_back(device.get());
         devices_.push_back(std::move(device));
     }
-    // An error belongs to the device whose window, socket or timer raised it; only one that
-    // comes from none of them counts against every running device.
+    // A device's window takes its own failures (Watch); one that comes from none of them
+    // counts against every running device.
     Application().SetErrorBox([this](const std::string&, const std::string& text) {
-        for (auto& device : devices_) {
-            if (device->running && RaisedBy(*device, Application().Sender())) {
-                status_ << "error: " << device->entry.name << ": " << OneLine(text) << std::endl;
-                device->outcome.errorReported = true;
-                return;
-            }
-        }
         status_ << "error: " << OneLine(text) << std::endl;
         for (auto& device : devices_)
             if (device->running)
@@ -139,7 +116,7 @@ void DevicesRun::Stop(int exitStatus)
             continue;
         // Said as a stop: a data set cut off by closing now is no fault of the logger's.
         device->outcome.stopped = true;
-        device->form->ClientSocket1->SetActive(false);
+        device->form->CloseConnection(DownloadEnding::StoppedByUser);
         ScheduleCheck(*device);
     }
     if (running_ == 0 && loop_)
@@ -229,23 +206,21 @@ bool DevicesRun::Start(Device& device)
 void DevicesRun::Watch(Device& device)
 {
     TForm1& form = *device.form;
-    // Watched only up to the data request: every later line would have to be written out.
-    form.mm_receive->OnLinesAdded = [&device](const std::string& lines) {
-        if (device.outcome.dataRequested || !LinesHold(lines, "-> send LoggerDataRequest"))
-            return;
-        device.outcome.dataRequested = true;
-        QTimer::singleShot(0, &device.context, [&device] {
-            if (device.form)
-                device.form->mm_receive->OnLinesAdded = nullptr;
-        });
+    // The device's own failures, its download's steps and its end.
+    form.OnError = [this, &device](const std::string& text) {
+        status_ << "error: " << device.entry.name << ": " << OneLine(text) << std::endl;
+        device.outcome.errorReported = true;
     };
-    form.StatusBar1->OnTextSet = [this, &device](const std::string& text) {
-        if (text == "Access Denied")
-            device.outcome.accessDenied = true;
-        else if (text == "Error")
-            device.outcome.errorStatus = true;
+    LoggerDownload* download = form.Download1.get();
+    QObject::connect(download, &LoggerDownload::dataRequested, &device.context,
+                     [&device] { device.outcome.dataRequested = true; });
+    QObject::connect(download, &LoggerDownload::ended, &device.context, [this, &device](const DownloadEnd& end) {
+        device.outcome.accessDenied = end.ending == DownloadEnding::AccessDenied;
+        // A socket that refused at once was said in an error message already.
+        device.outcome.errorStatus =
+            (end.ending == DownloadEnding::Refused || end.ending == DownloadEnding::ConnectionFailed) && !end.errors;
         ScheduleCheck(device);
-    };
+    });
     // A data set cut off by the end of the connection is data lost: that device fails.
     form.OnPacketCut = [this, &device](const std::string& what) {
         if (device.outcome.stopped)
@@ -275,7 +250,8 @@ void DevicesRun::ScheduleCheck(Device& device)
 void DevicesRun::Check(Device& device)
 {
     const TForm1* form = device.form.get();
-    if (device.running && form && form->bt_connect->Enabled() && !form->ClientSocket1->Active())
+    // Never asked (its start failed), or over.
+    if (device.running && form && !form->Download1->Running())
         Finish(device);
 }
 

@@ -86,7 +86,7 @@ int RunHeadless(TForm1& form, const ClientOptions& options, DataSetCsvWriter* cs
     if (csv && !FlushCsv(*csv))
         status = 1;
     summary.SetCutShort(run.Outcome().dataSetsCutShort);
-    std::cerr << summary.Line(SummaryEnding(run.Outcome(), run.LastStatus(), form.ClientSocket1->LastErrorText()))
+    std::cerr << summary.Line(SummaryEnding(run.Outcome(), run.LastStatus()))
               << std::endl;
     return status;
 }

@@ -26,9 +26,9 @@ namespace {
 constexpr int ProgressBarWidth = 30;
 
 // The phases in which the progress bar means something.
-bool ShowsProgress(const std::string& status)
+bool ShowsProgress(DownloadState state)
 {
-    return status == "Checking Logger Memory" || status == "Reading Logger Datasets";
+    return state == DownloadState::Checking || state == DownloadState::DataRequested;
 }
 
 }  // namespace
@@ -70,7 +70,12 @@ HeadlessRun::HeadlessRun(TForm1& form, std::ostream& log, std::ostream& status, 
     form_.mm_receive->SetKeepsText(false);
     form_.mm_receive->OnLinesAdded = [this](const std::string& lines) { LinesAdded(lines); };
     form_.StatusBar1->OnTextSet = [this](const std::string& text) { StatusSet(text); };
+    // The window's failures, and any other error box of the run, are this run's errors.
+    form_.OnError = [this](const std::string& text) { ErrorShown(text); };
     Application().SetErrorBox([this](const std::string&, const std::string& text) { ErrorShown(text); });
+    LoggerDownload* download = form_.Download1.get();
+    QObject::connect(download, &LoggerDownload::dataRequested, &context_, [this] { outcome_.dataRequested = true; });
+    QObject::connect(download, &LoggerDownload::ended, &context_, [this](const DownloadEnd& end) { Ended(end); });
     // A packet cut off by the end of the connection is data lost: said, and not a clean end.
     // One that we cut off by ending early is not news.
     form_.OnPacketCut = [this](const std::string& what) {
@@ -93,6 +98,8 @@ HeadlessRun::~HeadlessRun()
     form_.OnDataSetCutShort = nullptr;
     form_.mm_receive->SetKeepsText(true);
     form_.StatusBar1->OnTextSet = nullptr;
+    form_.OnError = nullptr;
+    QObject::disconnect(form_.Download1.get(), nullptr, &context_, nullptr);
     Application().SetErrorBox({});
 }
 
@@ -128,15 +135,12 @@ void HeadlessRun::EndEarly(int exitStatus)
 {
     if (stopStatus_ < 0)
         stopStatus_ = exitStatus;
-    // A connection still being made is dropped without an ending of its own; the run ends anyway.
-    form_.ClientSocket1->SetActive(false);
+    form_.CloseConnection(DownloadEnding::StoppedByUser);
     ScheduleRefresh();
 }
 
 void HeadlessRun::LinesAdded(const std::string& lines)
 {
-    if (!outcome_.dataRequested && LinesHold(lines, "-> send LoggerDataRequest"))
-        outcome_.dataRequested = true;
     // Standard output may be the same terminal: no line may start behind the bar.
     EraseProgressBar();
     errno = 0;
@@ -145,20 +149,34 @@ void HeadlessRun::LinesAdded(const std::string& lines)
     ScheduleRefresh();
 }
 
+void HeadlessRun::Ended(const DownloadEnd& end)
+{
+    outcome_.dataRequested = outcome_.dataRequested || end.dataRequested;
+    outcome_.accessDenied = end.ending == DownloadEnding::AccessDenied;
+    outcome_.noAnswer = end.ending == DownloadEnding::NoAnswer;
+    // A socket that refused at once was said in an error message already.
+    const bool socket = end.ending == DownloadEnding::Refused || end.ending == DownloadEnding::ConnectionFailed;
+    outcome_.errorStatus = socket && !end.errors;
+    outcome_.socketError = outcome_.errorStatus ? end.text : std::string();
+    ScheduleRefresh();
+}
+
 void HeadlessRun::StatusSet(const std::string& text)
 {
-    if (text == "Access Denied")
-        outcome_.accessDenied = true;
-    else if (text == "Error")
-        outcome_.errorStatus = true;
     // The status line is set again for every data set; only a change is news.
     if (text != lastStatus_) {
         lastStatus_ = text;
         EraseProgressBar();
         status_ << "status: " << text;
         // The window shows the bare word; here the socket's own message says why.
-        if (text == "Error" && !form_.ClientSocket1->LastErrorText().empty())
-            status_ << " (" << form_.ClientSocket1->LastErrorText() << ")";
+        const DownloadEnd& end = form_.Download1->End();
+        const bool socketFailed =
+            end.ending == DownloadEnding::Refused || end.ending == DownloadEnding::ConnectionFailed;
+        if (socketFailed && form_.Download1->State() == DownloadState::Ended && !end.text.empty() &&
+            !lastStatusExplained_) {
+            status_ << " (" << end.text << ")";
+            lastStatusExplained_ = true;
+        }
         status_ << std::endl;
     }
     ScheduleRefresh();
@@ -209,7 +227,7 @@ void HeadlessRun::Refresh()
             loop_->quit();
         return;
     }
-    if (!progressBar_ || !ShowsProgress(lastStatus_))
+    if (!progressBar_ || !ShowsProgress(form_.Download1->State()))
         return;
     const std::string bar = ProgressBarText(form_.ProgressBar1->Fraction(), ProgressBarWidth);
     if (bar == shownBar_)
@@ -228,5 +246,5 @@ void HeadlessRun::EraseProgressBar()
 
 bool HeadlessRun::RunEnded() const
 {
-    return stopStatus_ >= 0 || (form_.bt_connect->Enabled() && !form_.ClientSocket1->Active());
+    return stopStatus_ >= 0 || form_.Download1->State() == DownloadState::Ended;
 }

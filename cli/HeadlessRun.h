@@ -7,17 +7,21 @@
 
 #include <QObject>
 
+#include "download/LoggerDownload.h"
+
 class QEventLoop;
 class TForm1;
 
 // What a headless download went through, enough to tell how it ended.
 struct HeadlessOutcome {
-    bool dataRequested = false;  // "-> send LoggerDataRequest" was written to the log
-    bool accessDenied = false;   // the status line read "Access Denied"
-    bool errorStatus = false;    // the status line read "Error": the connection failed
+    bool dataRequested = false;  // the download asked for the data sets
+    bool accessDenied = false;   // the download ended refused by the logger
+    bool errorStatus = false;    // the connection was refused or failed (the socket said why)
     bool errorReported = false;  // an error message was shown
     bool stopped = false;        // Stop() ended the run early (a signal)
     uint64_t dataSetsCutShort = 0;  // data sets the logger sent short: said, not stored
+    bool noAnswer = false;          // the no-answer interval ended it
+    std::string socketError;        // the socket's own words for errorStatus
 };
 
 // 0: the data was requested and the download then ended by the logger closing or by the
@@ -54,7 +58,7 @@ public:
     void ReportError(const std::string& text);
 
     const HeadlessOutcome& Outcome() const { return outcome_; }
-    // The status line's last text ("no Connection", "Timeout - Connection closed", ...).
+    // The status line's last text ("no Connection", "Timeout - Connection closed", ...), as shown.
     const std::string& LastStatus() const { return lastStatus_; }
 
 private:
@@ -68,8 +72,10 @@ private:
     // Reports once that the log stream has failed and stops the download. Called right
     // after each write and flush, so that errno still holds that write's cause.
     void CheckLogStream();
-    // The download has ended (Connect enabled again, the socket closed) or was stopped.
+    // The download has ended, or the run was stopped.
     bool RunEnded() const;
+    // Takes the download's end into the outcome.
+    void Ended(const DownloadEnd& end);
     // Drops the connection and ends the run with `exitStatus` (the first one given wins).
     void EndEarly(int exitStatus);
 
@@ -79,6 +85,7 @@ private:
     const bool progressBar_;
     HeadlessOutcome outcome_;
     std::string lastStatus_;
+    bool lastStatusExplained_ = false;  // the socket's words followed the status of the end
     std::string shownBar_;  // what the terminal shows now, empty when nothing
     bool refreshQueued_ = false;
     bool clicked_ = false;

@@ -34,20 +34,19 @@ std::string HeadlessSummary::Line(const std::string& ending) const
     return line + "; ended: " + ending;
 }
 
-std::string SummaryEnding(const HeadlessOutcome& outcome, const std::string& lastStatus,
-                           const std::string& socketError)
+std::string SummaryEnding(const HeadlessOutcome& outcome, const std::string& lastStatus)
 {
     if (outcome.stopped)
         return "stopped by a signal";
     if (outcome.accessDenied)
         return "the logger denied access";
     if (outcome.errorStatus)
-        return "connection error" + (socketError.empty() ? std::string() : ": " + socketError);
+        return "connection error" + (outcome.socketError.empty() ? std::string() : ": " + outcome.socketError);
     if (outcome.errorReported)
         return "an error was reported";
     if (!outcome.dataRequested)
         return "before the data request (" + lastStatus + ")";
-    if (lastStatus == "Timeout - Connection closed")
+    if (outcome.noAnswer)
         return "no answer within the timeout";
     return "the logger closed the connection";
 }

@@ -34,7 +34,6 @@ private:
     uint32_t last_ = 0;
 };
 
-// How the download ended, in words, from what it went through, the last status line text
-// and the socket's own message for an error.
-std::string SummaryEnding(const HeadlessOutcome& outcome, const std::string& lastStatus,
-                           const std::string& socketError);
+// How the download ended, in words, from what it went through; the last status line's text
+// is shown for a download that ended before its data request.
+std::string SummaryEnding(const HeadlessOutcome& outcome, const std::string& lastStatus);

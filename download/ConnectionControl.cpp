@@ -74,6 +74,18 @@ void TForm1::StopDownload()
     StatusBar1->SetSimpleText("Stopped - Connection closed");
 }
 
+void TForm1::CloseConnection(DownloadEnding why)
+{
+    LoggerDownload::Step step(*Download1);
+    Download1->EndWith(why);
+    ClientSocket1->SetActive(false);
+    // A connection still being made ends without a handler: the window is left as after one.
+    if (!bt_connect->Enabled()) {
+        Timer1->SetEnabled(false);
+        bt_connect->SetEnabled(true);
+    }
+}
+
 void TForm1::ClientSocket1Error(TObject* /*Sender*/, TCustomWinSocket* /*Socket*/, TErrorEvent ErrorEvent,
                                 int& ErrorCode)
 {

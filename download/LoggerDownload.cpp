@@ -114,8 +114,11 @@ void LoggerDownload::EndWith(DownloadEnding ending, const std::string& text)
         cause_ = ending;
         causeText_ = text;
         state_ = DownloadState::Ended;
+        end_.ending = ending;
+        end_.text = text;
     } else if (cause_ == ending && causeText_.empty()) {
         causeText_ = text;
+        end_.text = text;
     }
     if (depth_ == 0)
         Leave();

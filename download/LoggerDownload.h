@@ -50,7 +50,8 @@ public:
     // From the click on Connect until the download has ended.
     bool Running() const { return state_ != DownloadState::Idle && state_ != DownloadState::Ended; }
     bool DataRequested() const { return end_.dataRequested; }
-    // The current or last download's end so far (ending None while it runs).
+    // The current or last download's end so far (ending None while it runs; named as soon as
+    // its cause is, AccessDenied once told).
     const DownloadEnd& End() const { return end_; }
 
     // The steps, as the window's handlers meet them. A handler that may end the download

@@ -1,7 +1,6 @@
 #include "ui/DataWindows.h"
 
 #include <QDateTime>
-#include <QEvent>
 #include <QMenu>
 
 #include "dataview/ChannelsPlace.h"
@@ -10,8 +9,9 @@
 
 DataWindows::DataWindows(const DataWindowsParts& parts) : parts_(parts)
 {
-    // The Connect button is disabled exactly while a download runs: its changes tell.
-    parts_.connect.Widget()->installEventFilter(this);
+    // The download starts before Connect clears the table: the name then is the next device's.
+    connect(&parts_.download, &LoggerDownload::started, this, [this] { Started(); });
+    connect(&parts_.download, &LoggerDownload::ended, this, [this] { Ended(); });
     // Connect clears the form's table as designed; its rows live on in the list.
     earlier_ = new EarlierDownloads(EarlierDownloads::DefaultBudgetBytes, this);
     SetChannelsPlace(SettingsFileChannels());
@@ -34,22 +34,19 @@ void DataWindows::SetChannelsPlace(std::shared_ptr<ChannelsPlace> place)
         chartWindow_->UseChannels(channelsPlace_, channelsDevice_);
 }
 
-bool DataWindows::eventFilter(QObject* watched, QEvent* event)
+void DataWindows::Started()
 {
-    // Connect is disabled before it clears the table: the name then is the next device's.
-    if (event->type() == QEvent::EnabledChange) {
-        if (parts_.connect.Enabled()) {
-            endedDevice_ = startedDevice_;
-        } else {
-            startedDevice_ = DeviceName();
-            // A download from another device: the data window shows that one's channels.
-            if (chartWindow_ && startedDevice_ != channelsDevice_) {
-                channelsDevice_ = startedDevice_;
-                chartWindow_->UseChannels(channelsPlace_, channelsDevice_);
-            }
-        }
+    startedDevice_ = DeviceName();
+    // A download from another device: the data window shows that one's channels.
+    if (chartWindow_ && startedDevice_ != channelsDevice_) {
+        channelsDevice_ = startedDevice_;
+        chartWindow_->UseChannels(channelsPlace_, channelsDevice_);
     }
-    return QObject::eventFilter(watched, event);
+}
+
+void DataWindows::Ended()
+{
+    endedDevice_ = startedDevice_;
 }
 
 void DataWindows::Open()

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "download/LoggerDownload.h"
 #include "platform/components/Controls.h"
 #include "records/DataSetTable.h"
 
@@ -19,7 +20,7 @@ class EarlierDownloads;
 
 // The parts of the window the data windows follow.
 struct DataWindowsParts {
-    TButton& connect;        // disabled exactly while a download runs
+    LoggerDownload& download;  // says when a download starts and ends
     TStatusBar& status;      // what it says when a download is taken away labels it in the list
     DataSetTable& dataSets;  // the download's, cleared on Connect
     // The name the data windows and their files give the device.
@@ -47,7 +48,8 @@ public:
     std::function<void(DataWindow& window)> Made;
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    void Started();
+    void Ended();
 
 private:
     QString DeviceName() const { return QString::fromStdString(parts_.deviceName()); }

@@ -77,10 +77,11 @@ void FormArchive::Ended()
     // A prepared download belongs to its runner, which records how it ended.
     if (prepared_ || !clicked_)
         return;
-    // Recorded on the event loop, out of the handler that ended the download, with the
-    // status line's last text; a download begun meanwhile is not this one.
+    // Recorded out of the handler that ended the download, a commit interval later as the
+    // window always has, with the status line's last text; a download begun meanwhile, or
+    // ended by whoever runs it, is not this one.
     const int64_t id = recorder_.DownloadId();
-    QTimer::singleShot(0, &context_, [this, id] {
+    QTimer::singleShot(ArchiveRecorder::CommitIntervalMs, &context_, [this, id] {
         if (recorder_.DownloadId() == id && !prepared_ && clicked_)
             Application().Deliver([this] { Finish(form_.StatusBar1->SimpleText()); }, &form_);
     });

@@ -60,8 +60,9 @@ LogMenu::LogMenu(const LogMenuParts& parts)
                              &LogMenu::StopDownload);
     shortcutsFirst_ = new MenuShortcutsFirst({saveLog_, exportDataSets_, chart_, stopDownload_}, this);
     shortcutsFirst_->AddWindow(window);
-    // The Connect button is disabled exactly while a download runs: its changes tell.
-    parts_.connect.Widget()->installEventFilter(this);
+    // Stop Download is there exactly while a download runs.
+    connect(&parts_.download, &LoggerDownload::started, this, [this] { UpdateStopDownload(); });
+    connect(&parts_.download, &LoggerDownload::ended, this, [this] { UpdateStopDownload(); });
     UpdateStopDownload();
     // The entries answer their shortcuts in the data window too.
     parts_.dataWindows.Made = [this](DataWindow& window) {
@@ -87,13 +88,6 @@ QAction* LogMenu::AddEntry(const QString& text, const char* name, const QKeySequ
     parts_.window.Widget()->addAction(action);  // the shortcut works wherever the focus is in the window
     parts_.log.AddContextMenuAction(action);
     return action;
-}
-
-bool LogMenu::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::EnabledChange)
-        UpdateStopDownload();
-    return QObject::eventFilter(watched, event);
 }
 
 void LogMenu::UpdateStopDownload()

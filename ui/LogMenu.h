@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 
+#include "download/LoggerDownload.h"
 #include "platform/components/Controls.h"
 #include "platform/components/Form.h"
 #include "platform/components/Memo.h"
@@ -34,7 +35,7 @@ struct SaveDialogAnswer {
 struct LogMenuParts {
     TForm& window;
     TMemo& log;
-    TButton& connect;  // disabled exactly while a download runs
+    LoggerDownload& download;  // says when a download starts and ends
     TEdit& address;
     TEdit& port;
     DataSetTable& dataSets;  // the download's, cleared on Connect
@@ -68,7 +69,6 @@ public:
     void OpenChart();
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QAction* AddEntry(const QString& text, const char* name, const QKeySequence& shortcut,

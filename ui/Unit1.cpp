@@ -79,8 +79,8 @@ TForm1::TForm1()
     CreateComponents();
     WireEvents();
     DataWindows1 = std::make_unique<DataWindows>(
-        DataWindowsParts{*bt_connect, *StatusBar1, DataSets, [this] { return LogMenu1->DeviceName(); }});
-    LogMenu1 = std::make_unique<LogMenu>(LogMenuParts{*this, *mm_receive, *bt_connect, *ed_ip, *ed_port, DataSets,
+        DataWindowsParts{*Download1, *StatusBar1, DataSets, [this] { return LogMenu1->DeviceName(); }});
+    LogMenu1 = std::make_unique<LogMenu>(LogMenuParts{*this, *mm_receive, *Download1, *ed_ip, *ed_port, DataSets,
                                                       *DataWindows1, [this] { return DownloadRunning(); },
                                                       [this] { StopDownload(); }});
     if (OnCreate)
@@ -172,6 +172,8 @@ void TForm1::WireEvents()
     // Every handler's failure goes through ReportError: the window's own error handler where
     // a run set one, else the application's error box.
     const auto guarded = [this](const std::function<void()>& handler) {
+        // The download's end is told after the failure that ended it was reported.
+        LoggerDownload::Step step(*Download1);
         try {
             handler();
         } catch (const std::exception& error) {

@@ -81,6 +81,9 @@ public:
     void StopDownload();
     // From the click on Connect until the download has ended.
     bool DownloadRunning() const { return Download1->Running(); }
+    // Closes the connection at once for `why` (a stop signal, say), the status line as the
+    // designed close leaves it; a connection still being made is dropped.
+    void CloseConnection(DownloadEnding why);
 
     // Not of the designed window: the download as an object that says what happens (its
     // state, each step and how it ended), for whoever follows it besides the window.
