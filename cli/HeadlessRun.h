@@ -58,7 +58,7 @@ public:
     void ReportError(const std::string& text);
 
     const HeadlessOutcome& Outcome() const { return outcome_; }
-    // The status line's last text ("no Connection", "Timeout - Connection closed", ...), as shown.
+    // The status line's last text, as shown (for a summary of a download ended before its request).
     const std::string& LastStatus() const { return lastStatus_; }
 
 private:

@@ -45,4 +45,21 @@ for file in plot/*.cpp plot/*.h; do
     found=1
   done < <(grep -E "^[[:space:]]*#[[:space:]]*include[[:space:]]*($plot_refused)" "$file" | tr -s ' ' || true)
 done
+# Whether a download runs and how it ended is the download's to say (download/LoggerDownload):
+# outside the window and its handlers nothing reads the Connect button's state or the socket,
+# nor decides by the designed status texts.
+watchers=(cli archive records plot dataview screenshots protocol platform)
+for room in "${watchers[@]}"; do
+  for file in "$room"/*.cpp "$room"/*.h; do
+    [ -e "$file" ] || continue
+    while IFS= read -r line; do
+      echo "$file: $line: ask the download (Download1), not the window's button or socket"
+      found=1
+    done < <(grep -nE 'bt_connect->Enabled|ClientSocket1' "$file" || true)
+    while IFS= read -r line; do
+      echo "$file: $line: a decision by the window's status text; follow the download's ending"
+      found=1
+    done < <(grep -nE '"(Access Denied|Error|no Connection|Timeout - Connection closed|Checking Logger Memory|Reading Logger Datasets|Stopped - Connection closed|Connected)"' "$file" || true)
+  done
+done
 exit $found

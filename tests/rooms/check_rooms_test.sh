@@ -62,6 +62,15 @@ expect 0 dataview/Dialogs.cpp '#include <QFileDialog>\n#include <QSettings>\n#in
 # A comment that names a dialog is no include.
 expect 0 plot/Said.cpp '// Files and dialogs (QFileDialog) are the data window'"'"'s.'
 
+# Outside the window nothing reads the Connect button's state or the socket, nor decides by
+# the designed status texts; asking the download, and clicking Connect, pass.
+expect 1 cli/Run.cpp 'bool Ended(const TForm1& f) { return f.bt_connect->Enabled(); }'
+expect 1 cli/Run.cpp 'bool Open(TForm1& f) { return f.ClientSocket1->Active(); }'
+expect 1 screenshots/Main.cpp 'while (form.ClientSocket1->Active()) {}'
+expect 1 cli/Run.cpp 'if (text == "Access Denied") denied = true;'
+expect 1 dataview/Status.cpp 'bool Timeout(const std::string& s) { return s == "Timeout - Connection closed"; }'
+expect 0 cli/Run.cpp 'void Go(TForm1& f) { f.bt_connect->Click(); }\nbool Ended(const TForm1& f) { return !f.Download1->Running(); }'
+
 # One file of a room including another passes; the two including each other do not.
 expect 0 dataview/A.h '#include "dataview/B.h"'
 printf '#include "dataview/A.h"\n' >"$tree/dataview/B.cpp"
