@@ -172,13 +172,12 @@ bool DevicesRun::Start(Device& device)
         device.archive = std::make_unique<FormArchive>(form, *archive, device.entry.name);
         RouteErrors(device);
         if (options_.sinceArchive) {
-            const std::string warning = device.archive->StartAfterLatest(now_);
+            std::string warning;
+            const std::string problem = device.archive->StartSinceArchive(now_, warning);
             if (!warning.empty())
                 status_ << warning << std::endl;
             if (device.sinceArchiveNote.empty())
                 device.sinceArchiveNote = device.archive->SinceArchiveNote();
-            // A computed range that starts after its stop asks the logger for nothing.
-            const std::string problem = SinceArchiveRangeProblem(form);
             if (!problem.empty()) {
                 status_ << "error: " << device.entry.name << ": " << problem << std::endl;
                 device.outcome.errorReported = true;

@@ -103,7 +103,6 @@ private:
     QString Device() const;
 
     const DataSetTable& table_;
-    int subscription_ = 0;
     ChartView* chart_ = nullptr;
     QTableView* tableView_ = nullptr;
     DataSetModel* model_ = nullptr;

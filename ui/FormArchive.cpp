@@ -140,6 +140,13 @@ std::string FormArchive::StartAfterLatest(uint32_t nowSecs)
            "; --since-archive starts at " + start + ".";
 }
 
+std::string FormArchive::StartSinceArchive(uint32_t nowSecs, std::string& warning)
+{
+    warning = StartAfterLatest(nowSecs);
+    // A computed range that starts after its stop would ask the logger for nothing.
+    return SinceArchiveRangeProblem(form_);
+}
+
 void SetStartFields(TForm1& form, uint32_t secs)
 {
     const int32_t offset = StrToInt(form.ed_utcoffset->Text());

@@ -53,6 +53,9 @@ public:
     // (the range's own start then stands), else "". Throws ArchiveError, and EConvertError
     // for an offset field that is not a number.
     std::string StartAfterLatest(uint32_t nowSecs);
+    // --since-archive, as every run does it: StartAfterLatest, its warning (if any) left in
+    // `warning`; returns the refusal of a range that then starts after its stop, or "".
+    std::string StartSinceArchive(uint32_t nowSecs, std::string& warning);
     // After StartAfterLatest found nothing up to now, where the download starts, for its
     // summary ("nothing archived before, asked from the range's start 2024-06-01T00:00:00Z");
     // else "".

@@ -137,11 +137,10 @@ int main(int argc, char* argv[])
             archive = OpenArchive(options);
             formArchive = std::make_unique<FormArchive>(form, *archive, DeviceName(options, form));
             if (options.sinceArchive) {
-                const std::string warning = formArchive->StartAfterLatest(NowLoggerSecs());
+                std::string warning;
+                const std::string problem = formArchive->StartSinceArchive(NowLoggerSecs(), warning);
                 if (!warning.empty())
                     std::cerr << warning << std::endl;
-                // A computed range that starts after its stop would ask the logger for nothing.
-                const std::string problem = SinceArchiveRangeProblem(form);
                 if (!problem.empty()) {
                     std::cerr << "error: " << problem << std::endl;
                     return 1;
