@@ -167,7 +167,7 @@ ArchiveReader::Outcome ArchiveReader::ReadSqlite(int64_t deviceId, const Archive
             values[column] = sqlite3_column_int64(rows.get(), column);
         }
         if (notWhole >= 0) {
-            constexpr int TimeSecs = 2;
+            constexpr int TimeSecs = static_cast<int>(TimeSecsField);
             throw BadDataSetValue(notWhole, SqliteValueText(rows.get(), notWhole),
                                   sqlite3_column_type(rows.get(), TimeSecs) == SQLITE_INTEGER ? DataSetRowTime(values)
                                                                                               : std::nullopt,

@@ -1,13 +1,15 @@
 #include "archive/ArchiveSchema.h"
 
-#include "records/DataSetTable.h"
+#include "records/DataSetLayout.h"
 
 const QStringList& DataSetValueColumns()
 {
-    static const QStringList columns = {
-        "max_count",       "process_count",   "time_secs",       "time_msecs",      "outputs",         "inputs",
-        "alarms",          "counter_value0",  "counter_value1",  "counter_value2",  "counter_value3",  "counter_value4",
-        "counter_value5",  "error_counter0",  "error_counter1",  "error_counter2"};
+    static const QStringList columns = [] {
+        QStringList names;
+        for (const DataSetField& field : DataSetLayout)
+            names << QString::fromLatin1(field.column.data(), static_cast<qsizetype>(field.column.size()));
+        return names;
+    }();
     return columns;
 }
 
@@ -19,14 +21,6 @@ QStringList DataSetInsertColumns()
 QStringList DataSetIdentityColumns()
 {
     return QStringList{"device_id"} + DataSetValueColumns().mid(2);
-}
-
-std::array<int64_t, 16> DataSetValues(const DataSetRecord& r)
-{
-    return {r.MaxCount,        r.ProcessCount,    r.TimeSecs,        r.TimeMSecs,       r.Outputs,
-            r.Inputs,          r.Alarms,          r.CounterValue[0], r.CounterValue[1], r.CounterValue[2],
-            r.CounterValue[3], r.CounterValue[4], r.CounterValue[5], r.ErrorCounter[0], r.ErrorCounter[1],
-            r.ErrorCounter[2]};
 }
 
 namespace {

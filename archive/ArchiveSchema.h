@@ -1,6 +1,5 @@
 #pragma once
 // The archive's tables, as the steps that build each schema version from the one before.
-#include <array>
 #include <cstdint>
 
 #include <QString>
@@ -19,14 +18,10 @@ inline constexpr int ChannelsSchemaVersion = 7;
 // The statements that take an archive from version `to - 1` to version `to` (1: the tables).
 QStringList ArchiveSchemaStep(int to, ArchiveDialect dialect);
 
-// The 16 value columns of a data set, in DataSetRecord's order.
+// The 16 value columns of a data set, as records/DataSetLayout names and orders them.
 const QStringList& DataSetValueColumns();
 // The columns an insert of data sets fills: device_id, download_id, the 16 values.
 QStringList DataSetInsertColumns();
 // The columns that tell one data set of a device from another: the device and the values
 // without MaxCount and ProcessCount.
 QStringList DataSetIdentityColumns();
-
-struct DataSetRecord;
-// A data set's 16 values in DataSetValueColumns' order.
-std::array<int64_t, 16> DataSetValues(const DataSetRecord& r);

@@ -32,13 +32,13 @@ QString DataSetRowColumnName(int column)
 
 int64_t DataSetColumnMaximum(int column)
 {
-    constexpr int Outputs = 4, Inputs = 5;
-    return column == Outputs || column == Inputs ? 0xFFFF : 0xFFFFFFFFLL;
+    return column < static_cast<int>(DataSetValueCount) ? DataSetValueMaximum(DataSetLayout[column].width)
+                                                         : 0xFFFFFFFFLL;
 }
 
 std::optional<uint32_t> DataSetRowTime(const DataSetRow& values)
 {
-    constexpr int TimeSecs = 2;
+    constexpr int TimeSecs = static_cast<int>(TimeSecsField);
     if (values[TimeSecs] < 0 || values[TimeSecs] > DataSetColumnMaximum(TimeSecs))
         return std::nullopt;
     return static_cast<uint32_t>(values[TimeSecs]);
@@ -52,23 +52,14 @@ DataSetRecord DataSetRowRecord(const DataSetRow& values)
             throw BadDataSetValue(column, std::to_string(values[column]), DataSetRowTime(values),
                                   "0 to " + std::to_string(DataSetColumnMaximum(column)));
     DataSetRecord r;
-    r.MaxCount = static_cast<uint32_t>(values[0]);
-    r.ProcessCount = static_cast<uint32_t>(values[1]);
-    r.TimeSecs = static_cast<uint32_t>(values[2]);
-    r.TimeMSecs = static_cast<uint32_t>(values[3]);
-    r.Outputs = static_cast<uint16_t>(values[4]);
-    r.Inputs = static_cast<uint16_t>(values[5]);
-    r.Alarms = static_cast<uint32_t>(values[6]);
-    for (int i = 0; i < 6; ++i)
-        r.CounterValue[i] = static_cast<uint32_t>(values[7 + i]);
-    for (int i = 0; i < 3; ++i)
-        r.ErrorCounter[i] = static_cast<uint32_t>(values[13 + i]);
+    ForEachIndex<DataSetValueCount>(
+        [&](auto field) { SetDataSetValue(r, DataSetLayout[field], static_cast<uint32_t>(values[field])); });
     return r;
 }
 
 void DataSetRowOrder::Flush()
 {
-    constexpr size_t ProcessCount = 1, DownloadId = DataSetRowColumns - 1;
+    constexpr size_t ProcessCount = ProcessCountField, DownloadId = DataSetRowColumns - 1;
     if (moment_.size() > 1)
         std::stable_sort(moment_.begin(), moment_.end(), [](const DataSetRow& a, const DataSetRow& b) {
             return a[DownloadId] != b[DownloadId] ? a[DownloadId] < b[DownloadId] : a[ProcessCount] < b[ProcessCount];

@@ -13,10 +13,11 @@
 
 #include <QString>
 
+#include "records/DataSetLayout.h"
 #include "records/DataSetTable.h"
 
 // A row read back: the 16 values in DataSetValueColumns' order, then the download's id.
-constexpr int DataSetRowColumns = 17;
+constexpr int DataSetRowColumns = static_cast<int>(DataSetValueCount) + 1;
 
 // The device's data sets in a range of seconds, in time order (the order of the key, so the
 // database sorts nothing). The parameters are the device, the first and the last second, as
@@ -74,7 +75,7 @@ public:
     DataSetRowOrder(const Visit& visit, DownloadOffsets& offsets) : visit_(visit), offsets_(offsets) {}
     void Add(const DataSetRow& row)
     {
-        if (!moment_.empty() && (moment_.front()[2] != row[2] || moment_.front()[3] != row[3]))
+        if (!moment_.empty() && !SameMoment(moment_.front(), row))
             Flush();
         moment_.push_back(row);
     }
@@ -84,6 +85,11 @@ public:
     size_t Visited() const { return visited_; }
 
 private:
+    static bool SameMoment(const DataSetRow& a, const DataSetRow& b)
+    {
+        return a[TimeSecsField] == b[TimeSecsField] && a[TimeMSecsField] == b[TimeMSecsField];
+    }
+
     const Visit& visit_;
     size_t visited_ = 0;
     DownloadOffsets& offsets_;

@@ -12,12 +12,13 @@
 #include <vector>
 
 #include "archive/ArchiveSchema.h"
+#include "records/DataSetLayout.h"
 
 namespace {
 
 constexpr const char* InsertName = "kalvex_pipeline_insert";
 constexpr const char* ReceivedName = "kalvex_pipeline_received";
-constexpr int Columns = 18;  // device, download, the data set's 16 values
+constexpr int Columns = 2 + static_cast<int>(DataSetValueCount);  // device, download, the data set's values
 constexpr Oid Int8ArrayType = 1016;
 constexpr Oid Int8Type = 20;
 // A timer that fires this much later than due says the event loop was held up.
@@ -176,8 +177,7 @@ bool PostgresPipeline::Send(int64_t deviceId, int64_t downloadId, const DataSetR
         arrays[0].Add(deviceId);
         arrays[1].Add(downloadId);
         size_t at = 2;
-        for (int64_t value : DataSetValues(rows[i]))
-            arrays[at++].Add(value);
+        ForEachDataSetValue(rows[i], [&](uint32_t value) { arrays[at++].Add(value); });
     }
     const std::string download = Int8(downloadId);
     const char* values[Columns + 1];

@@ -1,6 +1,7 @@
 #include "archive/SqliteRowInserter.h"
 
 #include "archive/ArchiveSchema.h"
+#include "records/DataSetLayout.h"
 
 #include <sqlite3.h>
 
@@ -56,8 +57,7 @@ bool SqliteRowInserter::Run(sqlite3_stmt* statement, int64_t deviceId, int64_t d
     for (size_t i = 0; i < count; ++i) {
         sqlite3_bind_int64(statement, ++column, deviceId);
         sqlite3_bind_int64(statement, ++column, downloadId);
-        for (int64_t value : DataSetValues(rows[i]))
-            sqlite3_bind_int64(statement, ++column, value);
+        ForEachDataSetValue(rows[i], [&](uint32_t value) { sqlite3_bind_int64(statement, ++column, value); });
     }
     const bool done = sqlite3_step(statement) == SQLITE_DONE;
     if (done)

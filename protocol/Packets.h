@@ -36,8 +36,10 @@ struct LoggerCheck {
     uint32_t MemoryProgress = 0;
 };
 
-struct LoggerDataSet {
-    LoggerHeader Header;
+// A data set's 16 values, as the packet and the table of data sets both hold them (60 bytes,
+// no padding). records/DataSetLayout names, orders and sizes each of them for the CSV and the
+// archive.
+struct DataSetValues {
     uint32_t MaxCount = 0;
     uint32_t ProcessCount = 0;
     uint32_t TimeSecs = 0;
@@ -47,6 +49,10 @@ struct LoggerDataSet {
     uint32_t Alarms = 0;
     uint32_t CounterValue[6] = {};
     uint32_t ErrorCounter[3] = {};
+};
+
+struct LoggerDataSet : DataSetValues {
+    LoggerHeader Header;
 };
 
 struct LoggerNoAccess {

@@ -1,50 +1,27 @@
 #include "records/ChannelId.h"
 
-namespace {
-
-struct KindText {
-    ChannelId::Kind kind;
-    std::string_view prefix;  // the text before the index
-};
-
-constexpr KindText KindTexts[] = {{ChannelId::Kind::Counter, "CounterValue"},
-                                  {ChannelId::Kind::ErrorCounter, "ErrorCounter"},
-                                  {ChannelId::Kind::Output, "Outputs."},
-                                  {ChannelId::Kind::Input, "Inputs."},
-                                  {ChannelId::Kind::Alarm, "Alarms."}};
-
-}  // namespace
-
 int ChannelId::CountOf(Kind kind)
 {
-    switch (kind) {
-    case Kind::Counter:
-        return 6;
-    case Kind::ErrorCounter:
-        return 3;
-    case Kind::Output:
-    case Kind::Input:
-        return 16;
-    case Kind::Alarm:
-        return 32;
-    }
-    return 0;
+    return ChannelKindOf(kind).count;
 }
 
 std::string ChannelId::Text() const
 {
-    for (const KindText& k : KindTexts)
-        if (k.kind == kind)
-            return std::string(k.prefix) + std::to_string(index);
-    return {};
+    const ChannelKindLayout& layout = ChannelKindOf(kind);
+    if (IsBit())
+        return std::string(layout.stem) + "." + std::to_string(index);
+    return std::string(DataSetLayout[layout.field + static_cast<size_t>(index)].name);
 }
 
 std::optional<ChannelId> ChannelId::Parse(std::string_view text)
 {
-    for (const KindText& k : KindTexts) {
-        if (text.substr(0, k.prefix.size()) != k.prefix)
+    for (const ChannelKindLayout& layout : ChannelKinds) {
+        // A bit's stem is followed by a dot: "Outputs.3".
+        const bool bits = DataSetLayout[layout.field].bits;
+        const size_t prefix = layout.stem.size() + (bits ? 1 : 0);
+        if (text.substr(0, layout.stem.size()) != layout.stem || (bits && text.substr(prefix - 1, 1) != "."))
             continue;
-        const std::string_view digits = text.substr(k.prefix.size());
+        const std::string_view digits = text.substr(prefix);
         // One or two digits, "0" alone or without a leading zero: one text per channel.
         if (digits.empty() || digits.size() > 2 || (digits.size() == 2 && digits[0] == '0'))
             return std::nullopt;
@@ -54,21 +31,20 @@ std::optional<ChannelId> ChannelId::Parse(std::string_view text)
                 return std::nullopt;
             index = index * 10 + (c - '0');
         }
-        if (index >= CountOf(k.kind))
+        if (index >= layout.count)
             return std::nullopt;
-        return ChannelId{k.kind, index};
+        return ChannelId{layout.kind, index};
     }
     return std::nullopt;
 }
 
-
 int ChannelId::Ordinal() const
 {
     int before = 0;
-    for (const KindText& k : KindTexts) {
-        if (k.kind == kind)
+    for (const ChannelKindLayout& layout : ChannelKinds) {
+        if (layout.kind == kind)
             return before + index;
-        before += CountOf(k.kind);
+        before += layout.count;
     }
     return before;
 }
@@ -77,9 +53,9 @@ const std::vector<ChannelId>& AllChannels()
 {
     static const std::vector<ChannelId> all = [] {
         std::vector<ChannelId> ids;
-        for (const KindText& k : KindTexts)
-            for (int i = 0; i < ChannelId::CountOf(k.kind); ++i)
-                ids.push_back({k.kind, i});
+        for (const ChannelKindLayout& layout : ChannelKinds)
+            for (int i = 0; i < layout.count; ++i)
+                ids.push_back({layout.kind, i});
         return ids;
     }();
     return all;

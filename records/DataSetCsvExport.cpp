@@ -19,7 +19,7 @@ bool WriteDataSetsCsv(const DataSetTable& table, QIODevice& device, char separat
     std::string block = DataSetCsvHeader(separator);
     block.reserve(BlockBytes + 512);
     for (size_t i = 0; i < table.Size(); ++i) {
-        AppendDataSetCsvRow(table.Row(i).ToDataSet(), table.UtcOffset(i), block, separator);
+        AppendDataSetCsvRow(table.Row(i), table.UtcOffset(i), block, separator);
         if (block.size() >= BlockBytes) {
             if (!WriteAll(device, block))
                 return false;

@@ -9,9 +9,9 @@
 // RFC 4180 uses ','; a spreadsheet set up for a decimal comma expects ';'.
 constexpr char CsvComma = ',';
 
-// The header row, CRLF included: one column per field of a data set, the time stamp as
-// logger seconds, as UTC and as local time, the UTC offset the local time uses, and the
-// bit fields once more in hexadecimal as the log shows them.
+// The header row, CRLF included: the columns of records/DataSetCsvColumns, one per value of a
+// data set, the time stamp as logger seconds, as UTC and as local time, the UTC offset the
+// local time uses, and the bit fields once more in hexadecimal as the log shows them.
 std::string DataSetCsvHeader(char separator = CsvComma);
 
 // The largest UTC offset, in hours either way, whose local time the CSV writes.
@@ -22,8 +22,9 @@ constexpr int32_t MaxCsvUtcOffset = 23;
 // offset stated (2010-05-01T03:00:00+02:00; 1969-12-31T19:00:00-05:00 for TimeSecs 0 at
 // -5), empty for an offset beyond MaxCsvUtcOffset hours; OutputsHex, InputsHex, AlarmsHex
 // as the log's hexadecimal text (00A5).
-std::string DataSetCsvRow(const LoggerDataSet& dataSet, int32_t utcOffset, char separator = CsvComma);
+// A packet's values and a table's row are both DataSetValues.
+std::string DataSetCsvRow(const DataSetValues& values, int32_t utcOffset, char separator = CsvComma);
 // The same row appended to `out`.
-void AppendDataSetCsvRow(const LoggerDataSet& dataSet, int32_t utcOffset, std::string& out,
+void AppendDataSetCsvRow(const DataSetValues& values, int32_t utcOffset, std::string& out,
                          char separator = CsvComma);
 

@@ -5,31 +5,24 @@
 #include <cstring>
 #include <vector>
 
+#include "records/DataSetCsvColumns.h"
 #include "records/DataSetCsvFormat.h"
 #include "records/InputFile.h"
 #include "records/QuotedText.h"
 
 namespace {
 
-constexpr int ColumnCount = 22;
+constexpr int ColumnCount = static_cast<int>(CsvColumnCount);
 
 enum class ColumnType { U32, U16, I32, Shown };  // Shown: a text written from other columns
 
-struct Column {
-    const char* name;
-    ColumnType type;
-};
-
-// As DataSetCsvHeader writes them.
-constexpr Column Columns[ColumnCount] = {
-    {"MaxCount", ColumnType::U32},      {"ProcessCount", ColumnType::U32},  {"TimeSecs", ColumnType::U32},
-    {"TimeUtc", ColumnType::Shown},     {"TimeLocal", ColumnType::Shown},   {"UtcOffset", ColumnType::I32},
-    {"TimeMSecs", ColumnType::U32},     {"Outputs", ColumnType::U16},       {"OutputsHex", ColumnType::Shown},
-    {"Inputs", ColumnType::U16},        {"InputsHex", ColumnType::Shown},   {"Alarms", ColumnType::U32},
-    {"AlarmsHex", ColumnType::Shown},   {"CounterValue0", ColumnType::U32}, {"CounterValue1", ColumnType::U32},
-    {"CounterValue2", ColumnType::U32}, {"CounterValue3", ColumnType::U32}, {"CounterValue4", ColumnType::U32},
-    {"CounterValue5", ColumnType::U32}, {"ErrorCounter0", ColumnType::U32}, {"ErrorCounter1", ColumnType::U32},
-    {"ErrorCounter2", ColumnType::U32}};
+// What a column of CsvColumns holds, as the reader checks it.
+ColumnType TypeOf(const CsvColumn& column)
+{
+    if (column.kind == CsvColumnKind::Value)
+        return DataSetLayout[column.field].width == DataSetValueWidth::U16 ? ColumnType::U16 : ColumnType::U32;
+    return column.kind == CsvColumnKind::UtcOffset ? ColumnType::I32 : ColumnType::Shown;
+}
 
 // Splits `line` at `separator` into `fields` (room for ColumnCount + 1); returns how many
 // fields the line has, also beyond the room.
@@ -102,16 +95,16 @@ std::string NumberProblem(std::string_view text, ColumnType type)
 // What a text column shows, for the message that it does not.
 std::string ShownProblem(int column, std::string_view found, std::string_view expected)
 {
-    const std::string name = Columns[column].name;
-    if (name == "TimeUtc")
+    const CsvColumn& shown = CsvColumns[column];
+    if (shown.kind == CsvColumnKind::TimeUtc)
         return QuotedText(found) + " is not the time of TimeSecs, " + QuotedText(expected);
-    if (name == "TimeLocal")
+    if (shown.kind == CsvColumnKind::TimeLocal)
         return expected.empty() ? QuotedText(found) + " where the UtcOffset of more than " +
                                       std::to_string(MaxCsvUtcOffset) + " hours leaves it empty"
                                 : QuotedText(found) + " is not the time of TimeSecs at UtcOffset, " +
                                       QuotedText(expected);
-    if (column > 0 && name.size() > 3 && name.compare(name.size() - 3, 3, "Hex") == 0)
-        return QuotedText(found) + " is not " + name.substr(0, name.size() - 3) + " in hexadecimal, " +
+    if (shown.kind == CsvColumnKind::Hex)
+        return QuotedText(found) + " is not " + std::string(DataSetLayout[shown.field].name) + " in hexadecimal, " +
                QuotedText(expected);
     return QuotedText(found) + " where this program writes " + QuotedText(expected);
 }
@@ -120,7 +113,8 @@ std::string ShownProblem(int column, std::string_view found, std::string_view ex
 
 DataSetCsvError::DataSetCsvError(size_t line, int column, const std::string& why)
     : std::runtime_error("line " + std::to_string(line) +
-                         (column > 0 ? ", column " + std::to_string(column) + " (" + Columns[column - 1].name + ")"
+                         (column > 0 ? ", column " + std::to_string(column) + " (" +
+                                           CsvColumnName(CsvColumns[column - 1]) + ")"
                                      : std::string()) +
                          ": " + why),
       line_(line),
@@ -203,9 +197,9 @@ void DataSetCsvReader::ReadHeader(std::string_view line)
     std::string_view fields[ColumnCount + 1];
     const size_t count = SplitFields(line, separator, fields);
     for (size_t i = 0; i < count && i < ColumnCount; ++i)
-        if (fields[i] != Columns[i].name)
+        if (const std::string name = CsvColumnName(CsvColumns[i]); fields[i] != name)
             throw DataSetCsvError(1, static_cast<int>(i) + 1,
-                                  QuotedText(fields[i]) + " where this program's CSV has " + Columns[i].name +
+                                  QuotedText(fields[i]) + " where this program's CSV has " + name +
                                       ": not a CSV of data sets written by this program");
     throw DataSetCsvError(1, 0,
                           std::to_string(count) + " columns where this program's CSV has " +
@@ -227,36 +221,27 @@ void DataSetCsvReader::ReadRow(std::string_view line)
         throw DataSetCsvError(line_, 0, why);
     }
 
-    uint64_t values[ColumnCount] = {};
+    DataSetRecord record;
     int32_t utcOffset = 0;
     for (int i = 0; i < ColumnCount; ++i) {
-        const ColumnType type = Columns[i].type;
+        const ColumnType type = TypeOf(CsvColumns[i]);
+        uint64_t value = 0;
         bool ok = true;
         if (type == ColumnType::U32)
-            ok = ReadUnsigned(fields[i], 0xFFFFFFFFu, values[i]);
+            ok = ReadUnsigned(fields[i], 0xFFFFFFFFu, value);
         else if (type == ColumnType::U16)
-            ok = ReadUnsigned(fields[i], 0xFFFFu, values[i]);
+            ok = ReadUnsigned(fields[i], 0xFFFFu, value);
         else if (type == ColumnType::I32)
             ok = ReadSigned(fields[i], utcOffset);
         if (!ok)
             throw DataSetCsvError(line_, i + 1, NumberProblem(fields[i], type));
+        if (CsvColumns[i].kind == CsvColumnKind::Value)
+            SetDataSetValue(record, DataSetLayout[CsvColumns[i].field], static_cast<uint32_t>(value));
     }
-    DataSetRecord record;
-    record.MaxCount = static_cast<uint32_t>(values[0]);
-    record.ProcessCount = static_cast<uint32_t>(values[1]);
-    record.TimeSecs = static_cast<uint32_t>(values[2]);
-    record.TimeMSecs = static_cast<uint32_t>(values[6]);
-    record.Outputs = static_cast<uint16_t>(values[7]);
-    record.Inputs = static_cast<uint16_t>(values[9]);
-    record.Alarms = static_cast<uint32_t>(values[11]);
-    for (int i = 0; i < 6; ++i)
-        record.CounterValue[i] = static_cast<uint32_t>(values[13 + i]);
-    for (int i = 0; i < 3; ++i)
-        record.ErrorCounter[i] = static_cast<uint32_t>(values[19 + i]);
 
     // The row as this program writes these values: the texts that show them must be the same.
     expected_.clear();
-    AppendDataSetCsvRow(record.ToDataSet(), utcOffset, expected_, separator_);
+    AppendDataSetCsvRow(record, utcOffset, expected_, separator_);
     if (std::string_view(expected_).substr(0, expected_.size() - 2) != line)
         FailRow(line, fields);
     table_.Append(record, utcOffset);

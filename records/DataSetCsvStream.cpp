@@ -79,7 +79,7 @@ void DataSetCsvStream::Write()
         // After a refusal the rows are only taken off, so that Add never waits for ever.
         if (!Failed()) {
             for (const Row& row : batch) {
-                AppendDataSetCsvRow(row.record.ToDataSet(), row.utcOffset, block, separator_);
+                AppendDataSetCsvRow(row.record, row.utcOffset, block, separator_);
                 if (block.size() >= BlockBytes) {
                     if (!WriteAll(device_, block))
                         failed_ = true;

@@ -2,18 +2,12 @@
 
 #include <algorithm>
 
+#include "records/DataSetLayout.h"
+
 DataSetRecord DataSetRecord::From(const LoggerDataSet& dataSet)
 {
     DataSetRecord record;
-    record.MaxCount = dataSet.MaxCount;
-    record.ProcessCount = dataSet.ProcessCount;
-    record.TimeSecs = dataSet.TimeSecs;
-    record.TimeMSecs = dataSet.TimeMSecs;
-    record.Outputs = dataSet.Outputs;
-    record.Inputs = dataSet.Inputs;
-    record.Alarms = dataSet.Alarms;
-    std::copy(std::begin(dataSet.CounterValue), std::end(dataSet.CounterValue), record.CounterValue);
-    std::copy(std::begin(dataSet.ErrorCounter), std::end(dataSet.ErrorCounter), record.ErrorCounter);
+    static_cast<DataSetValues&>(record) = dataSet;
     return record;
 }
 
@@ -22,24 +16,16 @@ LoggerDataSet DataSetRecord::ToDataSet() const
     LoggerDataSet dataSet;
     dataSet.Header.PacketType = LoggerDataSetType;
     dataSet.Header.PacketLength = static_cast<uint16_t>(LoggerDataSetSize);
-    dataSet.MaxCount = MaxCount;
-    dataSet.ProcessCount = ProcessCount;
-    dataSet.TimeSecs = TimeSecs;
-    dataSet.TimeMSecs = TimeMSecs;
-    dataSet.Outputs = Outputs;
-    dataSet.Inputs = Inputs;
-    dataSet.Alarms = Alarms;
-    std::copy(std::begin(CounterValue), std::end(CounterValue), dataSet.CounterValue);
-    std::copy(std::begin(ErrorCounter), std::end(ErrorCounter), dataSet.ErrorCounter);
+    static_cast<DataSetValues&>(dataSet) = *this;
     return dataSet;
 }
 
 bool DataSetRecord::operator==(const DataSetRecord& other) const
 {
-    return MaxCount == other.MaxCount && ProcessCount == other.ProcessCount && TimeSecs == other.TimeSecs &&
-           TimeMSecs == other.TimeMSecs && Outputs == other.Outputs && Inputs == other.Inputs &&
-           Alarms == other.Alarms && std::equal(std::begin(CounterValue), std::end(CounterValue), other.CounterValue) &&
-           std::equal(std::begin(ErrorCounter), std::end(ErrorCounter), other.ErrorCounter);
+    for (const DataSetField& field : DataSetLayout)
+        if (DataSetValueOf(*this, field) != DataSetValueOf(other, field))
+            return false;
+    return true;
 }
 
 DataSetTable::DataSetTable() = default;

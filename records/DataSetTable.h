@@ -12,17 +12,7 @@
 #include "protocol/Packets.h"
 
 // A data set's 16 values, without the packet header: 60 bytes.
-struct DataSetRecord {
-    uint32_t MaxCount = 0;
-    uint32_t ProcessCount = 0;
-    uint32_t TimeSecs = 0;
-    uint32_t TimeMSecs = 0;
-    uint16_t Outputs = 0;
-    uint16_t Inputs = 0;
-    uint32_t Alarms = 0;
-    uint32_t CounterValue[6] = {};
-    uint32_t ErrorCounter[3] = {};
-
+struct DataSetRecord : DataSetValues {
     static DataSetRecord From(const LoggerDataSet& dataSet);
     // Back to the packet's fields (header as the logger sends it: type 482, length 72).
     LoggerDataSet ToDataSet() const;

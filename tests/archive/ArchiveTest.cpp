@@ -130,6 +130,43 @@ TEST_P(ArchiveTest, RecordsSharingATimeStampAreBothKeptAndARepeatIsNot)
     EXPECT_EQ(Count("SELECT COUNT(*) FROM data_sets"), 3);
 }
 
+TEST_P(ArchiveTest, EachValueIsStoredInTheColumnOfItsName)
+{
+    // A store and a read back through the same wrong column would agree: the columns are
+    // read here by their names, as a query of the archive reads them.
+    Archive archive(Target());
+    const int64_t device = archive.DeviceId("plant-1");
+    DataSetRecord record;
+    record.MaxCount = 101;
+    record.ProcessCount = 102;
+    record.TimeSecs = 1272675600;
+    record.TimeMSecs = 104;
+    record.Outputs = 0xFFFE;
+    record.Inputs = 106;
+    record.Alarms = 0xFFFFFFFEu;
+    for (uint32_t i = 0; i < 6; ++i)
+        record.CounterValue[i] = 110 + i;
+    for (uint32_t i = 0; i < 3; ++i)
+        record.ErrorCounter[i] = 4000000120u + i;
+    EXPECT_EQ(archive.Store(device, archive.BeginDownload(device, {}), {record}, 1), 1u);
+
+    const std::pair<const char*, std::string> columns[] = {
+        {"max_count", "101"},           {"process_count", "102"},       {"time_secs", "1272675600"},
+        {"time_msecs", "104"},          {"outputs", "65534"},           {"inputs", "106"},
+        {"alarms", "4294967294"},       {"counter_value0", "110"},      {"counter_value1", "111"},
+        {"counter_value2", "112"},      {"counter_value3", "113"},      {"counter_value4", "114"},
+        {"counter_value5", "115"},      {"error_counter0", "4000000120"}, {"error_counter1", "4000000121"},
+        {"error_counter2", "4000000122"}};
+    for (const auto& [column, value] : columns)
+        EXPECT_EQ(Column(QStringLiteral("SELECT %1 FROM data_sets").arg(QLatin1String(column))),
+                  std::vector<std::string>{value})
+            << column;
+    QStringList names{"device_id", "download_id"};
+    for (const auto& column : columns)
+        names << QLatin1String(column.first);
+    EXPECT_EQ(DataSetInsertColumns(), names);
+}
+
 TEST_P(ArchiveTest, AStoreOfSeveralStatementsKeepsEachDataSetOnce)
 {
     // Enough rows for several insert statements, with repeats across the statements'
