@@ -107,10 +107,13 @@ std::optional<int> Archive::ReadSchemaVersion()
 {
     QSqlDatabase db = Database();
     QStringList tables;
-    Waiting("the list of tables", [&] {
-        tables = db.tables(QSql::Tables);
-        return true;
-    });
+    const auto readTables = [&] {
+        Waiting("the list of tables", [&] {
+            tables = db.tables(QSql::Tables);
+            return true;
+        });
+    };
+    readTables();
     const auto foreign = [&] {
         return ArchiveError(target_.DisplayName() + " is not an archive of this program: it holds " +
                             (tables.isEmpty() ? "another program's data." : "other tables."));
@@ -118,7 +121,12 @@ std::optional<int> Archive::ReadSchemaVersion()
     if (!tables.contains(QStringLiteral("archive_meta"))) {
         if (HoldsNothing(tables))
             return std::nullopt;
-        throw foreign();
+        // Found empty and then not: another program has built its archive in between (the
+        // tables and the meta are committed together), which a second look shows.
+        if (tables.isEmpty())
+            readTables();
+        if (!tables.contains(QStringLiteral("archive_meta")))
+            throw foreign();
     }
     QSqlQuery meta = Run(QStringLiteral("SELECT name, value FROM archive_meta"), {}, "read");
     QString application;
