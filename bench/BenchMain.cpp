@@ -141,6 +141,7 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     RestrictConnectionsToLoopback();  // the simulator it starts, nothing else
+    qputenv("KALVEX_LOOPBACK_ONLY", "1");  // nor the programs it starts
 
     Settings settings;
     if (!ReadSettings(QCoreApplication::arguments(), settings)) {

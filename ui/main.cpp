@@ -10,6 +10,7 @@
 
 #include "download/DataSetCsv.h"
 #include "platform/components/Application.h"
+#include "platform/components/ClientSocket.h"
 #include "platform/runtime/ProgramSettings.h"
 #include "platform/runtime/StopRequest.h"
 #include "dataview/ArchiveChannelsPlace.h"
@@ -54,6 +55,10 @@ int Refuse(const std::string& error)
 
 int main(int argc, char* argv[])
 {
+    // A test or benchmark that runs the program as a process of its own keeps it on this
+    // machine: a logger outside 127.0.0.0/8 ends it before a packet is sent.
+    if (qEnvironmentVariableIsSet("KALVEX_LOOPBACK_ONLY"))
+        RestrictConnectionsToLoopback();
     // Read before the application exists: usage errors, --help and --version need no
     // display, and --headless must choose the platform first.
     const CommandLine commandLine = ParseCommandLine(RawArguments(argc, argv));

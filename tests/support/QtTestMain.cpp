@@ -23,6 +23,8 @@ int main(int argc, char** argv)
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
     RestrictConnectionsToLoopback();
+    // And so do the programs the tests start, which inherit it.
+    qputenv("KALVEX_LOOPBACK_ONLY", "1");
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
