@@ -215,9 +215,7 @@ void DevicesRun::Watch(Device& device)
                      [&device] { device.outcome.dataRequested = true; });
     QObject::connect(download, &LoggerDownload::ended, &device.context, [this, &device](const DownloadEnd& end) {
         device.outcome.accessDenied = end.ending == DownloadEnding::AccessDenied;
-        // A socket that refused at once was said in an error message already.
-        device.outcome.errorStatus =
-            (end.ending == DownloadEnding::Refused || end.ending == DownloadEnding::ConnectionFailed) && !end.errors;
+        device.outcome.errorStatus = end.SocketFailedSilently();
         ScheduleCheck(device);
     });
     // A data set cut off by the end of the connection is data lost: that device fails.

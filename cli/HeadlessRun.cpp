@@ -154,9 +154,7 @@ void HeadlessRun::Ended(const DownloadEnd& end)
     outcome_.dataRequested = outcome_.dataRequested || end.dataRequested;
     outcome_.accessDenied = end.ending == DownloadEnding::AccessDenied;
     outcome_.noAnswer = end.ending == DownloadEnding::NoAnswer;
-    // A socket that refused at once was said in an error message already.
-    const bool socket = end.ending == DownloadEnding::Refused || end.ending == DownloadEnding::ConnectionFailed;
-    outcome_.errorStatus = socket && !end.errors;
+    outcome_.errorStatus = end.SocketFailedSilently();
     outcome_.socketError = outcome_.errorStatus ? end.text : std::string();
     ScheduleRefresh();
 }
@@ -170,9 +168,7 @@ void HeadlessRun::StatusSet(const std::string& text)
         status_ << "status: " << text;
         // The window shows the bare word; here the socket's own message says why.
         const DownloadEnd& end = form_.Download1->End();
-        const bool socketFailed =
-            end.ending == DownloadEnding::Refused || end.ending == DownloadEnding::ConnectionFailed;
-        if (socketFailed && form_.Download1->State() == DownloadState::Ended && !end.text.empty() &&
+        if (end.SocketFailed() && form_.Download1->State() == DownloadState::Ended && !end.text.empty() &&
             !lastStatusExplained_) {
             status_ << " (" << end.text << ")";
             lastStatusExplained_ = true;

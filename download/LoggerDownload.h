@@ -36,6 +36,15 @@ struct DownloadEnd {
     bool dataRequested = false;  // the data sets were asked for
     bool errors = false;         // a handler reported an error while it ran
     int64_t dataSets = 0;        // data sets taken
+
+    // The socket refused or lost the connection (its words in `text`).
+    bool SocketFailed() const
+    {
+        return ending == DownloadEnding::Refused || ending == DownloadEnding::ConnectionFailed;
+    }
+    // ... and nothing but the status line said so: a socket that failed at once was said in
+    // an error message already.
+    bool SocketFailedSilently() const { return SocketFailed() && !errors; }
 };
 
 enum class DownloadState { Idle, Connecting, Connected, Checking, DataRequested, Ended };
