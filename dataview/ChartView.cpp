@@ -7,6 +7,7 @@
 
 #include <qcustomplot.h>
 
+#include "dataview/CursorPanel.h"
 #include "dataview/CursorText.h"
 #include "dataview/DataContext.h"
 #include "dataview/PlotFile.h"
@@ -15,11 +16,16 @@
 ChartView::ChartView(const DataSetTable& table, QWidget* parent)
     : PlotView(table,
                CursorWords{[this](size_t row) { return CursorValuesText(Table(), row, channels_); },
-                           [this](size_t rowA, size_t rowB, double gap) {
-                               return CursorDifferenceText(Table(), rowA, rowB, gap, channels_);
+                           [this](size_t rowA, size_t rowB) {
+                               return CursorDifferenceText(Table(), rowA, rowB, channels_);
+                           },
+                           [this](std::optional<size_t> rowA, std::optional<size_t> rowB) {
+                               panel_->ShowRows(rowA, rowB);
                            }},
-               parent)
+               parent),
+      panel_(new CursorPanel(Table(), this))
 {
+    AddPanel(panel_);
     ExportDialog = [this](const QString& suggested) -> std::optional<QString> {
         const QString path = QFileDialog::getSaveFileName(
             this, QStringLiteral("Export Chart"), suggested,

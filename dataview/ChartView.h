@@ -10,6 +10,8 @@
 #include "plot/PlotView.h"
 #include "records/ChannelSettings.h"
 
+class CursorPanel;
+
 class ChartView : public PlotView {
     Q_OBJECT
 public:
@@ -23,6 +25,8 @@ public:
     // cursors' text as the channels' settings do; the traces keep their ids as names.
     void SetChannels(const ChannelSettings& channels);
     const ChannelSettings& Channels() const { return channels_; }
+    // The cursors' panel under the plot.
+    CursorPanel& Panel() const { return *panel_; }
     // "press-1, 2010-05-01 00:00:00 to ... (UTC+02:00), 12,345 data sets, exported ...".
     QString ExportTitle() const;
 
@@ -40,6 +44,7 @@ public:
 private:
     void ExportShown();
 
+    CursorPanel* panel_;
     QString device_;
     // Read by the cursors' words, which the plot asks only once it is built.
     ChannelSettings channels_;

@@ -1,6 +1,8 @@
 // The chart in the user's names for the channels.
 #include "dataview/ChartView.h"
 
+#include "dataview/CursorPanel.h"
+
 namespace {
 
 // The axis title with the unit its shown channels share: "Counter values [h]".
@@ -44,4 +46,5 @@ void ChartView::SetChannels(const ChannelSettings& channels)
         AxisTitle(QStringLiteral("Error counters"), ChannelId::Kind::ErrorCounter, channels));
     SetTracesVisible(shown, true);
     SetTracesVisible(hidden, false);
+    panel_->SetChannels(channels);
 }

@@ -1,18 +1,13 @@
 #include "dataview/CursorText.h"
 
-#include <cmath>
+#include <cstdlib>
 
 #include "dataview/DataSetModel.h"
 #include "protocol/ValueFormat.h"
 #include "platform/runtime/UtcOffset.h"
+#include "records/ChannelValueText.h"
 
 namespace {
-
-std::string RowTime(const DataSetRecord& row, int32_t offset)
-{
-    return IsoDateTimeText(LocalSecs(row.TimeSecs, offset)) + IsoOffsetText(offset) + " +" +
-           std::to_string(row.TimeMSecs) + " ms";
-}
 
 // The counters and error counters, by column of the table, with their channels.
 template <class Visit>
@@ -25,24 +20,29 @@ void ForEachCounter(const ChannelSettings& channels, Visit visit)
     }
 }
 
-std::string WithUnit(std::string text, const ChannelSetting& setting)
-{
-    return setting.unit.empty() ? text : text + " " + setting.unit;
-}
-
-std::string Signed(double difference, bool whole)
-{
-    const std::string digits = whole ? std::to_string(static_cast<int64_t>(difference))
-                                     : QString::number(difference, 'g', 9).toStdString();
-    return (difference > 0 ? "+" : "") + digits;
-}
-
 }  // namespace
 
-QString GapText(double seconds)
+std::string CursorTimeText(const DataSetTable& table, size_t row)
 {
-    const bool negative = seconds < 0;
-    const auto millis = static_cast<int64_t>(std::llround(std::fabs(seconds) * 1000));
+    const DataSetRecord& record = table.Row(row);
+    const int32_t offset = table.UtcOffset(row);
+    return IsoDateTimeText(LocalSecs(record.TimeSecs, offset)) + IsoOffsetText(offset) + " +" +
+           std::to_string(record.TimeMSecs) + " ms";
+}
+
+int64_t MillisecondsApart(const DataSetTable& table, size_t rowA, size_t rowB)
+{
+    const DataSetRecord& a = table.Row(rowA);
+    const DataSetRecord& b = table.Row(rowB);
+    // The difference of the 32-bit seconds as a signed 32-bit number: the short way round a wrap.
+    const auto seconds = static_cast<int32_t>(b.TimeSecs - a.TimeSecs);
+    return int64_t{seconds} * 1000 + (int64_t{b.TimeMSecs} - int64_t{a.TimeMSecs});
+}
+
+QString GapText(int64_t milliseconds)
+{
+    const bool negative = milliseconds < 0;
+    const int64_t millis = negative ? -milliseconds : milliseconds;
     const int64_t days = millis / 86400000;
     const QString clock = QStringLiteral("%1:%2:%3.%4")
                               .arg(millis / 3600000 % 24, 2, 10, QLatin1Char('0'))
@@ -66,22 +66,20 @@ std::string CursorValuesText(const DataSetTable& table, size_t row, const Channe
         else
             errors += entry + "  ";
     });
-    return "Data set " + std::to_string(row + 1) + ": " + RowTime(record, table.UtcOffset(row)) + counters + "\n" +
-           errors + "Outputs=" + FormatHex(record.Outputs) + "  Inputs=" + FormatHex(record.Inputs) +
+    return "Data set " + std::to_string(row + 1) + ": " + CursorTimeText(table, row) + counters + "\n" + errors +
+           "Outputs=" + FormatHex(record.Outputs) + "  Inputs=" + FormatHex(record.Inputs) +
            "  Alarms=" + FormatHex(record.Alarms);
 }
 
-std::string CursorDifferenceText(const DataSetTable& table, size_t rowA, size_t rowB, double gap,
-                                 const ChannelSettings& channels)
+std::string CursorDifferenceText(const DataSetTable& table, size_t rowA, size_t rowB, const ChannelSettings& channels)
 {
     const DataSetRecord& a = table.Row(rowA);
     const DataSetRecord& b = table.Row(rowB);
-    std::string text = "B: data set " + std::to_string(rowB + 1) + ": " + RowTime(b, table.UtcOffset(rowB)) +
-                       "  B-A: " + GapText(gap).toStdString();
+    std::string text = "B: data set " + std::to_string(rowB + 1) + ": " + CursorTimeText(table, rowB) +
+                       "  B-A: " + GapText(MillisecondsApart(table, rowA, rowB)).toStdString();
     ForEachCounter(channels, [&](int, ChannelId id) {
-        const ChannelSetting& setting = channels.Of(id);
-        const double raw = static_cast<double>(int64_t{id.RawValue(b)} - int64_t{id.RawValue(a)});
-        text += "  " + channels.DisplayName(id) + " " + WithUnit(Signed(raw * setting.scale, setting.scale == 1), setting);
+        const int64_t raw = int64_t{id.RawValue(b)} - int64_t{id.RawValue(a)};
+        text += "  " + channels.DisplayName(id) + " " + WithUnit(ChannelChangeText(channels.Of(id), raw), channels.Of(id));
     });
     return text;
 }

@@ -1,10 +1,12 @@
 #pragma once
-// The lines of text under the chart's plots for the cursors: every value of the data set at
-// the first cursor, and with the second the time between the two and how much each counter
-// and error counter changed. Counters in the channels' names, scale and units, as the table
-// shows them; a channel set not to be shown is left out; the bit fields in hexadecimal.
+// The cursors' words: every value of the data set a cursor stands on, and between two of
+// them the time and how much each counter and error counter changed, all taken from the two
+// data sets themselves (never from where the mouse was). Counters in the channels' names,
+// scale, decimals and units, as the table shows them; a channel set not to be shown is left
+// out; the bit fields in hexadecimal.
 #include <QString>
 
+#include <cstdint>
 #include <string>
 
 #include "records/ChannelSettings.h"
@@ -15,10 +17,15 @@
 std::string CursorValuesText(const DataSetTable& table, size_t row, const ChannelSettings& channels);
 
 // "B: data set 5: 2010-05-01T03:00:40+02:00 +250 ms  B-A: 00:00:30.500  Pump 1 runtime +0.5 h ...":
-// the second cursor's row `rowB` against the first's `rowA`, `gap` seconds after it. A
-// change is raw difference x scale (the offset cancels out).
-std::string CursorDifferenceText(const DataSetTable& table, size_t rowA, size_t rowB, double gap,
-                                 const ChannelSettings& channels);
+// the second cursor's row `rowB` against the first's `rowA`.
+std::string CursorDifferenceText(const DataSetTable& table, size_t rowA, size_t rowB, const ChannelSettings& channels);
+
+// Milliseconds from the data set in `rowA` to the one in `rowB`, exact (negative when B is
+// earlier). The logger's seconds wrap in 32 bits; two data sets are taken the short way round.
+int64_t MillisecondsApart(const DataSetTable& table, size_t rowA, size_t rowB);
 
 // "1 d 02:03:04.250", "-00:00:20.000": a time between two cursors.
-QString GapText(double seconds);
+QString GapText(int64_t milliseconds);
+
+// "2010-05-01T03:00:20+02:00 +250 ms": a data set's time as the cursors write it.
+std::string CursorTimeText(const DataSetTable& table, size_t row);

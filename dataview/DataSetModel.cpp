@@ -9,6 +9,7 @@
 
 #include "dataview/DataContext.h"
 #include "platform/runtime/UtcOffset.h"
+#include "records/ChannelValueText.h"
 #include "plot/TraceSource.h"
 #include "protocol/ValueFormat.h"
 
@@ -112,12 +113,7 @@ QString DataSetModel::CellText(const DataSetTable& table, size_t row, int column
             .arg(QString::fromStdString(IsoOffsetText(offset)));
     }
     if (const auto id = ChannelOfColumn(column)) {
-        const uint32_t raw = id->RawValue(record);
-        const ChannelSetting& setting = channels.Of(*id);
-        if (setting.scale == 1 && setting.offset == 0)
-            return QString::number(raw);
-        // Nine digits: without the noise of a scale like 1/3600 written to twelve.
-        return QString::number(channels.ShownValue(*id, raw), 'g', 9);
+        return QString::fromStdString(ChannelValueText(channels.Of(*id), id->RawValue(record)));
     }
     const uint32_t bits = column == OutputsColumn ? record.Outputs : column == InputsColumn ? record.Inputs : record.Alarms;
     return QString::fromStdString(FormatHex(bits));

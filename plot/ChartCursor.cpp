@@ -1,22 +1,15 @@
 #include "plot/ChartCursor.h"
 
-#include <QLabel>
-
 #include <qcustomplot.h>
 
-#include <cmath>
 
 #include "plot/CursorPair.h"
-#include "plot/PlotText.h"
 
 namespace {
 
 const char* const PlaceHint =
     "Move the mouse over the chart, or select a row, to read every value at its time; "
     "Shift+click or B sets a second cursor to measure from the first.";
-// The text takes two lines in a wide window, a third with the second cursor; a narrow one
-// wraps it into the fourth.
-constexpr int TextLines = 4;
 
 std::vector<QCPItemStraightLine*> MakeLines(QCustomPlot* plot, const std::vector<QCPAxisRect*>& rects,
                                             const QPen& pen, QCPLayer* layer)
@@ -40,8 +33,8 @@ std::vector<QCPItemStraightLine*> MakeLines(QCustomPlot* plot, const std::vector
 }  // namespace
 
 ChartCursor::ChartCursor(const DataSetTable& table, const CursorPair& cursors, CursorWords words, QCustomPlot* plot,
-                         const std::vector<QCPAxisRect*>& rects, QWidget* parent)
-    : table_(table), cursors_(cursors), words_(std::move(words)), label_(new QLabel(parent))
+                         const std::vector<QCPAxisRect*>& rects)
+    : table_(table), cursors_(cursors), words_(std::move(words)), text_(QString::fromLatin1(PlaceHint))
 {
     // The lines on a layer of their own with its own buffer: a cursor that moves redraws only
     // its lines, never the traces.
@@ -50,16 +43,6 @@ ChartCursor::ChartCursor(const DataSetTable& table, const CursorPair& cursors, C
     layer_->setMode(QCPLayer::lmBuffered);
     lines_ = MakeLines(plot, rects, QPen(QColor(0, 0, 0, 140), 1, Qt::DashLine), layer_);
     secondLines_ = MakeLines(plot, rects, QPen(QColor(200, 0, 0, 160), 1, Qt::DashDotLine), layer_);
-    label_->setObjectName(QStringLiteral("cursor-text"));
-    // The channels' names are plain text, whatever they look like.
-    label_->setTextFormat(Qt::PlainText);
-    label_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    label_->setWordWrap(true);
-    label_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    // Neither the text's width nor its height may size the window.
-    label_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    label_->setFixedHeight(label_->fontMetrics().lineSpacing() * TextLines + 2 * label_->margin());
-    ShowText(QString::fromLatin1(PlaceHint));
 }
 
 void ChartCursor::PlaceLines(const std::vector<QCPItemStraightLine*>& lines, std::optional<double> time)
@@ -77,25 +60,24 @@ void ChartCursor::Refresh(size_t rows)
 {
     PlaceLines(lines_, cursors_.First());
     PlaceLines(secondLines_, cursors_.Second());
-    row_.reset();
-    secondRow_.reset();
+    const std::optional<size_t> before = row_, secondBefore = secondRow_;
+    row_ = cursors_.First() ? RowAtOrBefore(table_, *cursors_.First(), rows) : std::nullopt;
+    secondRow_ = cursors_.Second() ? RowAtOrBefore(table_, *cursors_.Second(), rows) : std::nullopt;
     if (!cursors_.First()) {
-        ShowText(QString::fromLatin1(PlaceHint));
-        return;
+        text_ = QString::fromLatin1(PlaceHint);
+    } else if (!row_) {
+        text_ = QStringLiteral("No data set before the cursor.");
+    } else {
+        std::string text = words_.values(*row_);
+        if (secondRow_)
+            text += "\n" + words_.difference(*row_, *secondRow_);
+        else if (cursors_.Second())
+            text += "\nB: no data set before the second cursor.";
+        text_ = QString::fromStdString(text);
     }
-    row_ = RowAtOrBefore(table_, *cursors_.First(), rows);
-    if (cursors_.Second())
-        secondRow_ = RowAtOrBefore(table_, *cursors_.Second(), rows);
-    if (!row_) {
-        ShowText(QStringLiteral("No data set before the cursor."));
-        return;
-    }
-    std::string text = words_.values(*row_);
-    if (secondRow_)
-        text += "\n" + words_.difference(*row_, *secondRow_, *cursors_.Gap());
-    else if (cursors_.Second())
-        text += "\nB: no data set before the second cursor.";
-    ShowText(QString::fromStdString(text));
+    // Told only when a cursor stands on another data set (never while the plot is built).
+    if (words_.moved && (row_ != before || secondRow_ != secondBefore))
+        words_.moved(row_, secondRow_);
 }
 
 void ChartCursor::SetLinesShown(bool shown)
@@ -108,15 +90,4 @@ void ChartCursor::SetLinesShown(bool shown)
 std::optional<double> ChartCursor::Time() const
 {
     return cursors_.First();
-}
-
-QString ChartCursor::Text() const
-{
-    return label_->text();
-}
-
-void ChartCursor::ShowText(const QString& text)
-{
-    label_->setText(text);
-    label_->setToolTip(PlainTip(text));
 }

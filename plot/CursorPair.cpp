@@ -53,3 +53,19 @@ std::optional<size_t> RowAtOrBefore(const DataSetTable& table, double time, size
         return std::nullopt;
     return low - 1;
 }
+
+std::optional<size_t> RowNearest(const DataSetTable& table, double time, size_t rows)
+{
+    rows = std::min(rows, table.Size());
+    if (rows == 0)
+        return std::nullopt;
+    const std::optional<size_t> before = RowAtOrBefore(table, time, rows);
+    if (!before)
+        return size_t{0};
+    const size_t after = *before + 1;
+    if (after >= rows)
+        return before;
+    const double toBefore = time - ChartTime(table.Row(*before), table.UtcOffset(*before));
+    const double toAfter = ChartTime(table.Row(after), table.UtcOffset(after)) - time;
+    return toAfter < toBefore ? after : *before;
+}

@@ -1,7 +1,7 @@
 #pragma once
 // The data window's two cursors as one object: the first follows the mouse over the chart or
 // the row selected in the table, the second is set apart (Shift+click, or B) to measure from
-// the first. The chart and the table both listen to it; neither reaches into the other.
+// the first. Each stands on a data set: its time is that data set's. The chart and the table both listen to it; neither reaches into the other.
 #include <QObject>
 
 #include <cstddef>
@@ -36,3 +36,6 @@ private:
 
 // The last of the table's first `rows` rows (in time order) at or before `time`, if any.
 std::optional<size_t> RowAtOrBefore(const DataSetTable& table, double time, size_t rows);
+// The row of the table's first `rows` whose time is nearest to `time` (the earlier of two as
+// near), if any: where a cursor put down at `time` stands.
+std::optional<size_t> RowNearest(const DataSetTable& table, double time, size_t rows);

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QHBoxLayout>
 #include <QScrollBar>
+#include <QSplitter>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -85,7 +86,7 @@ void PlotView::BuildPlot(CursorWords words)
     laneFont_ = bitRect_->axis(QCPAxis::atLeft)->tickLabelFont();
     Relayout();
     cursor_ = std::make_unique<ChartCursor>(table_, *cursors_, std::move(words), plot_,
-                                            std::vector<QCPAxisRect*>{counterRect_, bitRect_}, this);
+                                            std::vector<QCPAxisRect*>{counterRect_, bitRect_});
     connect(cursors_, &CursorPair::Moved, this, [this] {
         cursor_->Refresh(rowsShown_);
         cursor_->Layer()->replot();
@@ -146,12 +147,27 @@ void PlotView::BuildToolBar()
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
     layout->addWidget(bar);
-    auto* plotAndLanes = new QHBoxLayout;
+    // The plot over its owner's panels, in a split the user can move.
+    panels_ = new QSplitter(Qt::Vertical, this);
+    panels_->setObjectName(QStringLiteral("plot-panels"));
+    panels_->setChildrenCollapsible(false);
+    auto* plotArea = new QWidget(panels_);
+    // The legend wraps to the width it is given: the plot never sets the window's width.
+    plotArea->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding);
+    auto* plotAndLanes = new QHBoxLayout(plotArea);
+    plotAndLanes->setContentsMargins(0, 0, 0, 0);
     plotAndLanes->setSpacing(0);
     plotAndLanes->addWidget(plot_, 1);
     plotAndLanes->addWidget(laneScroll_);
-    layout->addLayout(plotAndLanes, 1);
-    layout->addWidget(cursor_->Label());
+    panels_->addWidget(plotArea);
+    panels_->setStretchFactor(0, 1);
+    layout->addWidget(panels_, 1);
+}
+
+void PlotView::AddPanel(QWidget* panel)
+{
+    panels_->addWidget(panel);
+    panels_->setStretchFactor(panels_->count() - 1, 0);
 }
 
 const Trace* PlotView::TraceNamed(const std::string& name) const

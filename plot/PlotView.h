@@ -87,9 +87,10 @@ public:
     // How long a turn of following takes rows in at most; 0 takes one slice a turn.
     void SetTurnIntakeMs(int ms) { turnIntakeMs_ = ms; }
 
-    // Places the first cursor at a time (local seconds) and returns the text it shows.
+    // Places the first cursor on the data set nearest to a time (local seconds) and returns
+    // the text it shows.
     QString SetCursorTime(double time);
-    // Places the second cursor, to measure from the first.
+    // Places the second cursor, to measure from the first, on the data set nearest to a time.
     QString SetSecondCursorTime(double time);
     QString CursorText() const;
     const ChartCursor& Cursor() const { return *cursor_; }
@@ -103,6 +104,9 @@ public:
     // the user set in other units fits again.
     void SetLooks(const std::function<TraceLook(const TraceSource& source)>& look, const QString& counterTitle,
                   const QString& errorTitle);
+
+    // Puts a panel of the owner's under the plot, in a split the user can move.
+    void AddPanel(QWidget* panel);
 
     // Draws what is shown into `area` of a page (print), without the cursors.
     void PaintInto(QCPPainter& painter, const QRect& area);
@@ -136,6 +140,8 @@ private:
     void PanBy(double fraction);
     void UserMovedView();
     double TimeAtPixel(double x) const;
+    // The time of the data set taken so far that lies nearest to `time` (itself when none is).
+    double DataSetTimeNear(double time) const;
     void ShowLaneChanges(const QPointF& at);
 
     const DataSetTable& table_;
@@ -155,6 +161,7 @@ private:
     QToolBar* toolBar_ = nullptr;
     QTimer* replotTimer_ = nullptr;
     QScrollBar* laneScroll_ = nullptr;  // when the lanes do not fit
+    class QSplitter* panels_ = nullptr;  // the plot over the owner's panels
     double laneHeight_ = 0;             // of all lanes and headings, in the bits' axis units
     QFont laneFont_;                    // of the lanes' labels in the window
     std::vector<Trace> traces_;

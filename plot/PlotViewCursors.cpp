@@ -48,15 +48,21 @@ double PlotView::TimeAtPixel(double x) const
     return counterRect_->axis(QCPAxis::atBottom)->pixelToCoord(x);
 }
 
+double PlotView::DataSetTimeNear(double time) const
+{
+    const std::optional<size_t> row = RowNearest(table_, time, rowsShown_);
+    return row ? ChartTime(table_.Row(*row), table_.UtcOffset(*row)) : time;
+}
+
 QString PlotView::SetCursorTime(double time)
 {
-    cursors_->SetFirst(time);
+    cursors_->SetFirst(DataSetTimeNear(time));
     return cursor_->Text();
 }
 
 QString PlotView::SetSecondCursorTime(double time)
 {
-    cursors_->SetSecond(time);
+    cursors_->SetSecond(DataSetTimeNear(time));
     return cursor_->Text();
 }
 

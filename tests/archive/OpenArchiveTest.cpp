@@ -328,7 +328,7 @@ TEST_P(OpenArchiveTest, AWindowFromTheArchiveShowsAndKeepsTheChannelsTheArchiveH
         return opened->Model().headerData(DataSetModel::FirstCounterColumn, Qt::Horizontal).toString().toStdString();
     };
     EXPECT_EQ(header(), "Strokes [k]");
-    EXPECT_EQ(opened->Model().data(opened->Model().index(100, DataSetModel::FirstCounterColumn)).toString(), "0.7");
+    EXPECT_EQ(opened->Model().data(opened->Model().index(100, DataSetModel::FirstCounterColumn)).toString(), "0.700");  // the three decimals of a scale of 0.001
 
     // Edited there: kept in the archive for the device.
     ChannelsDialog* channels = opened->OpenChannelsDialog();

@@ -62,7 +62,7 @@ TEST_F(ChannelsDialogTest, OkAppliesTheRowsAndKeepsThemForTheDevice)
     EXPECT_EQ(window->Model().headerData(DataSetModel::FirstCounterColumn, Qt::Horizontal).toString().toStdString(),
               "Pump 1 runtime [h]");
     EXPECT_EQ(window->Model().data(window->Model().index(0, DataSetModel::FirstCounterColumn)).toString().toStdString(),
-              "3600");
+              "3600.0");  // a scale of 0.5 shows its one decimal
 }
 
 TEST_F(ChannelsDialogTest, ARowThatCannotBeKeptIsNamedAndNothingIsTaken)

@@ -14,6 +14,7 @@
 #include "dataview/ChannelsPlace.h"
 #include "dataview/ChannelsStore.h"
 #include "dataview/ChartView.h"
+#include "dataview/CursorPanel.h"
 #include "dataview/DataSetModel.h"
 #include "dataview/DataWindow.h"
 #include "dataview/DataWindow.h"
@@ -84,18 +85,21 @@ TEST(ChannelsInTheChartTest, CurvesValueAxesAndCursorTextShowScaledValuesWithThe
     EXPECT_GT(left->range().lower, -1);
 
     const std::string text = chart.SetCursorTime(T0 + 10.5).toStdString();
-    for (const char* part : {"Data set 2: ", "  Pump 1 runtime=4 h  CounterValue1=10 \xC2\xB0" "C  CounterValue2=0",
+    // A scale of 1/3600 is shown with the decimals that tell two counts apart, never its noise.
+    for (const char* part : {"Data set 2: ", "  Pump 1 runtime=4.0000 h  CounterValue1=10 \xC2\xB0" "C  CounterValue2=0",
                              "<b>x</b>=1  Outputs=0000"})
         EXPECT_NE(text.find(part), std::string::npos) << part << " in " << text;
     EXPECT_EQ(text.find("CounterValue5"), std::string::npos) << "a channel not shown is left out: " << text;
     const std::string measured = chart.SetSecondCursorTime(T0 + 25).toStdString();
-    for (const char* part : {"B-A: 00:00:14.500", "  Pump 1 runtime +2 h  CounterValue1 0 \xC2\xB0" "C",
+    // B stands on the data set nearest to where it was put down (T0 + 20).
+    for (const char* part : {"B-A: 00:00:10.000", "  Pump 1 runtime +2.0000 h  CounterValue1 0 \xC2\xB0" "C",
                              "  <b>x</b> +1"})
         EXPECT_NE(measured.find(part), std::string::npos) << part << " in " << measured;
-    // Shown as the characters they are, never as markup.
-    const auto* label = chart.findChild<QLabel*>(QStringLiteral("cursor-text"));
-    ASSERT_NE(label, nullptr);
-    EXPECT_EQ(label->textFormat(), Qt::PlainText);
+    // The panel names the channels in the same words, as the characters they are.
+    const CursorPanel& panel = chart.Panel();
+    EXPECT_EQ(panel.Cell(panel.RowOf("ErrorCounter2"), CursorPanel::ChannelColumn), "<b>x</b>");
+    EXPECT_EQ(panel.Cell(panel.RowOf("CounterValue0"), CursorPanel::DifferenceColumn), "+2.0000 h");
+    EXPECT_EQ(panel.RowOf("CounterValue5"), -1) << "a channel not shown is not listed";
 
     // Back to the defaults: raw counts under the ids again.
     window.SetChannels(ChannelSettings());
@@ -190,7 +194,7 @@ TEST_F(KeptChannelsTest, AWindowOpenedFromACsvShowsItsDevicesChannelsAndKeepsIts
     std::unique_ptr<DataWindow> opened(opener.OpenFile(path));
     ASSERT_NE(opened, nullptr) << opener.SavedText().toStdString();
     EXPECT_EQ(Header(*opened, DataSetModel::FirstCounterColumn).toStdString(), "Pump 1 runtime [h]");
-    EXPECT_EQ(opened->Model().data(opened->Model().index(1, DataSetModel::FirstCounterColumn)).toString().toStdString(), "4");
+    EXPECT_EQ(opened->Model().data(opened->Model().index(1, DataSetModel::FirstCounterColumn)).toString().toStdString(), "4.0000");
     EXPECT_EQ(opened->Chart().TraceNamed("CounterValue0")->Graph()->name().toStdString(), "Pump 1 runtime [h]");
     opened->Chart().ReplotNow();
     EXPECT_NEAR(Drawn(opened->Chart(), "CounterValue0")[0], 2, 1e-6);
@@ -218,7 +222,7 @@ TEST_F(KeptChannelsTest, AnEarlierDownloadsWindowShowsTheChannelsOfItsDevice)
     EXPECT_EQ(Header(*named, DataSetModel::FirstCounterColumn).toStdString(), "Pump 1 runtime [h]");
     EXPECT_TRUE(named->Table().isColumnHidden(DataSetModel::FirstCounterColumn + 5));
     named->Chart().ReplotNow();
-    EXPECT_NE(named->Chart().SetCursorTime(T0).toStdString().find("Pump 1 runtime=2 h"), std::string::npos)
+    EXPECT_NE(named->Chart().SetCursorTime(T0).toStdString().find("Pump 1 runtime=2.0000 h"), std::string::npos)
         << named->Chart().CursorText().toStdString();
     std::unique_ptr<DataWindow> plain(earlier.Open(1));
     EXPECT_EQ(Header(*plain, DataSetModel::FirstCounterColumn).toStdString(), "CounterValue0");

@@ -78,7 +78,7 @@ TEST_F(ChannelsInDataWindowTest, TheTableNamesScalesAndShiftsCountersAndNamesBit
         const char* header;
         const char* value;  // of the second row
     } cases[] = {
-        {DataSetModel::FirstCounterColumn, "Pump 1 runtime [h]", "4"},
+        {DataSetModel::FirstCounterColumn, "Pump 1 runtime [h]", "4.0000"},  // the decimals of 1/3600
         {DataSetModel::FirstCounterColumn + 1, "CounterValue1", "10"},      // offset alone
         {DataSetModel::FirstCounterColumn + 2, "CounterValue2", "0"},       // no setting: raw
         {DataSetModel::FirstErrorColumn + 2, "<b>x</b>", "1"},              // markup as it is

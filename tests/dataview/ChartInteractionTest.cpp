@@ -11,6 +11,7 @@
 #include <qcustomplot.h>
 
 #include "dataview/ChartView.h"
+#include "dataview/CursorPanel.h"
 #include "dataview/DataWindow.h"
 #include "plot/SeriesMenu.h"
 #include "plot/ValueAxes.h"
@@ -68,7 +69,7 @@ protected:
     DataSetTable table;
 };
 
-TEST_F(ChartInteractionTest, TheCursorsTextNeverWidensTheWindow)
+TEST_F(ChartInteractionTest, TheCursorPanelNeverWidensTheWindow)
 {
     ChartView chart(table);
     Show(chart, 640, 480);
@@ -79,8 +80,9 @@ TEST_F(ChartInteractionTest, TheCursorsTextNeverWidensTheWindow)
     EXPECT_EQ(chart.size(), before);
     EXPECT_LT(chart.minimumSizeHint().width(), 640);
     EXPECT_LT(chart.minimumSize().width(), 640);
-    // What the window cannot show of it is still there to read.
-    EXPECT_EQ(chart.findChild<QLabel*>()->toolTip(), text);
+    // What the window cannot show at once the panel lists, to scroll to.
+    const CursorPanel& panel = chart.Panel();
+    EXPECT_EQ(panel.Cell(panel.RowOf("CounterValue5"), CursorPanel::AColumn), "4000000000");
 }
 
 TEST_F(ChartInteractionTest, TheLegendStaysOutsideThePlotsAtAnyWidth)

@@ -11,6 +11,7 @@
 
 #include "dataview/ChartFile.h"
 #include "dataview/ChartView.h"
+#include "plot/CursorPair.h"
 #include "dataview/DataWindow.h"
 #include "plot/ChartCursor.h"
 #include "support/FileText.h"
@@ -148,7 +149,9 @@ TEST_F(ChartViewTest, TheCursorShowsEveryValueOfTheDataSetAtItsTime)
     for (const char* part : {"Data set 3: 2010-05-01T03:00:20+02:00 +250 ms", "CounterValue0=11", "CounterValue5=0",
                              "ErrorCounter1=0", "Outputs=0003", "Inputs=8000", "Alarms=80000000"})
         EXPECT_NE(text.find(part), std::string::npos) << part << " in " << text;
-    EXPECT_NE(chart.SetCursorTime(At(0) - 1).toStdString().find("No data set"), std::string::npos);
+    // Put down before the first data set, the cursor stands on it.
+    EXPECT_TRUE(chart.SetCursorTime(At(0) - 1).startsWith("Data set 1: ")) << chart.CursorText().toStdString();
+    EXPECT_DOUBLE_EQ(*chart.Cursors().First(), At(0));
 }
 
 TEST_F(ChartViewTest, ZoomAndPanMoveTheOneTimeAxisOfBothPlots)

@@ -255,8 +255,10 @@ TEST_F(DataWindowTest, TheCursorAndTheSelectedRowFollowEachOther)
     chart.SetCursorTime(At(10) + 3);
     EXPECT_EQ(CurrentRow(), 1);
     EXPECT_EQ(window->SelectedRows(), (RowRuns{{1, 1}}));
-    // Before the first data set: the selection stays.
+    // Before the first data set: the cursor stands on it, and its row is selected.
     chart.SetCursorTime(At(0) - 5);
+    EXPECT_EQ(CurrentRow(), 0);
+    chart.SetCursorTime(At(10));
     EXPECT_EQ(CurrentRow(), 1);
     // Rows picked for a copy or a print stay selected; the cursor's row becomes the current one.
     window->Table().selectionModel()->select(window->Model().index(4, 0),
@@ -282,14 +284,16 @@ TEST_F(DataWindowTest, TheSecondCursorMeasuresFromTheFirstAndMarksTheRowsBetween
     ChartView& chart = window->Chart();
     chart.SetCursorTime(At(10));
     const std::string text = chart.SetSecondCursorTime(At(40) + 0.5).toStdString();
-    for (const char* part : {"B: data set 5: 2010-05-01T03:00:40+02:00 +250 ms", "B-A: 00:00:30.500",
+    // B put down half a second after a data set stands on that data set: B-A is the time
+    // between the two data sets, not between two pixels.
+    for (const char* part : {"B: data set 5: 2010-05-01T03:00:40+02:00 +250 ms", "B-A: 00:00:30.000",
                              "CounterValue0 +2", "CounterValue5 0", "ErrorCounter1 +1", "ErrorCounter0 0"})
         EXPECT_NE(text.find(part), std::string::npos) << part << " in " << text;
     // The second before the first: the differences turn round.
     const std::string back = chart.SetSecondCursorTime(At(0)).toStdString();
     EXPECT_NE(back.find("B-A: -00:00:10.000"), std::string::npos) << back;
     EXPECT_NE(back.find("CounterValue0 0"), std::string::npos) << back;
-    EXPECT_EQ(GapText(90061.25).toStdString(), "1 d 01:01:01.250");
+    EXPECT_EQ(GapText(90061250).toStdString(), "1 d 01:01:01.250");
 
     chart.SetSecondCursorTime(At(30));
     const DataSetModel& model = window->Model();
@@ -305,7 +309,7 @@ TEST_F(DataWindowTest, TheSecondCursorMeasuresFromTheFirstAndMarksTheRowsBetween
     const QPoint at(static_cast<int>(time->coordToPixel(At(20) + 1)), chart.Plot()->axisRect(0)->center().y());
     QTest::mouseClick(chart.Plot(), Qt::LeftButton, Qt::ShiftModifier, at);
     ASSERT_TRUE(chart.Cursors().Second());
-    EXPECT_NEAR(*chart.Cursors().Second(), At(20) + 1, 0.5);
+    EXPECT_DOUBLE_EQ(*chart.Cursors().Second(), At(20));  // on the data set nearest the click
     EXPECT_TRUE(model.Marked(2));
     EXPECT_FALSE(model.Marked(3));
     chart.Cursors().ClearSecond();
