@@ -1,0 +1,29 @@
+#pragma once
+// --stats: the figures of a range of data sets written to standard output, as text or with
+// --json as one JSON object, from a saved CSV (--open FILE) or a device's archive
+// (--archive TARGET --device NAME), within --start and --stop when given.
+#include <functional>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <utility>
+
+#include "cli/CommandLine.h"
+#include "records/ChannelSettings.h"
+#include "records/RangeStatistics.h"
+
+// What the command line must not hold with --stats, as an error text, or "". `isSet` says
+// whether an option was given.
+std::string StatsOptionsProblem(const ClientOptions& options, const std::function<bool(const char* name)>& isSet);
+
+// The rows first..last of a table read from a file whose local time, each at the row's own
+// offset as the CSV shows it, lies within from..to (local seconds, inclusive): from the
+// first row at or after `from` to the last at or before `to`. Nothing when none is.
+std::optional<std::pair<size_t, size_t>> RowsWithinLocal(const DataSetTable& table, int64_t from, int64_t to);
+
+// The statistics as one JSON object (see docs/command-line.md).
+std::string StatisticsJson(const RangeStatistics& stats, const ChannelSettings& channels, uint64_t gapThresholdMs);
+
+// Reads the data sets, writes their statistics to `out`. Returns the exit status: 0, or 1
+// when the range holds no data set or the data cannot be read (said on `status`).
+int RunStats(const ClientOptions& options, std::ostream& out, std::ostream& status);
