@@ -29,16 +29,19 @@ std::string StatsOptionsProblem(const ClientOptions& options, const std::functio
 
 std::optional<std::pair<size_t, size_t>> RowsWithinLocal(const DataSetTable& table, int64_t from, int64_t to)
 {
-    const auto local = [&table](size_t row) { return ExactLocalSecs(table.Row(row).TimeSecs, table.UtcOffset(row)); };
+    const auto within = [&](size_t row) {
+        const int64_t local = ExactLocalSecs(table.Row(row).TimeSecs, table.UtcOffset(row));
+        return local >= from && local <= to;
+    };
     size_t first = 0;
-    while (first < table.Size() && local(first) < from)
+    while (first < table.Size() && !within(first))
         ++first;
-    size_t end = table.Size();
-    while (end > first && local(end - 1) > to)
-        --end;
-    if (end == first)
+    if (first == table.Size())
         return std::nullopt;
-    return std::pair{first, end - 1};
+    size_t last = table.Size() - 1;
+    while (!within(last))
+        --last;
+    return std::pair{first, last};
 }
 
 namespace {

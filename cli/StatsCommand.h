@@ -16,9 +16,10 @@
 // whether an option was given.
 std::string StatsOptionsProblem(const ClientOptions& options, const std::function<bool(const char* name)>& isSet);
 
-// The rows first..last of a table read from a file whose local time, each at the row's own
-// offset as the CSV shows it, lies within from..to (local seconds, inclusive): from the
-// first row at or after `from` to the last at or before `to`. Nothing when none is.
+// The rows of a table read from a file from the first to the last whose local time, each at
+// the row's own offset as the CSV shows it, lies within from..to (local seconds, inclusive);
+// rows between them are taken whatever their time (a clock set back). Nothing when no row's
+// time lies within.
 std::optional<std::pair<size_t, size_t>> RowsWithinLocal(const DataSetTable& table, int64_t from, int64_t to);
 
 // The statistics as one JSON object (see docs/command-line.md).
