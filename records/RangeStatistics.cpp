@@ -1,8 +1,7 @@
 #include "records/RangeStatistics.h"
 
 #include <algorithm>
-
-#include <QtCore/qalgorithms.h>
+#include <array>
 
 static_assert(BitChannelCount == 64, "the bits of a data set are taken as one 64-bit word");
 
@@ -30,14 +29,34 @@ uint64_t BitsOf(const DataSetRecord& row)
     return uint64_t{row.Outputs} | uint64_t{row.Inputs} << 16 | uint64_t{row.Alarms} << 32;
 }
 
-template <typename Each>
-void ForEachSetBit(uint64_t word, Each each)
-{
-    while (word != 0) {
-        each(static_cast<int>(qCountTrailingZeroBits(word)));
-        word &= word - 1;
+// Per byte of the 64 bits and each of its 256 values, what was added while the byte had that
+// value: eight additions per change of the bits, whichever and however many bits are on. A
+// lane's total is then the sum over the values with its bit set.
+struct ByteTallies {
+    using Table = std::array<std::array<uint64_t, 256>, 8>;
+    Table onMs{};
+    Table rising{};
+    Table falling{};
+
+    static void Add(Table& table, uint64_t bits, uint64_t amount)
+    {
+        if (amount == 0 || bits == 0)
+            return;
+        for (size_t byte = 0; byte < 8; ++byte)
+            table[byte][(bits >> (8 * byte)) & 0xFFu] += amount;
     }
-}
+
+    static uint64_t Lane(const Table& table, size_t lane)
+    {
+        const std::array<uint64_t, 256>& byte = table[lane / 8];
+        const size_t bit = lane % 8;
+        uint64_t total = 0;
+        for (size_t value = 0; value < 256; ++value)
+            if ((value >> bit) & 1u)
+                total += byte[value];
+        return total;
+    }
+};
 
 void NoteFall(CounterFigures& counter, CounterFall::Kind kind, size_t row)
 {
@@ -97,21 +116,18 @@ RangeStatistics ComputeRangeStatistics(const DataSetTable& table, const GapFinde
         CounterFigures& c = stats.counters[static_cast<size_t>(i)];
         c.min = c.max = c.first = previous.v[i];
     }
-    // Time is handed to the bits that were on once their state changes, not per row.
     uint64_t state = BitsOf(head);
     uint64_t stateMs = 0;
     uint64_t previousMs = stats.firstMs;
     uint64_t sums[CounterChannelCount] = {};
+    uint64_t deltas[CounterChannelCount] = {};
     uint32_t mins[CounterChannelCount];
     uint32_t maxs[CounterChannelCount];
     for (int i = 0; i < CounterChannelCount; ++i) {
         sums[i] = previous.v[i];
         mins[i] = maxs[i] = previous.v[i];
     }
-    auto handOut = [&stats](uint64_t bits, uint64_t ms) {
-        if (ms != 0)
-            ForEachSetBit(bits, [&](int lane) { stats.bits[static_cast<size_t>(lane)].onMs += ms; });
-    };
+    ByteTallies tallies;
 
     for (size_t row = first + 1; row <= last; ++row) {
         const DataSetRecord& record = table.Row(row);
@@ -133,15 +149,15 @@ RangeStatistics ComputeRangeStatistics(const DataSetTable& table, const GapFinde
             sums[i] += value;
             mins[i] = std::min(mins[i], value);
             maxs[i] = std::max(maxs[i], value);
-            if (value >= before) {
-                stats.counters[static_cast<size_t>(i)].delta += value - before;
-            } else {
-                const uint32_t onward = value - before;  // round 2^32
+            // Round 2^32: a rise, or across a wrap the way on through 0.
+            const uint32_t onward = value - before;
+            deltas[i] += onward;
+            if (value < before) {
                 CounterFigures& c = stats.counters[static_cast<size_t>(i)];
                 if (onward < CounterFall::WrapReach) {
-                    c.delta += onward;
                     NoteFall(c, CounterFall::Kind::Wrapped, row);
                 } else {
+                    deltas[i] -= onward;  // a reset counts nothing
                     NoteFall(c, CounterFall::Kind::Reset, row);
                 }
             }
@@ -150,19 +166,26 @@ RangeStatistics ComputeRangeStatistics(const DataSetTable& table, const GapFinde
 
         const uint64_t bits = BitsOf(record);
         if (bits != state) {
-            handOut(state, stateMs);
+            // The time of a state goes to its bits once it ends, not per row.
+            tallies.Add(tallies.onMs, state, stateMs);
             stateMs = 0;
             const uint64_t changed = bits ^ state;
-            ForEachSetBit(changed & bits, [&](int lane) { ++stats.bits[static_cast<size_t>(lane)].rising; });
-            ForEachSetBit(changed & state, [&](int lane) { ++stats.bits[static_cast<size_t>(lane)].falling; });
+            tallies.Add(tallies.rising, changed & bits, 1);
+            tallies.Add(tallies.falling, changed & state, 1);
             state = bits;
         }
     }
-    handOut(state, stateMs);
+    tallies.Add(tallies.onMs, state, stateMs);
+    for (size_t lane = 0; lane < stats.bits.size(); ++lane) {
+        stats.bits[lane].onMs = tallies.Lane(tallies.onMs, lane);
+        stats.bits[lane].rising = static_cast<size_t>(tallies.Lane(tallies.rising, lane));
+        stats.bits[lane].falling = static_cast<size_t>(tallies.Lane(tallies.falling, lane));
+    }
 
     for (int i = 0; i < CounterChannelCount; ++i) {
         CounterFigures& c = stats.counters[static_cast<size_t>(i)];
         c.sum = sums[i];
+        c.delta = deltas[i];
         c.min = mins[i];
         c.max = maxs[i];
         c.last = previous.v[i];
