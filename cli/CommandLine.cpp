@@ -16,7 +16,7 @@
 #include "protocol/LoggerTime.h"
 #include "cli/CommandLineHelp.h"
 #include "cli/CommandLineValues.h"
-#include "cli/StatsCommand.h"
+#include "cli/StatsOptions.h"
 #include "ui/Unit1.h"
 
 namespace {
@@ -361,9 +361,12 @@ CommandLine ParseCommandLine(const QStringList& arguments)
         if (!result.error.empty())
             return result;
     }
-    result.error = StatsOptionsProblem(options, [&parser](const char* name) { return parser.isSet(QLatin1String(name)); });
-    if (!result.error.empty())
-        return result;
+    if (options.stats) {
+        result.error = StatsOptionsProblem(options.openPath.has_value(), options.archive && options.device,
+                                           [&parser](const char* name) { return parser.isSet(QLatin1String(name)); });
+        if (!result.error.empty())
+            return result;
+    }
     // The window's default address is a private one of its own; a command line names its logger.
     if (options.headless && !options.address && !options.devicesFile && !options.exportPath) {
         result.error = "--headless needs --address: the logger to download from.";

@@ -14,19 +14,6 @@
 #include "records/DataSetCsvReader.h"
 #include "records/StatisticsTable.h"
 
-std::string StatsOptionsProblem(const ClientOptions& options, const std::function<bool(const char* name)>& isSet)
-{
-    if (!options.stats)
-        return {};
-    for (const char* name :
-         {"headless", "address", "port", "csv", "export", "chart", "devices", "status", "since-archive"})
-        if (isSet(name))
-            return std::string("--stats writes the figures of saved data sets: it cannot go with --") + name + ".";
-    if (!options.openPath && !(options.archive && options.device))
-        return "--stats needs --open FILE, or --archive and --device.";
-    return {};
-}
-
 std::optional<std::pair<size_t, size_t>> RowsWithinLocal(const DataSetTable& table, int64_t from, int64_t to)
 {
     const auto within = [&](size_t row) {

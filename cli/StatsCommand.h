@@ -2,7 +2,6 @@
 // --stats: the figures of a range of data sets written to standard output, as text or with
 // --json as one JSON object, from a saved CSV (--open FILE) or a device's archive
 // (--archive TARGET --device NAME), within --start and --stop when given.
-#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -11,10 +10,6 @@
 #include "cli/CommandLine.h"
 #include "records/ChannelSettings.h"
 #include "records/RangeStatistics.h"
-
-// What the command line must not hold with --stats, as an error text, or "". `isSet` says
-// whether an option was given.
-std::string StatsOptionsProblem(const ClientOptions& options, const std::function<bool(const char* name)>& isSet);
 
 // The rows of a table read from a file from the first to the last whose local time, each at
 // the row's own offset as the CSV shows it, lies within from..to (local seconds, inclusive);
