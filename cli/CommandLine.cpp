@@ -4,6 +4,7 @@
 #include <QCommandLineParser>
 #include <QFileInfo>
 
+#include <string_view>
 #include <tuple>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "protocol/LoggerTime.h"
 #include "cli/CommandLineHelp.h"
 #include "cli/CommandLineValues.h"
+#include "cli/StatsOptions.h"
 #include "ui/Unit1.h"
 
 namespace {
@@ -148,9 +150,10 @@ std::string ReadCollectOptions(const QCommandLineParser& parser, ClientOptions& 
     for (const char* name : {"retries", "retry-delay", "collector"})
         if (parser.isSet(QLatin1String(name)) && !options.devicesFile)
             return std::string("--") + name + " needs --devices.";
-    for (const char* name : {"json", "stale"})
-        if (parser.isSet(QLatin1String(name)) && !options.status)
-            return std::string("--") + name + " needs --status.";
+    if (parser.isSet(QStringLiteral("json")) && !options.status && !options.stats)
+        return "--json needs --status or --stats.";
+    if (parser.isSet(QStringLiteral("stale")) && !options.status)
+        return "--stale needs --status.";
     if (const auto text = ValueOf(parser, "retries")) {
         bool ok = false;
         const int retries = QString::fromStdString(*text).toInt(&ok);
@@ -219,9 +222,11 @@ std::string ReadOpenOptions(const QCommandLineParser& parser, ClientOptions& opt
             return "--open without a file reads a device's data sets from the archive: it needs --archive and --device.";
         return {};
     }
+    // --stats takes a file's range by the local times its rows show.
     for (const char* name : {"headless", "address", "port", "csv", "archive", "devices", "start", "stop",
                              "utc-offset", "since-archive"})
-        if (options.openPath && parser.isSet(QLatin1String(name)))
+        if (options.openPath && parser.isSet(QLatin1String(name)) &&
+            !(options.stats && (name == std::string_view("start") || name == std::string_view("stop"))))
             return std::string("--open shows a saved CSV file without connecting: it cannot go with --") + name + ".";
     return {};
 }
@@ -293,7 +298,8 @@ std::string ReadRangeOptions(const QCommandLineParser& parser, ClientOptions& op
         offset = ReadUtcOffset(*text, problem);
         if (!offset)
             return "--utc-offset " + *text + ": " + problem + ".";
-    } else if (options.headless || options.devicesFile || options.openArchive || (options.exportPath && !options.openPath)) {
+    } else if (options.headless || options.devicesFile || options.openArchive ||
+               ((options.exportPath || options.stats) && !options.openPath)) {
         offset = UtcOffsetChoice{true, 0};
     }
     if (!offset)
@@ -348,9 +354,16 @@ CommandLine ParseCommandLine(const QStringList& arguments)
     options.headless = parser.isSet(QStringLiteral("headless"));
     options.csvPath = ValueOf(parser, "csv");
     options.quiet = parser.isSet(QStringLiteral("quiet"));
+    options.stats = parser.isSet(QStringLiteral("stats"));
     for (const auto read :
          {ReadOpenOptions, ReadConnectionOptions, ReadArchiveOptions, ReadCollectOptions, ReadChartOptions}) {
         result.error = read(parser, options);
+        if (!result.error.empty())
+            return result;
+    }
+    if (options.stats) {
+        result.error = StatsOptionsProblem(options.openPath.has_value(), options.archive && options.device,
+                                           [&parser](const char* name) { return parser.isSet(QLatin1String(name)); });
         if (!result.error.empty())
             return result;
     }

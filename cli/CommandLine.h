@@ -64,6 +64,9 @@ struct ClientOptions {
     // --open without a file: the device's archived data sets (within --start and --stop)
     // shown in the data window, or written with --export or --chart.
     bool openArchive = false;
+    // --stats: the figures of the data sets of --open FILE, or of --archive's --device,
+    // instead of showing or writing them (with `json`, as JSON).
+    bool stats = false;
 };
 
 // EX_USAGE of the BSD exit statuses: unknown options, missing or malformed values, an

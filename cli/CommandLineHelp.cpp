@@ -29,7 +29,8 @@ constexpr const char* Notes =
     "  1    every other ending: a refused or failed connection, an error message,\n"
     "       refused fields, a file or archive that cannot be written, a device\n"
     "       whose last good download is older than --stale allows (or an archive\n"
-    "       without devices), a CSV file of --open that cannot be read or is damaged\n"
+    "       without devices), a CSV file of --open that cannot be read or is damaged,\n"
+    "       a --stats range that holds no data set\n"
     "  2    the logger denied access\n"
     "  64   a usage error, before any connection: an unknown option, a missing or\n"
     "       malformed value, an address that is not plain dotted decimal, a port\n"
@@ -108,7 +109,7 @@ const std::vector<HelpOption>& ClientOptionTable()
         {"Status", {"status"}, "",
          "With --archive: one line per device: its last good download (when, data sets), its last try and "
          "how it ended, failed tries in a row, its newest record."},
-        {"Status", {"json"}, "", "With --status: the same as one JSON document."},
+        {"Status", {"json"}, "", "With --status or --stats: the same as one JSON document."},
         {"Status", {"stale"}, "hours",
          "With --status: exit with status 1 when a device's last good download is older than <hours> (or there "
          "is none), naming those devices on standard error, and when the archive holds no device."},
@@ -120,6 +121,11 @@ const std::vector<HelpOption>& ClientOptionTable()
         {"Saved data", {"channels"}, "file",
          "Read channel names, units, scale and offset from the INI file <file> ([CounterValue0] name=... "
          "unit=h scale=0.5); a bad file is a usage error naming its line."},
+        {"Saved data", {"stats"}, "",
+         "With --open <file>, or --archive and --device: write the statistics of the data sets (within --start "
+         "and --stop when given; a file's rows by the local time they show) to standard output: the range, its "
+         "gaps, each counter's min, max, mean, first, last, delta and rate per hour, each bit's time on and edges; "
+         "exit status 1 when the range holds no data set."},
         {"Other", {"h", "help"}, "", "Show these options, the exit statuses and a few examples."},
         {"Other", {"version"}, "", "Show the program's name and version."},
     };
@@ -144,6 +150,8 @@ std::string ClientHelpText()
         run("--archive plant.db --device press-1 \\"),
         "      --start \"2010-05-01 08:00\" --stop 2010-05-01T17:00 --export shift.csv",
         run("--open shift.csv --channels press.ini --chart shift.png"),
+        run("--archive plant.db --device press-1 --stats --json \\"),
+        "      --start 2010-05-01 --stop 2010-05-07",
         run("--archive plant.db --device press-1 --open \\"),
         "      --start 2010-05-01 --stop 2010-05-07",
     };

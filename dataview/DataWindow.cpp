@@ -32,6 +32,7 @@
 #include "dataview/DataSetModel.h"
 #include "dataview/OpenArchiveDialog.h"
 #include "dataview/RowPages.h"
+#include "dataview/StatisticsPanel.h"
 #include "platform/components/Application.h"
 #include "platform/runtime/ProgramSettings.h"
 #include "plot/ChartPage.h"
@@ -54,11 +55,13 @@ DataWindow::DataWindow(const DataSetTable& table, QWidget* parent) : QWidget(par
     splitter_->setStretchFactor(1, 2);
     splitter_->setChildrenCollapsible(false);
     BuildTable();
+    statistics_ = new StatisticsPanel(table_, *model_, this);
+    statistics_->FollowSelection(*tableView_->selectionModel(), [this] { return SelectedRows(); });
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
     BuildToolBar(layout);
-    layout->addWidget(splitter_, 1);
+    layout->addWidget(statistics_->BelowOf(splitter_), 1);
     auto* statusLine = new QHBoxLayout;
     held_ = new QLabel(this);
     held_->setObjectName(QStringLiteral("data-held"));
@@ -153,6 +156,7 @@ void DataWindow::BuildToolBar(QVBoxLayout* layout)
     showTable_->setCheckable(true);
     showTable_->setChecked(true);
     connect(showTable_, &QAction::toggled, this, &DataWindow::ShowTable);
+    bar->addAction(&statistics_->ToggleAction());
     bar->addSeparator();
 
     const auto add = [this, bar](const QString& text, const char* name, const QKeySequence& keys,
@@ -253,6 +257,7 @@ void DataWindow::CursorsMoved()
     const std::optional<size_t> first = cursors.First() ? RowAtOrBefore(table_, *cursors.First(), rows) : std::nullopt;
     const std::optional<size_t> second = cursors.Second() ? RowAtOrBefore(table_, *cursors.Second(), rows) : std::nullopt;
     model_->SetMarked(first && second ? std::optional(std::make_pair(*first, *second)) : std::nullopt);
+    statistics_->SetCursorRows(first && second ? std::optional(std::make_pair(*first, *second)) : std::nullopt);
     if (syncing_ || !first || tableView_->currentIndex().row() == static_cast<int>(*first))
         return;
     syncing_ = true;

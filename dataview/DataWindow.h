@@ -26,6 +26,7 @@ class QMenu;
 class QPrinter;
 class QSplitter;
 class QTableView;
+class StatisticsPanel;
 
 class DataWindow : public QWidget {
     Q_OBJECT
@@ -38,6 +39,8 @@ public:
     QTableView& Table() const { return *tableView_; }
     DataSetModel& Model() const { return *model_; }
     QSplitter& Splitter() const { return *splitter_; }
+    // The statistics of the cursors' rows, the selection or all rows (toggled by Ctrl+I).
+    StatisticsPanel& Statistics() const { return *statistics_; }
     // Open > Earlier Downloads: hidden until whoever keeps them fills it.
     QMenu& EarlierDownloadsMenu() const { return *earlier_; }
 
@@ -107,6 +110,7 @@ private:
     QTableView* tableView_ = nullptr;
     DataSetModel* model_ = nullptr;
     QSplitter* splitter_ = nullptr;
+    StatisticsPanel* statistics_ = nullptr;
     QLabel* held_ = nullptr;
     QLabel* saved_ = nullptr;
     QMenu* earlier_ = nullptr;

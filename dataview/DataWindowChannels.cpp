@@ -9,12 +9,14 @@
 #include "dataview/ChannelsStore.h"
 #include "dataview/ChartView.h"
 #include "dataview/DataSetModel.h"
+#include "dataview/StatisticsPanel.h"
 #include "platform/components/Application.h"
 
 void DataWindow::SetChannels(const ChannelSettings& channels)
 {
     model_->SetChannels(channels);
     chart_->SetChannels(channels);
+    statistics_->SetChannels(channels);
     for (int column = 0; column < DataSetModel::ColumnCount; ++column)
         if (const auto id = DataSetModel::ChannelOfColumn(column))
             tableView_->setColumnHidden(column, !channels.Of(*id).shown);

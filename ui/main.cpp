@@ -23,6 +23,7 @@
 #include "cli/HeadlessProgram.h"
 #include "ui/DataWindows.h"
 #include "ui/LogMenu.h"
+#include "cli/StatsCommand.h"
 #include "cli/StatusCommand.h"
 #include "cli/OpenCommands.h"
 #include "cli/StopSignals.h"
@@ -87,7 +88,8 @@ int main(int argc, char* argv[])
     }
     // Reading the archive or a saved file out, its status, and downloading from several
     // devices need no display either.
-    if (options.headless || options.exportPath || options.devicesFile || options.status || options.chartPath) {
+    if (options.headless || options.exportPath || options.devicesFile || options.status || options.chartPath ||
+        options.stats) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
         DropSqlDriverWarnings();
     }
@@ -97,6 +99,8 @@ int main(int argc, char* argv[])
     QGuiApplication::setDesktopFileName(QStringLiteral(KALVEX_DESKTOP_ID));
     Application().SetTitle(TApplication::TitleFromProgramPath(argv[0]));
 
+    if (options.stats)
+        return RunStats(options, std::cout, std::cerr);
     if (options.openPath)
         return options.exportPath || options.chartPath ? ExportOpenedCsv(options, std::cerr)
                                                        : ShowOpenedCsv(options, std::cerr);

@@ -1,12 +1,15 @@
 // --archive TARGET --device NAME --open on both back ends: written out without a display
 // (--export, --chart) as the built program's own process, the data window in this one, and a
-// device the archive does not hold ending with status 1.
+// device the archive does not hold ending with status 1; --stats of the device's range.
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include <sstream>
 
+#include "archive/ArchiveChannels.h"
 #include "archive/ProgramFixture.h"
 #include "dataview/DataWindow.h"
 #include "records/DataSetCsvFormat.h"
@@ -139,6 +142,50 @@ TEST_P(OpenArchiveProgramTest, AloneItShowsTheRangeInADataWindow)
     EXPECT_EQ(OpenArchiveOption(unknown.options, refused, exitStatus), nullptr);
     EXPECT_EQ(exitStatus, 1);
     EXPECT_NE(refused.str().find("has no device 'press-9'."), std::string::npos) << refused.str();
+}
+
+TEST_P(OpenArchiveProgramTest, StatsOfTheDevicesRangeInTheChannelsTheArchiveKeeps)
+{
+    {
+        Archive archive(Target());
+        ChannelSettings channels;
+        channels.Set({ChannelId::Kind::Counter, 3}, {"Strokes", "st", 2, 0, true});
+        ArchiveChannels(archive).Keep("press-1", channels);
+    }
+    // At +02:00 data set i is at 2010-05-01 05:00 + 3i hours: 2 May 0:00 to 3 May 23:59:59 holds 7..22.
+    QStringList arguments = ArchiveArguments();
+    arguments << "--stats" << "--json" << "--start" << "2010-05-02" << "--stop" << "2010-05-03" << "--utc-offset" << "2";
+    const Outcome outcome = Run(arguments);
+    ASSERT_EQ(outcome.exitStatus, 0) << Said(outcome);
+    const QJsonObject json = QJsonDocument::fromJson(QByteArray::fromStdString(outcome.out)).object();
+    EXPECT_EQ(json["count"].toInt(), 16);
+    EXPECT_EQ(json["range"].toObject()["first"].toString(), "2010-05-02T02:00:00.000+02:00");
+    EXPECT_EQ(json["range"].toObject()["last"].toString(), "2010-05-03T23:00:00.000+02:00");
+    EXPECT_EQ(json["range"].toObject()["seconds"].toDouble(), 15 * 3 * 3600.0);
+    EXPECT_EQ(json["gaps"].toObject()["count"].toInt(), 0);
+    const QJsonObject strokes = json["channels"].toObject()["CounterValue3"].toObject();
+    EXPECT_EQ(strokes["name"].toString(), "Strokes");
+    EXPECT_EQ(strokes["first"].toDouble(), 2 * 4000000007.0);
+    EXPECT_EQ(strokes["delta"].toDouble(), 30.0);
+    EXPECT_DOUBLE_EQ(strokes["rate_per_hour"].toDouble(), 30.0 / 45);
+    // Inputs.7 is on in data set 7 alone, from then to data set 8.
+    const QJsonObject input = json["channels"].toObject()["Inputs.7"].toObject();
+    EXPECT_EQ(input["on_seconds"].toDouble(), 3 * 3600.0);
+    EXPECT_EQ(input["rising"].toInt(), 0);
+    EXPECT_EQ(input["falling"].toInt(), 1);
+
+    QStringList empty = ArchiveArguments();
+    empty << "--stats" << "--start" << "2011-01-01";
+    const Outcome none = Run(empty);
+    EXPECT_EQ(none.exitStatus, 1);
+    EXPECT_EQ(none.out, "");
+    EXPECT_NE(Said(none).find("error: the range holds no data set"), std::string::npos) << Said(none);
+
+    QStringList unknown = ArchiveArguments("press-9");
+    unknown << "--stats";
+    const Outcome missing = Run(unknown);
+    EXPECT_EQ(missing.exitStatus, 1);
+    EXPECT_NE(Said(missing).find("has no device 'press-9'"), std::string::npos) << Said(missing);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, OpenArchiveProgramTest, ::testing::Values(Backend::Sqlite, Backend::Postgres),
