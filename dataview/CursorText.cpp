@@ -39,20 +39,6 @@ int64_t MillisecondsApart(const DataSetTable& table, size_t rowA, size_t rowB)
     return int64_t{seconds} * 1000 + (int64_t{b.TimeMSecs} - int64_t{a.TimeMSecs});
 }
 
-QString GapText(int64_t milliseconds)
-{
-    const bool negative = milliseconds < 0;
-    const int64_t millis = negative ? -milliseconds : milliseconds;
-    const int64_t days = millis / 86400000;
-    const QString clock = QStringLiteral("%1:%2:%3.%4")
-                              .arg(millis / 3600000 % 24, 2, 10, QLatin1Char('0'))
-                              .arg(millis / 60000 % 60, 2, 10, QLatin1Char('0'))
-                              .arg(millis / 1000 % 60, 2, 10, QLatin1Char('0'))
-                              .arg(millis % 1000, 3, 10, QLatin1Char('0'));
-    return (negative ? QStringLiteral("-") : QString()) + (days > 0 ? QString::number(days) + QStringLiteral(" d ") : QString()) +
-           clock;
-}
-
 std::string CursorValuesText(const DataSetTable& table, size_t row, const ChannelSettings& channels)
 {
     const DataSetRecord& record = table.Row(row);

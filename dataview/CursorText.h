@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 
+#include "plot/PlotText.h"  // GapText
 #include "records/ChannelSettings.h"
 #include "records/DataSetTable.h"
 
@@ -24,8 +25,6 @@ std::string CursorDifferenceText(const DataSetTable& table, size_t rowA, size_t 
 // earlier). The logger's seconds wrap in 32 bits; two data sets are taken the short way round.
 int64_t MillisecondsApart(const DataSetTable& table, size_t rowA, size_t rowB);
 
-// "1 d 02:03:04.250", "-00:00:20.000": a time between two cursors.
-QString GapText(int64_t milliseconds);
 
 // "2010-05-01T03:00:20+02:00 +250 ms": a data set's time as the cursors write it.
 std::string CursorTimeText(const DataSetTable& table, size_t row);

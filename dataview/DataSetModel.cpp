@@ -21,6 +21,7 @@ DataSetModel::DataSetModel(const DataSetTable& table, QObject* parent)
     announceTimer_->setInterval(AnnounceDelayMs);
     connect(announceTimer_, &QTimer::timeout, this, &DataSetModel::AnnounceNow);
     announced_ = table_.Size();
+    gaps_.Follow(table_);
     subscription_ = table_.Subscribe(
         [this](size_t) {
             if (!announceTimer_->isActive())
@@ -32,6 +33,7 @@ DataSetModel::DataSetModel(const DataSetTable& table, QObject* parent)
             beginResetModel();
             announced_ = 0;
             marked_.reset();
+            gaps_.Reset();
             endResetModel();
         });
 }
@@ -61,6 +63,9 @@ void DataSetModel::AnnounceNow()
     beginInsertRows(QModelIndex(), static_cast<int>(announced_), static_cast<int>(size - 1));
     announced_ = size;
     endInsertRows();
+    // Measured again as the download grows: the rows after a gap are marked anew.
+    if (gaps_.Follow(table_))
+        emit dataChanged(index(0, NumberColumn), index(static_cast<int>(announced_ - 1), NumberColumn));
 }
 
 QString SetBitsText(ChannelId::Kind field, uint32_t value, const ChannelSettings& channels)
@@ -129,6 +134,9 @@ QVariant DataSetModel::data(const QModelIndex& index, int role) const
         return CellText(table_, row, index.column(), channels_);
     case Qt::ToolTipRole: {
         const DataSetRecord& record = table_.Row(row);
+        if (index.column() == NumberColumn)
+            if (const auto gap = GapBefore(row))
+                return QStringLiteral("After %1 without data").arg(GapText(*gap));
         if (index.column() == OutputsColumn)
             return PlainTip(SetBitsText(ChannelId::Kind::Output, record.Outputs, channels_));
         if (index.column() == InputsColumn)
@@ -141,6 +149,8 @@ QVariant DataSetModel::data(const QModelIndex& index, int role) const
         return index.column() == TimeColumn ? QVariant(Qt::AlignLeft | Qt::AlignVCenter)
                                             : QVariant(Qt::AlignRight | Qt::AlignVCenter);
     case Qt::BackgroundRole:
+        if (index.column() == NumberColumn && GapBefore(row))
+            return QBrush(QColor(120, 120, 120, 90), Qt::BDiagPattern);
         if (Marked(row))
             return QBrush(QColor(255, 236, 179));
         return {};
@@ -189,4 +199,21 @@ void DataSetModel::SetMarked(std::optional<std::pair<size_t, size_t>> rows)
     if (from < to)
         emit dataChanged(index(static_cast<int>(from), 0), index(static_cast<int>(to - 1), ColumnCount - 1),
                          {Qt::BackgroundRole});
+}
+
+std::optional<int64_t> DataSetModel::GapBefore(size_t row) const
+{
+    if (row == 0 || row >= announced_)
+        return std::nullopt;
+    const uint64_t step = StepMillis(table_.Row(row - 1), table_.Row(row));
+    if (step == BackwardStep || !gaps_.IsGap(step))
+        return std::nullopt;
+    return static_cast<int64_t>(step);
+}
+
+void DataSetModel::SetGapLimitSecs(uint32_t limitSecs)
+{
+    gaps_.SetLimitSecs(limitSecs);
+    if (gaps_.Follow(table_) && announced_ > 0)
+        emit dataChanged(index(0, NumberColumn), index(static_cast<int>(announced_ - 1), NumberColumn));
 }

@@ -10,6 +10,7 @@
 
 #include "plot/PlotText.h"
 #include "records/ChannelSettings.h"
+#include "records/DataGaps.h"
 #include "records/DataSetTable.h"
 
 class QTimer;
@@ -42,6 +43,11 @@ public:
 
     // Announces every row that has arrived now (the timer otherwise does it shortly).
     void AnnounceNow();
+    // The row's data set came after a time without data (a gap): how long it was, in ms.
+    std::optional<int64_t> GapBefore(size_t row) const;
+    // The device's own gap in seconds (0: found from the data).
+    void SetGapLimitSecs(uint32_t limitSecs);
+
     // Rows `from`..`to` (in either order) are marked: those between the two cursors.
     void SetMarked(std::optional<std::pair<size_t, size_t>> rows);
     bool Marked(size_t row) const;
@@ -65,6 +71,7 @@ private:
     QTimer* announceTimer_ = nullptr;
     size_t announced_ = 0;
     std::optional<std::pair<size_t, size_t>> marked_;
+    FollowedGapThreshold gaps_;
     ChannelSettings channels_;
 };
 

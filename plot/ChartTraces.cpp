@@ -33,7 +33,7 @@ void Trace::Extend(double time)
         levels_.Update();
 }
 
-void Trace::ShowDetailFor(double from, double to, int pixels)
+void Trace::ShowDetailFor(double from, double to, int pixels, const std::vector<TimeGap>& gaps)
 {
     QVector<QCPGraphData> points;
     if (!empty_) {
@@ -43,6 +43,7 @@ void Trace::ShowDetailFor(double from, double to, int pixels)
             points.append(QCPGraphData(end_, last_));
         for (QCPGraphData& point : points)
             point.value = Plotted(point.value);
+        BreakAtGaps(points, gaps);
     }
     graph_->data()->set(points, true);
 }
@@ -61,7 +62,7 @@ void Trace::SetLane(double lane)
     lane_ = lane;  // drawn from the next ShowDetailFor on
 }
 
-void Trace::ShowBitDetail(const BitColumns& columns)
+void Trace::ShowBitDetail(const BitColumns& columns, const std::vector<TimeGap>& gaps)
 {
     QVector<QCPGraphData> points;
     if (!empty_ && bits_) {
@@ -98,6 +99,7 @@ void Trace::ShowBitDetail(const BitColumns& columns)
             add(after, valueAt(after));
         else if (points.isEmpty() || end_ > points.constLast().key)
             points.append(QCPGraphData(end_, Plotted(last_)));
+        BreakAtGaps(points, gaps);
     }
     graph_->data()->set(points, true);
 }

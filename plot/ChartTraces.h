@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "plot/BitChanges.h"
+#include "plot/PlotGaps.h"
 #include "plot/TraceLevels.h"
 #include "plot/TraceSource.h"
 
@@ -63,11 +64,13 @@ public:
     // Carries the last value on to `time`, the latest data set's, and brings the levels of
     // detail up to date with the transitions taken.
     void Extend(double time);
-    // Gives the graph the points of the times `from`..`to`, at the detail `pixels` pixels show.
-    void ShowDetailFor(double from, double to, int pixels);
+    // Gives the graph the points of the times `from`..`to`, at the detail `pixels` pixels show,
+    // broken at `gaps`.
+    void ShowDetailFor(double from, double to, int pixels, const std::vector<TimeGap>& gaps = {});
     // A bit trace: gives the graph the points of what `columns` show, the change before and
-    // after them, and in a column where the bit changes more than once both its values.
-    void ShowBitDetail(const BitColumns& columns);
+    // after them, and in a column where the bit changes more than once both its values;
+    // broken at `gaps`.
+    void ShowBitDetail(const BitColumns& columns, const std::vector<TimeGap>& gaps = {});
     // A bit trace's bit among those BitChanges keeps; -1 for a counter.
     int Bit() const { return bit_; }
     void Clear();

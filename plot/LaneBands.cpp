@@ -49,11 +49,11 @@ QRect LaneBands::clipRect() const
 }
 
 void ShowBitLanes(std::vector<Trace>& traces, const BitChanges& changes, double from, double to, int pixels,
-                  LaneBands& bands)
+                  LaneBands& bands, const std::vector<TimeGap>& gaps)
 {
     const BitColumns columns = ColumnsOf(changes, from, to, pixels);
     for (Trace& trace : traces)
         if (trace.Bit() >= 0 && trace.Graph()->visible())
-            trace.ShowBitDetail(columns);
+            trace.ShowBitDetail(columns, gaps);
     bands.SetBands(traces, columns);
 }

@@ -36,6 +36,6 @@ private:
 };
 
 // Before a drawing `pixels` wide of the times `from`..`to`: every bit trace shown gets its
-// points, and `bands` the runs where a lane changes more often than a pixel shows.
+// points, broken at `gaps`, and `bands` the runs where a lane changes more often than a pixel shows.
 void ShowBitLanes(std::vector<Trace>& traces, const BitChanges& changes, double from, double to, int pixels,
-                  LaneBands& bands);
+                  LaneBands& bands, const std::vector<TimeGap>& gaps = {});

@@ -21,6 +21,7 @@
 #include "plot/ChartPlot.h"
 #include "plot/CursorPair.h"
 #include "plot/LaneBands.h"
+#include "plot/PlotGaps.h"
 #include "plot/PlotText.h"
 #include "plot/SeriesMenu.h"
 #include "plot/TraceIntake.h"
@@ -82,6 +83,7 @@ void PlotView::BuildPlot(CursorWords words)
     for (const TraceSource& source : ChartTraceSources())
         traces_.emplace_back(source, AddTraceGraph(chart, source), table_, &bitChanges_);
     bands_ = new LaneBands(bitRect_);
+    gaps_ = new PlotGaps(table_, counterRect_, bitRect_);
     changesAtLayout_.assign(traces_.size(), 0);
     laneFont_ = bitRect_->axis(QCPAxis::atLeft)->tickLabelFont();
     Relayout();
@@ -187,6 +189,7 @@ void PlotView::TakeNewRows(int budgetMs)
         AddRowsToTraces(traces_, table_, rowsShown_, to, lastTime_);
         bitChanges_.Take(to);
         rowsShown_ = to;
+        gaps_->Take(to);
         for (Trace& trace : traces_)
             trace.Extend(lastTime_);
         if (budgetMs >= 0 && clock.elapsed() >= budgetMs)
@@ -213,12 +216,15 @@ void PlotView::PrepareDrawing(int pixels)
 {
     const QCPRange keys = counterRect_->axis(QCPAxis::atBottom)->range();
     const int width = std::max(pixels, exportPixels_);
+    // The gaps a pixel can show: the lines break there and a band says no data came.
+    std::vector<TimeGap> gaps = gaps_->Between(keys.lower, keys.upper, keys.size() / std::max(width, 1));
     for (Trace& trace : traces_)
         if (trace.Bit() < 0 && trace.Graph()->visible())
-            trace.ShowDetailFor(keys.lower, keys.upper, width);
+            trace.ShowDetailFor(keys.lower, keys.upper, width, gaps);
     // The lanes in columns of the plot's width, a little narrower than their pixels (the
     // axis rect's own width is known only once the drawing has laid it out).
-    ShowBitLanes(traces_, bitChanges_, keys.lower, keys.upper, width, *bands_);
+    ShowBitLanes(traces_, bitChanges_, keys.lower, keys.upper, width, *bands_, gaps);
+    gaps_->SetShown(std::move(gaps));
     valueAxes_->Fit();
 }
 
@@ -227,6 +233,7 @@ void PlotView::ClearTraces()
     for (Trace& trace : traces_)
         trace.Clear();
     bitChanges_.Clear();
+    gaps_->Clear();
     rowsShown_ = 0;
     sizeAtLastTurn_ = 0;
     lastTime_ = 0;

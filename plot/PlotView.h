@@ -21,6 +21,7 @@
 
 class CursorPair;
 class LaneBands;
+class PlotGaps;
 class QCPPainter;
 class QScrollBar;
 class QCPAxisRect;
@@ -63,6 +64,10 @@ public:
     QString LaneChangesText() const { return laneChanges_; }
     // The bands over the lanes where they change more often than a pixel shows.
     const LaneBands& DenseBands() const { return *bands_; }
+    // Where no data came: the gaps found so far, and those the last drawing showed.
+    const PlotGaps& Gaps() const { return *gaps_; }
+    // The device's own gap: a step longer than so many seconds (0: found from the data).
+    void SetGapLimitSecs(uint32_t limitSecs);
     // The scroll bar of the bit lanes, shown when they do not all fit.
     QScrollBar* LaneScrollBar() const { return laneScroll_; }
 
@@ -152,6 +157,7 @@ private:
     QCPAxisRect* bitRect_ = nullptr;
     QCPLegend* legend_ = nullptr;
     LaneBands* bands_ = nullptr;
+    PlotGaps* gaps_ = nullptr;
     CursorPair* cursors_ = nullptr;
     std::unique_ptr<ChartCursor> cursor_;
     QString laneChanges_;

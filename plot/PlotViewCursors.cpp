@@ -8,6 +8,7 @@
 
 #include "plot/ChartCursor.h"
 #include "plot/CursorPair.h"
+#include "plot/PlotGaps.h"
 #include "plot/PlotText.h"
 
 namespace {
@@ -39,8 +40,13 @@ void PlotView::ShowLaneChanges(const QPointF& at)
                            .arg(PreciseTime(from), PreciseTime(to));
         }
     }
-    plot_->setToolTip(PlainTip(text));
     laneChanges_ = text;
+    // Over a time without data: how long it lasted.
+    const double time = TimeAtPixel(at.x());
+    if (const TimeGap* gap = text.isEmpty() ? gaps_->At(time) : nullptr)
+        text = QStringLiteral("No data for %1: from %2 to %3")
+                   .arg(GapText(gap->Milliseconds(table_)), PreciseTime(gap->from), PreciseTime(gap->to));
+    plot_->setToolTip(PlainTip(text));
 }
 
 double PlotView::TimeAtPixel(double x) const
@@ -80,4 +86,10 @@ void PlotView::ShowTime(double time)
 QString PlotView::CursorText() const
 {
     return cursor_->Text();
+}
+
+void PlotView::SetGapLimitSecs(uint32_t limitSecs)
+{
+    gaps_->SetLimitSecs(limitSecs);
+    plot_->replot(QCustomPlot::rpQueuedReplot);
 }

@@ -55,3 +55,27 @@ std::vector<size_t> GapFinder::GapsBetween(size_t first, size_t last) const
             gaps.push_back(row);
     return gaps;
 }
+
+bool FollowedGapThreshold::Follow(const DataSetTable& table)
+{
+    if (!due_ && (limitSecs_ > 0 || table.Size() < 2 * measuredAt_))
+        return false;
+    due_ = false;
+    measuredAt_ = std::max<size_t>(table.Size(), 1);
+    const uint64_t before = ms_;
+    ms_ = GapFinder(table, limitSecs_).ThresholdMs();
+    return ms_ != before;
+}
+
+void FollowedGapThreshold::SetLimitSecs(uint32_t limitSecs)
+{
+    due_ = due_ || limitSecs != limitSecs_;
+    limitSecs_ = limitSecs;
+}
+
+void FollowedGapThreshold::Reset()
+{
+    measuredAt_ = 0;
+    due_ = true;
+    ms_ = GapFinder::NoThreshold;
+}

@@ -63,3 +63,24 @@ private:
     const DataSetTable& table_;
     uint64_t thresholdMs_;
 };
+
+// The gap threshold of a table that grows while it is shown (a download followed live):
+// measured again each time the table has doubled since the last measure, so its first data
+// sets do not fix it for good, at a cost that stays in proportion to the table.
+class FollowedGapThreshold {
+public:
+    // Measures again when due; true when the threshold changed.
+    bool Follow(const DataSetTable& table);
+    uint64_t Ms() const { return ms_; }
+    bool IsGap(uint64_t stepMs) const { return stepMs > ms_; }
+    // The device's own limit in seconds (0: from the data), taken at the next Follow.
+    void SetLimitSecs(uint32_t limitSecs);
+    // A new table (a new download): measured afresh.
+    void Reset();
+
+private:
+    uint32_t limitSecs_ = 0;
+    size_t measuredAt_ = 0;  // the table's size at the last measure
+    bool due_ = true;
+    uint64_t ms_ = GapFinder::NoThreshold;
+};
