@@ -14,9 +14,9 @@
 
 ChartView::ChartView(const DataSetTable& table, QWidget* parent)
     : PlotView(table,
-               CursorWords{[this](size_t row) { return CursorValuesText(Table(), row, channels_); },
+               CursorWords{[this](size_t row) { return CursorValuesText(Table(), row, Zone(), channels_); },
                            [this](size_t rowA, size_t rowB, double gap) {
-                               return CursorDifferenceText(Table(), rowA, rowB, gap, channels_);
+                               return CursorDifferenceText(Table(), rowA, rowB, gap, Zone(), channels_);
                            }},
                parent)
 {
@@ -37,14 +37,14 @@ ChartView::ChartView(const DataSetTable& table, QWidget* parent)
 
 QString ChartView::ExportTitle() const
 {
-    return ExportTitleText(device_, RangeOf(Table(), Table().Size()), QDateTime::currentDateTime());
+    return ExportTitleText(device_, RangeOf(Table(), Table().Size(), Zone()), QDateTime::currentDateTime());
 }
 
 void ChartView::ExportShown()
 {
     const QString suffix = QStringLiteral("png");
     const std::optional<QString> path =
-        ExportDialog(SuggestedFileName(device_, RangeOf(Table(), Table().Size()), suffix));
+        ExportDialog(SuggestedFileName(device_, RangeOf(Table(), Table().Size(), Zone()), suffix));
     if (!path)
         return;
     Export(*path, Plot()->width(), Plot()->height());

@@ -4,14 +4,12 @@
 
 #include "dataview/DataSetModel.h"
 #include "protocol/ValueFormat.h"
-#include "platform/runtime/UtcOffset.h"
 
 namespace {
 
-std::string RowTime(const DataSetRecord& row, int32_t offset)
+std::string RowTime(const DataSetRecord& row, const DisplayZone& zone)
 {
-    return IsoDateTimeText(LocalSecs(row.TimeSecs, offset)) + IsoOffsetText(offset) + " +" +
-           std::to_string(row.TimeMSecs) + " ms";
+    return zone.IsoText(row.TimeSecs).toStdString() + " +" + std::to_string(row.TimeMSecs) + " ms";
 }
 
 // The counters and error counters, by column of the table, with their channels.
@@ -53,30 +51,31 @@ QString GapText(double seconds)
            clock;
 }
 
-std::string CursorValuesText(const DataSetTable& table, size_t row, const ChannelSettings& channels)
+std::string CursorValuesText(const DataSetTable& table, size_t row, const DisplayZone& zone,
+                             const ChannelSettings& channels)
 {
     const DataSetRecord& record = table.Row(row);
     // The counters on the first line, the error counters opening the second.
     std::string counters, errors;
     ForEachCounter(channels, [&](int column, ChannelId id) {
-        const std::string value = DataSetModel::CellText(table, row, column, channels).toStdString();
+        const std::string value = DataSetModel::CellText(table, row, column, zone, channels).toStdString();
         const std::string entry = channels.DisplayName(id) + "=" + WithUnit(value, channels.Of(id));
         if (id.kind == ChannelId::Kind::Counter)
             counters += "  " + entry;
         else
             errors += entry + "  ";
     });
-    return "Data set " + std::to_string(row + 1) + ": " + RowTime(record, table.UtcOffset(row)) + counters + "\n" +
+    return "Data set " + std::to_string(row + 1) + ": " + RowTime(record, zone) + counters + "\n" +
            errors + "Outputs=" + FormatHex(record.Outputs) + "  Inputs=" + FormatHex(record.Inputs) +
            "  Alarms=" + FormatHex(record.Alarms);
 }
 
 std::string CursorDifferenceText(const DataSetTable& table, size_t rowA, size_t rowB, double gap,
-                                 const ChannelSettings& channels)
+                                 const DisplayZone& zone, const ChannelSettings& channels)
 {
     const DataSetRecord& a = table.Row(rowA);
     const DataSetRecord& b = table.Row(rowB);
-    std::string text = "B: data set " + std::to_string(rowB + 1) + ": " + RowTime(b, table.UtcOffset(rowB)) +
+    std::string text = "B: data set " + std::to_string(rowB + 1) + ": " + RowTime(b, zone) +
                        "  B-A: " + GapText(gap).toStdString();
     ForEachCounter(channels, [&](int, ChannelId id) {
         const ChannelSetting& setting = channels.Of(id);

@@ -44,7 +44,7 @@ std::optional<size_t> RowAtOrBefore(const DataSetTable& table, double time, size
     size_t low = 0, high = std::min(rows, table.Size());
     while (low < high) {
         const size_t middle = low + (high - low) / 2;
-        if (ChartTime(table.Row(middle), table.UtcOffset(middle)) <= time)
+        if (ChartTime(table.Row(middle)) <= time)
             low = middle + 1;
         else
             high = middle;

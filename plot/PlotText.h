@@ -6,3 +6,6 @@
 
 // `text` as a tooltip shows it literally, even when it holds something like markup.
 QString PlainTip(const QString& text);
+
+// "Time in Europe/Berlin": the time axis's title.
+QString TimeAxisLabel(const class DisplayZone& zone);

@@ -2,7 +2,7 @@
 // lane changed under the mouse.
 #include "plot/PlotView.h"
 
-#include <QDateTime>
+#include <cmath>
 
 #include <qcustomplot.h>
 
@@ -12,10 +12,10 @@
 
 namespace {
 
-QString PreciseTime(double localSecs)
+QString PreciseTime(double secs, const DisplayZone& zone)
 {
-    return QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(localSecs * 1000), Qt::UTC)
-        .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+    return zone.WallText(static_cast<int64_t>(std::floor(secs * 1000)), QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")) +
+           QLatin1Char(' ') + zone.OffsetText(static_cast<int64_t>(std::floor(secs)));
 }
 
 }  // namespace
@@ -36,7 +36,7 @@ void PlotView::ShowLaneChanges(const QPointF& at)
                 text = QStringLiteral("%1: %2 changes from %3 to %4")
                            .arg(trace.Graph()->name())
                            .arg(changes)
-                           .arg(PreciseTime(from), PreciseTime(to));
+                           .arg(PreciseTime(from, zone_), PreciseTime(to, zone_));
         }
     }
     plot_->setToolTip(PlainTip(text));
@@ -58,6 +58,17 @@ QString PlotView::SetSecondCursorTime(double time)
 {
     cursors_->SetSecond(time);
     return cursor_->Text();
+}
+
+void PlotView::SetZone(const DisplayZone& zone)
+{
+    zone_ = zone;
+    for (QCPAxisRect* rect : {counterRect_, bitRect_})
+        if (auto ticker = qSharedPointerDynamicCast<QCPAxisTickerDateTime>(rect->axis(QCPAxis::atBottom)->ticker()))
+            ticker->setTimeZone(zone.Zone());
+    if (rowsShown_ > 0)
+        bitRect_->axis(QCPAxis::atBottom)->setLabel(TimeAxisLabel(zone_));
+    plot_->replot(QCustomPlot::rpQueuedReplot);
 }
 
 void PlotView::ShowTime(double time)
