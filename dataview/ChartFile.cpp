@@ -28,7 +28,7 @@ void WriteChartFile(const DataSetTable& table, const QString& path, QSize size, 
                     const ChannelSettings& channels, const std::optional<DisplayZone>& zone)
 {
     ChartView chart(table);
-    chart.SetZone(zone ? *zone : DisplayZone());
+    chart.SetZone(zone ? *zone : DisplayZone::OfSetting(channels.TimeZone()).value_or(DisplayZone()));
     chart.SetDevice(device);
     chart.SetChannels(channels);
     chart.resize(size);

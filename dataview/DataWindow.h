@@ -69,8 +69,8 @@ public:
     OpenArchiveDialog* OpenArchive();
     // Prints the chart, then the selected rows as a table on the pages after it.
     void Print(QPrinter& printer);
-    // Names, units and scale of the channels, for the table, the chart and the prints; the
-    // CSV keeps the raw values under the channels' ids.
+    // Names, units and scale of the channels, for the table, the chart and the prints, and
+    // the device's zone (SetZone); the CSV keeps the raw values under the channels' ids.
     void SetChannels(const ChannelSettings& channels);
     // The Channels dialog, window-modal and not waited for; OK applies its settings and keeps
     // them for the device (KeepChannels, by default the user's settings file).

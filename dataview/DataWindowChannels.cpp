@@ -15,6 +15,8 @@
 
 void DataWindow::SetChannels(const ChannelSettings& channels)
 {
+    // A zone this system does not know (a file from elsewhere) shows the machine's.
+    SetZone(DisplayZone::OfSetting(channels.TimeZone()).value_or(DisplayZone()));
     model_->SetChannels(channels);
     chart_->SetChannels(channels);
     for (int column = 0; column < DataSetModel::ColumnCount; ++column)

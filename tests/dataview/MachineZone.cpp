@@ -10,12 +10,20 @@ class MachineZone : public ::testing::Environment {
 public:
     void SetUp() override
     {
+        hadZone_ = qEnvironmentVariableIsSet("TZ");
         before_ = qgetenv("TZ");
         qputenv("TZ", "Europe/Berlin");
     }
-    void TearDown() override { qputenv("TZ", before_); }
+    void TearDown() override
+    {
+        if (hadZone_)
+            qputenv("TZ", before_);
+        else
+            qunsetenv("TZ");
+    }
 
 private:
+    bool hadZone_ = false;
     QByteArray before_;
 };
 
