@@ -119,7 +119,8 @@ ChannelsDialog::ChannelsDialog(const ChannelSettings& channels, QWidget* parent)
 void ChannelsDialog::Show(const ChannelSettings& channels)
 {
     timeZone_->setText(QString::fromStdString(channels.TimeZone()));
-    gap_->setText(NumberText(channels.GapSeconds()));
+    // Shortest, never in exponent form: 120, not 1.2e+02.
+    gap_->setText(QLocale::c().toString(channels.GapSeconds(), 'f', QLocale::FloatingPointShortest));
     for (const ChannelId& id : AllChannels()) {
         const int row = id.Ordinal();
         const ChannelSetting& setting = channels.Of(id);

@@ -114,7 +114,7 @@ TEST(ParseCommandLineTest, TimeZoneIsUtcLocalOrAnIanaName)
 {
     const bool hadZone = qEnvironmentVariableIsSet("TZ");
     const QByteArray before = qgetenv("TZ");
-    qputenv("TZ", "Asia/Kolkata");
+    qputenv("TZ", "Asia/Tokyo");
     const QStringList chart{"--open", "saved.csv", "--chart", "a.svg"};
     const struct {
         QStringList arguments;
@@ -122,7 +122,7 @@ TEST(ParseCommandLineTest, TimeZoneIsUtcLocalOrAnIanaName)
         const char* error;  // "": accepted
     } cases[] = {
         {QStringList(chart) << "--time-zone" << "UTC", "UTC", ""},
-        {QStringList(chart) << "--time-zone=local", "Asia/Kolkata", ""},
+        {QStringList(chart) << "--time-zone=local", "Asia/Tokyo", ""},
         {QStringList(chart) << "--time-zone" << "America/New_York", "America/New_York", ""},
         {QStringList{"--archive", "plant.db", "--device", "press-1", "--open", "--chart", "a.png", "--time-zone",
                      "Europe/Berlin"},
