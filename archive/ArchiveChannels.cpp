@@ -9,6 +9,14 @@
 #include "archive/Archive.h"
 #include "archive/ArchiveSchema.h"
 
+namespace {
+
+// The row of what is kept for the device itself: its zone in name, its gap in value_offset.
+// No channel is called so, and a program that knows only channels passes it over.
+const QString DeviceRow = QStringLiteral("Device");
+
+}  // namespace
+
 bool ArchiveChannels::Kept() const
 {
     // Reading out never upgrades: the version found is the one there. Otherwise the archive
@@ -24,6 +32,18 @@ ChannelSettings ArchiveChannels::Load(int64_t deviceId)
     archive_.ForEachRow(
         QStringLiteral("SELECT channel, name, unit, scale, value_offset, shown FROM channels WHERE device_id = ?"),
         {static_cast<qlonglong>(deviceId)}, [&](const QSqlQuery& row) {
+            if (row.value(0).toString() == DeviceRow) {
+                try {
+                    channels.SetTimeZone(row.value(1).toString().toStdString());
+                } catch (const std::invalid_argument&) {
+                    // A zone this system does not know: the machine's.
+                }
+                try {
+                    channels.SetGapSeconds(row.value(4).toDouble());
+                } catch (const std::invalid_argument&) {
+                }
+                return;
+            }
             const auto id = ChannelId::Parse(row.value(0).toString().toStdString());
             if (!id)
                 return;
@@ -64,6 +84,11 @@ void ArchiveChannels::Keep(int64_t deviceId, const ChannelSettings& channels)
     archive_.InTransaction([&] {
         archive_.Run(QStringLiteral("DELETE FROM channels WHERE device_id = ?"), {static_cast<qlonglong>(deviceId)},
                      "write to");
+        if (!channels.DeviceDefault())
+            archive_.Run(QStringLiteral("INSERT INTO channels (device_id, channel, name, value_offset) VALUES (?, ?, ?, ?)"),
+                         {static_cast<qlonglong>(deviceId), DeviceRow, QString::fromStdString(channels.TimeZone()),
+                          channels.GapSeconds()},
+                         "write to");
         for (const ChannelId id : AllChannels()) {
             const ChannelSetting& setting = channels.Of(id);
             if (setting.IsDefault())

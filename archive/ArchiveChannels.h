@@ -1,7 +1,9 @@
 #pragma once
 // The channels' names, units and scale of each device as the archive keeps them (schema
 // version 7 on): in the table channels, a row for each channel whose setting differs from
-// the default, under the channel's id ("CounterValue0", "Outputs.3").
+// the default, under the channel's id ("CounterValue0", "Outputs.3"), and a row "Device" for
+// the device's own settings (its time zone in name, its gap in value_offset) when they differ
+// from the default.
 #include <cstdint>
 #include <string>
 #include <vector>

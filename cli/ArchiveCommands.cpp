@@ -132,7 +132,8 @@ int ExportArchive(const ClientOptions& options, std::ostream& status)
             WriteChartFile(table, QString::fromStdString(*options.chartPath),
                            QSize(options.chartWidth, options.chartHeight), options.chartAllBits,
                            QString::fromStdString(device),
-                           options.channels ? *options.channels : ArchiveChannels(*archive).Load(*deviceId));
+                           options.channels ? *options.channels : ArchiveChannels(*archive).Load(*deviceId),
+                           options.timeZone);
             status << "status: chart written\n";
         }
         return 0;

@@ -181,7 +181,7 @@ std::string ReadCollectOptions(const QCommandLineParser& parser, ClientOptions& 
     return {};
 }
 
-// --chart FILE, --chart-size WxH and --chart-all-bits; an error text when refused.
+// --chart FILE, --chart-size WxH, --chart-all-bits and --time-zone; an error text when refused.
 std::string ReadChartOptions(const QCommandLineParser& parser, ClientOptions& options)
 {
     options.chartPath = ValueOf(parser, "chart");
@@ -201,6 +201,14 @@ std::string ReadChartOptions(const QCommandLineParser& parser, ClientOptions& op
     options.chartAllBits = parser.isSet(QStringLiteral("chart-all-bits"));
     if (options.chartAllBits && !options.chartPath)
         return "--chart-all-bits needs --chart.";
+    if (const auto text = ValueOf(parser, "time-zone")) {
+        options.timeZone = *text == "local" ? DisplayZone::Machine() : DisplayZone::Named(QString::fromStdString(*text));
+        if (!options.timeZone)
+            return "--time-zone '" + *text + "' is not a time zone: write UTC, local or an IANA name such as "
+                   "Europe/Berlin.";
+        if (!options.chartPath)
+            return "--time-zone needs --chart.";
+    }
     return {};
 }
 

@@ -11,6 +11,7 @@
 #include "cli/CommandLineValues.h"
 #include "platform/runtime/ProgramSettings.h"
 #include "records/ChannelSettings.h"
+#include "records/DisplayZone.h"
 
 class TForm1;
 
@@ -31,6 +32,9 @@ struct ClientOptions {
     int chartWidth = 1200;
     int chartHeight = 800;
     bool chartAllBits = false;  // a lane for every bit, not only the ones that changed
+    // --time-zone: the zone a chart's (and any text's) times are written in; none: the
+    // device's zone as its channels keep it, else the machine's.
+    std::optional<DisplayZone> timeZone;
     // The archive (see cli/ArchiveCommands.h): its target, the device's name, reading out,
     // several devices at once.
     std::optional<std::string> archive;

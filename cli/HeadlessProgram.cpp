@@ -96,7 +96,7 @@ bool WriteChart(const ClientOptions& options, const DataSetTable& table, const s
     try {
         WriteChartFile(table, QString::fromStdString(*options.chartPath), QSize(options.chartWidth, options.chartHeight),
                        options.chartAllBits, QString::fromStdString(device),
-                       options.channels.value_or(ChannelSettings()));
+                       options.channels.value_or(ChannelSettings()), options.timeZone);
         return true;
     } catch (const std::exception& error) {
         std::cerr << "error: " << error.what() << "\n";

@@ -42,7 +42,7 @@ int ExportOpenedCsv(const ClientOptions& options, std::ostream& status)
             WriteChartFile(table, QString::fromStdString(*options.chartPath),
                            QSize(options.chartWidth, options.chartHeight), options.chartAllBits,
                            QFileInfo(QString::fromStdString(*options.openPath)).completeBaseName(),
-                           options.channels.value_or(ChannelSettings()));
+                           options.channels.value_or(ChannelSettings()), options.timeZone);
             status << "status: chart written\n";
         }
         return 0;

@@ -1,17 +1,23 @@
 #include "dataview/ChannelsDialog.h"
 
+#include <QCompleter>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFormLayout>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTimeZone>
 #include <QVBoxLayout>
 
 #include <stdexcept>
 
 #include "records/ChannelSettingsFile.h"
+#include "records/DisplayZone.h"
 
 namespace {
 
@@ -33,12 +39,40 @@ QTableWidgetItem* Fixed(const QString& text)
     return item;
 }
 
+// The zones the completer offers: the system's names, those Qt makes of bare offsets left out.
+QStringList ZoneNames()
+{
+    QStringList names;
+    for (const QByteArray& id : QTimeZone::availableTimeZoneIds())
+        if (DisplayZone::Named(QString::fromUtf8(id)))
+            names << QString::fromUtf8(id);
+    names.removeDuplicates();
+    return names;
+}
+
 }  // namespace
 
 ChannelsDialog::ChannelsDialog(const ChannelSettings& channels, QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Channels"));
     auto* layout = new QVBoxLayout(this);
+    auto* device = new QFormLayout;
+    timeZone_ = new QLineEdit(this);
+    timeZone_->setObjectName(QStringLiteral("channels-time-zone"));
+    timeZone_->setPlaceholderText(QStringLiteral("the machine's zone"));
+    timeZone_->setToolTip(QStringLiteral("An IANA name such as Europe/Berlin, or UTC; empty: the machine's zone"));
+    auto* completer = new QCompleter(ZoneNames(), timeZone_);
+    completer->setCaseSensitivity(Qt::CaseInsensitive);
+    completer->setFilterMode(Qt::MatchContains);
+    timeZone_->setCompleter(completer);
+    device->addRow(QStringLiteral("Time zone:"), timeZone_);
+    gap_ = new QLineEdit(this);
+    gap_->setObjectName(QStringLiteral("channels-gap"));
+    auto* gapRow = new QHBoxLayout;
+    gapRow->addWidget(gap_);
+    gapRow->addWidget(new QLabel(QStringLiteral("s (0: from the data)"), this));
+    device->addRow(QStringLiteral("Gap after"), gapRow);
+    layout->addLayout(device);
     table_ = new QTableWidget(ChannelCount, ColumnCount, this);
     table_->setObjectName(QStringLiteral("channels-table"));
     table_->setHorizontalHeaderLabels(
@@ -84,6 +118,9 @@ ChannelsDialog::ChannelsDialog(const ChannelSettings& channels, QWidget* parent)
 
 void ChannelsDialog::Show(const ChannelSettings& channels)
 {
+    timeZone_->setText(QString::fromStdString(channels.TimeZone()));
+    // Shortest, never in exponent form: 120, not 1.2e+02.
+    gap_->setText(QLocale::c().toString(channels.GapSeconds(), 'f', QLocale::FloatingPointShortest));
     for (const ChannelId& id : AllChannels()) {
         const int row = id.Ordinal();
         const ChannelSetting& setting = channels.Of(id);
@@ -105,6 +142,22 @@ std::optional<ChannelSettings> ChannelsDialog::Settings()
 {
     ChannelSettings channels;
     const QLocale c = QLocale::c();
+    try {
+        channels.SetTimeZone(timeZone_->text().trimmed().toStdString());
+    } catch (const std::invalid_argument& error) {
+        problem_->setText(QStringLiteral("Time zone: ") + QString::fromStdString(error.what()));
+        timeZone_->setFocus();
+        return std::nullopt;
+    }
+    bool gapRead = false;
+    const double gap = c.toDouble(gap_->text().trimmed(), &gapRead);
+    const std::string gapProblem = gapRead ? GapSecondsProblem(gap) : "the gap is no number";
+    if (!gapProblem.empty()) {
+        problem_->setText(QStringLiteral("Gap: ") + QString::fromStdString(gapProblem));
+        gap_->setFocus();
+        return std::nullopt;
+    }
+    channels.SetGapSeconds(gap);
     for (const ChannelId& id : AllChannels()) {
         const int row = id.Ordinal();
         ChannelSetting setting;

@@ -1,5 +1,6 @@
 #pragma once
-// The data window's Channels dialog: a table of every channel with its name, unit, scale,
+// The data window's Channels dialog: the device's time zone (with a completer of the system's
+// zones; an unknown name is refused) and its gap, then a table of every channel with its name, unit, scale,
 // offset and whether it is shown, Load... and Save As... in the channels file format, and OK
 // that takes the settings only when every row can be kept (else it says which row and why).
 #include <QDialog>
@@ -10,6 +11,7 @@
 #include "records/ChannelSettings.h"
 
 class QLabel;
+class QLineEdit;
 class QTableWidget;
 
 class ChannelsDialog : public QDialog {
@@ -37,6 +39,8 @@ public:
     void accept() override;
 
 private:
+    QLineEdit* timeZone_ = nullptr;  // the device's, above the channels
+    QLineEdit* gap_ = nullptr;
     QTableWidget* table_ = nullptr;
     QLabel* problem_ = nullptr;
 };

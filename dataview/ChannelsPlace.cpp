@@ -18,8 +18,10 @@ std::shared_ptr<ChannelsPlace> SettingsFileChannels(std::optional<ChannelSetting
 
 QString DeviceOfFile(const QString& path, const QStringList& devices)
 {
-    // SuggestedFileName's range: _yyyy-MM-dd_HHmm_yyyy-MM-dd_HHmm.
-    static const QRegularExpression range(QStringLiteral("_\\d{4}-\\d{2}-\\d{2}_\\d{4}_\\d{4}-\\d{2}-\\d{2}_\\d{4}$"));
+    // SuggestedFileName's range: _yyyy-MM-dd_HHmm+hhmm_yyyy-MM-dd_HHmm+hhmm (older names
+    // without the offsets).
+    static const QRegularExpression range(
+        QStringLiteral("_\\d{4}-\\d{2}-\\d{2}_\\d{4}([+-]\\d{4})?_\\d{4}-\\d{2}-\\d{2}_\\d{4}([+-]\\d{4})?$"));
     QString stem = QFileInfo(path).completeBaseName();
     stem.remove(range);
     if (devices.contains(stem))

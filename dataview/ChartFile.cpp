@@ -25,9 +25,10 @@ std::optional<QSize> ReadChartSize(const std::string& text)
 }
 
 void WriteChartFile(const DataSetTable& table, const QString& path, QSize size, bool allBits, const QString& device,
-                    const ChannelSettings& channels)
+                    const ChannelSettings& channels, const std::optional<DisplayZone>& zone)
 {
     ChartView chart(table);
+    chart.SetZone(zone ? *zone : DisplayZone::OfSetting(channels.TimeZone()).value_or(DisplayZone()));
     chart.SetDevice(device);
     chart.SetChannels(channels);
     chart.resize(size);

@@ -15,9 +15,9 @@
 
 ChartView::ChartView(const DataSetTable& table, QWidget* parent)
     : PlotView(table,
-               CursorWords{[this](size_t row) { return CursorValuesText(Table(), row, channels_); },
+               CursorWords{[this](size_t row) { return CursorValuesText(Table(), row, Zone(), channels_); },
                            [this](size_t rowA, size_t rowB) {
-                               return CursorDifferenceText(Table(), rowA, rowB, channels_);
+                               return CursorDifferenceText(Table(), rowA, rowB, Zone(), channels_);
                            },
                            [this](std::optional<size_t> rowA, std::optional<size_t> rowB) {
                                panel_->ShowRows(rowA, rowB);
@@ -43,14 +43,14 @@ ChartView::ChartView(const DataSetTable& table, QWidget* parent)
 
 QString ChartView::ExportTitle() const
 {
-    return ExportTitleText(device_, RangeOf(Table(), Table().Size()), QDateTime::currentDateTime());
+    return ExportTitleText(device_, RangeOf(Table(), Table().Size(), Zone()), QDateTime::currentDateTime());
 }
 
 void ChartView::ExportShown()
 {
     const QString suffix = QStringLiteral("png");
     const std::optional<QString> path =
-        ExportDialog(SuggestedFileName(device_, RangeOf(Table(), Table().Size()), suffix));
+        ExportDialog(SuggestedFileName(device_, RangeOf(Table(), Table().Size(), Zone()), suffix));
     if (!path)
         return;
     Export(*path, Plot()->width(), Plot()->height());
@@ -72,4 +72,10 @@ void ChartView::Export(const QString& path, int width, int height)
         throw;
     }
     EndOutput();
+}
+
+void ChartView::SetZone(const DisplayZone& zone)
+{
+    PlotView::SetZone(zone);
+    panel_->SetZone(zone);
 }

@@ -25,9 +25,11 @@ public:
     // cursors' text as the channels' settings do; the traces keep their ids as names.
     void SetChannels(const ChannelSettings& channels);
     const ChannelSettings& Channels() const { return channels_; }
+    // Times in `zone`: the axis, the cursors' text and panel.
+    void SetZone(const DisplayZone& zone);
     // The cursors' panel under the plot.
     CursorPanel& Panel() const { return *panel_; }
-    // "press-1, 2010-05-01 00:00:00 to ... (UTC+02:00), 12,345 data sets, exported ...".
+    // "press-1, 2010-05-01 00:00:00 +02:00 to ... (Europe/Berlin), 12,345 data sets, exported ...".
     QString ExportTitle() const;
 
     // Writes what is shown, `width` x `height` pixels, as PNG, SVG or PDF by the file's

@@ -73,6 +73,12 @@ void CursorPanel::SetChannels(const ChannelSettings& channels)
     Fill();
 }
 
+void CursorPanel::SetZone(const DisplayZone& zone)
+{
+    zone_ = zone;
+    Fill();
+}
+
 void CursorPanel::ShowRows(std::optional<size_t> rowA, std::optional<size_t> rowB)
 {
     rowA_ = rowA;
@@ -94,8 +100,8 @@ void CursorPanel::Fill()
     lines.push_back({DataSetKey, DataSetKey, a ? QString::number(*rowA_ + 1) : QString(),
                      b ? QString::number(*rowB_ + 1) : QString(),
                      both ? QString::fromStdString(ChannelChangeText({}, int64_t(*rowB_) - int64_t(*rowA_))) : QString()});
-    lines.push_back({TimeKey, TimeKey, a ? FromUtf8(CursorTimeText(table_, *rowA_)) : QString(),
-                     b ? FromUtf8(CursorTimeText(table_, *rowB_)) : QString(),
+    lines.push_back({TimeKey, TimeKey, a ? FromUtf8(CursorTimeText(table_, *rowA_, zone_)) : QString(),
+                     b ? FromUtf8(CursorTimeText(table_, *rowB_, zone_)) : QString(),
                      both ? GapText(MillisecondsApart(table_, *rowA_, *rowB_)) : QString()});
     ChannelId::Kind lastField = ChannelId::Kind::Counter;
     for (const ChannelId& id : AllChannels()) {

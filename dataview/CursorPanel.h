@@ -11,6 +11,7 @@
 
 #include "records/ChannelSettings.h"
 #include "records/DataSetTable.h"
+#include "records/DisplayZone.h"
 
 class CursorPanel : public QTableWidget {
     Q_OBJECT
@@ -19,6 +20,8 @@ public:
 
     CursorPanel(const DataSetTable& table, QWidget* parent = nullptr);
 
+    // The zone its times are written in.
+    void SetZone(const DisplayZone& zone);
     // The channels whose rows are listed, named and scaled as they say.
     void SetChannels(const ChannelSettings& channels);
     // The rows the cursors stand on (none: that cursor is not placed or has no data set).
@@ -37,6 +40,7 @@ private:
 
     const DataSetTable& table_;
     ChannelSettings channels_;
+    DisplayZone zone_;
     std::optional<size_t> rowA_;
     std::optional<size_t> rowB_;
 };

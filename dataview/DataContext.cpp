@@ -1,27 +1,26 @@
 #include "dataview/DataContext.h"
 
-#include "platform/runtime/UtcOffset.h"
-#include "plot/TraceSource.h"
-
 namespace {
 
-QString LocalText(uint32_t localSecs, const QString& format)
+QString RangeText(const DataRange& range, const QString& format)
 {
-    return QDateTime::fromSecsSinceEpoch(localSecs, Qt::UTC).toString(format);
+    const auto text = [&](uint32_t secs) {
+        return range.zone.WallText(int64_t{secs} * 1000, format) + QLatin1Char(' ') + range.zone.OffsetText(secs);
+    };
+    return text(range.firstSecs) + QStringLiteral(" to ") + text(range.lastSecs);
 }
 
 }  // namespace
 
-DataRange RangeOf(const DataSetTable& table, size_t rows)
+DataRange RangeOf(const DataSetTable& table, size_t rows, const DisplayZone& zone)
 {
     DataRange range;
+    range.zone = zone;
     range.count = std::min(rows, table.Size());
     if (range.count == 0)
         return range;
-    const size_t last = range.count - 1;
-    range.firstLocal = static_cast<uint32_t>(ChartTime(table.Row(0), table.UtcOffset(0)));
-    range.lastLocal = static_cast<uint32_t>(ChartTime(table.Row(last), table.UtcOffset(last)));
-    range.utcOffset = table.UtcOffset(last);
+    range.firstSecs = table.Row(0).TimeSecs;
+    range.lastSecs = table.Row(range.count - 1).TimeSecs;
     return range;
 }
 
@@ -33,36 +32,42 @@ QString CountText(size_t count)
     return digits;
 }
 
-QString LocalTimeText(uint32_t localSecs)
+QString ZoneTimeText(const DisplayZone& zone, uint32_t secs)
 {
-    return LocalText(localSecs, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    return zone.WallText(int64_t{secs} * 1000, QStringLiteral("yyyy-MM-dd HH:mm:ss")) + QLatin1Char(' ') +
+           zone.OffsetText(secs);
+}
+
+QString MinuteRangeText(const DataRange& range)
+{
+    return RangeText(range, QStringLiteral("yyyy-MM-dd HH:mm"));
 }
 
 QString StatusText(const DataRange& range)
 {
     if (range.count == 0)
         return QStringLiteral("No data sets.");
-    return QStringLiteral("%1 data set%2, %3 to %4, %5")
-        .arg(CountText(range.count), range.count == 1 ? QString() : QStringLiteral("s"), LocalTimeText(range.firstLocal),
-             LocalTimeText(range.lastLocal), QString::fromStdString(ZoneText(range.utcOffset)));
+    return QStringLiteral("%1 data set%2, %3, %4")
+        .arg(CountText(range.count), range.count == 1 ? QString() : QStringLiteral("s"),
+             RangeText(range, QStringLiteral("yyyy-MM-dd HH:mm:ss")), range.zone.Name());
 }
 
 QString WindowTitleText(const QString& device, const DataRange& range)
 {
     if (range.count == 0)
         return device;
-    const QString format = QStringLiteral("yyyy-MM-dd HH:mm");
-    return QStringLiteral("%1, %2 to %3").arg(device, LocalText(range.firstLocal, format), LocalText(range.lastLocal, format));
+    return device + QStringLiteral(", ") + MinuteRangeText(range);
 }
 
 QString ExportTitleText(const QString& device, const DataRange& range, const QDateTime& exported)
 {
-    const QString when = exported.toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+    const int64_t exportedSecs = exported.toSecsSinceEpoch();
+    const QString when = range.zone.WallText(exportedSecs * 1000, QStringLiteral("yyyy-MM-dd HH:mm")) +
+                         QLatin1Char(' ') + range.zone.OffsetText(exportedSecs);
     if (range.count == 0)
         return QStringLiteral("%1, no data sets, exported %2").arg(device, when);
-    return QStringLiteral("%1, %2 to %3 (%4), %5 data set%6, exported %7")
-        .arg(device, LocalTimeText(range.firstLocal), LocalTimeText(range.lastLocal),
-             QString::fromStdString(ZoneText(range.utcOffset)),
+    return QStringLiteral("%1, %2 (%3), %4 data set%5, exported %6")
+        .arg(device, RangeText(range, QStringLiteral("yyyy-MM-dd HH:mm:ss")), range.zone.Name(),
              CountText(range.count), range.count == 1 ? QString() : QStringLiteral("s"), when);
 }
 
@@ -76,8 +81,11 @@ QString SuggestedFileName(const QString& device, const DataRange& range, const Q
     if (name.isEmpty() || name.startsWith(QLatin1Char('.')))
         name.prepend(QStringLiteral("data"));
     if (range.count > 0) {
-        const QString format = QStringLiteral("yyyy-MM-dd_HHmm");
-        name += QLatin1Char('_') + LocalText(range.firstLocal, format) + QLatin1Char('_') + LocalText(range.lastLocal, format);
+        const auto part = [&](uint32_t secs) {
+            return range.zone.WallText(int64_t{secs} * 1000, QStringLiteral("yyyy-MM-dd_HHmm")) +
+                   range.zone.OffsetText(secs).remove(QLatin1Char(':'));
+        };
+        name += QLatin1Char('_') + part(range.firstSecs) + QLatin1Char('_') + part(range.lastSecs);
     }
     return name + QLatin1Char('.') + suffix;
 }

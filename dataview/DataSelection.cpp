@@ -1,6 +1,5 @@
 #include "dataview/DataSelection.h"
 
-#include <QDateTime>
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -18,7 +17,7 @@ size_t RowCount(const RowRuns& runs)
     return count;
 }
 
-QString RowsAsTsv(const DataSetTable& table, const RowRuns& runs)
+QString RowsAsTsv(const DataSetTable& table, const RowRuns& runs, const DisplayZone& zone)
 {
     QString text;
     for (int column = 0; column < DataSetModel::ColumnCount; ++column)
@@ -26,7 +25,7 @@ QString RowsAsTsv(const DataSetTable& table, const RowRuns& runs)
     for (const auto& run : runs)
         for (size_t row = run.first; row <= run.second && row < table.Size(); ++row)
             for (int column = 0; column < DataSetModel::ColumnCount; ++column)
-                text += DataSetModel::CellText(table, row, column) +
+                text += DataSetModel::CellText(table, row, column, zone) +
                         (column + 1 < DataSetModel::ColumnCount ? QLatin1Char('\t') : QLatin1Char('\n'));
     return text;
 }
@@ -46,9 +45,9 @@ bool WriteRowsCsv(const DataSetTable& table, const RowRuns& runs, QIODevice& dev
     return device.write(text.data(), static_cast<qint64>(text.size())) == static_cast<qint64>(text.size());
 }
 
-std::optional<double> ReadLocalTime(const QString& typed)
+std::optional<double> ReadZoneTime(const QString& typed, const DisplayZone& zone)
 {
-    // Date and time read apart: the machine's own zone (and its summer time) plays no part.
+    // Date and time read apart, then placed in the zone shown.
     const QStringList parts = typed.trimmed().split(QRegularExpression(QStringLiteral("[ T]+")));
     if (parts.isEmpty() || parts.size() > 2)
         return std::nullopt;
@@ -62,7 +61,7 @@ std::optional<double> ReadLocalTime(const QString& typed)
     }
     if (!date.isValid() || !time.isValid())
         return std::nullopt;
-    return QDateTime(date, time, Qt::UTC).toMSecsSinceEpoch() / 1000.0;
+    return static_cast<double>(zone.MomentOf(date, time)) / 1000.0;
 }
 
 std::optional<size_t> RowForTime(const DataSetTable& table, double time, size_t rows)

@@ -11,18 +11,20 @@
 #include <vector>
 
 #include "records/DataSetTable.h"
+#include "records/DisplayZone.h"
 
 // Runs of selected rows, first and last included, in table order.
 using RowRuns = std::vector<std::pair<size_t, size_t>>;
 
 size_t RowCount(const RowRuns& runs);
 // The header line and a line per row, as the table shows them, tab-separated, "\n" after each.
-QString RowsAsTsv(const DataSetTable& table, const RowRuns& runs);
+QString RowsAsTsv(const DataSetTable& table, const RowRuns& runs, const DisplayZone& zone);
 // The CSV header and a row per data set; false when the device refused bytes.
 bool WriteRowsCsv(const DataSetTable& table, const RowRuns& runs, QIODevice& device);
 
-// A local time typed as "2010-05-01 03:00:20", "2010-05-01T03:00", "2010-05-01", in the
-// chart's local seconds; nothing when it does not read so.
-std::optional<double> ReadLocalTime(const QString& text);
+// A wall time in `zone` typed as "2010-05-01 03:00:20", "2010-05-01T03:00", "2010-05-01", as
+// the chart's UTC seconds (DisplayZone::MomentOf: the first of a repeated hour); nothing when
+// it does not read so.
+std::optional<double> ReadZoneTime(const QString& text, const DisplayZone& zone);
 // The row to show for `time` among the first `rows`: the last at or before it, or the first.
 std::optional<size_t> RowForTime(const DataSetTable& table, double time, size_t rows);

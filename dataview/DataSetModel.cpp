@@ -104,19 +104,14 @@ QString DataSetModel::HeaderText(int column, const ChannelSettings& channels)
     return QStringLiteral("Alarms");
 }
 
-QString DataSetModel::CellText(const DataSetTable& table, size_t row, int column, const ChannelSettings& channels)
+QString DataSetModel::CellText(const DataSetTable& table, size_t row, int column, const DisplayZone& zone,
+                               const ChannelSettings& channels)
 {
     const DataSetRecord& record = table.Row(row);
     if (column == NumberColumn)
         return QString::number(row + 1);
-    if (column == TimeColumn) {
-        const int32_t offset = table.UtcOffset(row);
-        const auto local = static_cast<uint32_t>(ChartTime(record, offset));
-        return QStringLiteral("%1.%2 %3")
-            .arg(LocalTimeText(local))
-            .arg(record.TimeMSecs % 1000, 3, 10, QLatin1Char('0'))
-            .arg(QString::fromStdString(IsoOffsetText(offset)));
-    }
+    if (column == TimeColumn)
+        return zone.TimeText(record.TimeSecs, record.TimeMSecs);
     if (const auto id = ChannelOfColumn(column)) {
         return QString::fromStdString(ChannelValueText(channels.Of(*id), id->RawValue(record)));
     }
@@ -131,7 +126,7 @@ QVariant DataSetModel::data(const QModelIndex& index, int role) const
     const auto row = static_cast<size_t>(index.row());
     switch (role) {
     case Qt::DisplayRole:
-        return CellText(table_, row, index.column(), channels_);
+        return CellText(table_, row, index.column(), zone_, channels_);
     case Qt::ToolTipRole: {
         const DataSetRecord& record = table_.Row(row);
         if (index.column() == NumberColumn)
@@ -174,6 +169,15 @@ void DataSetModel::SetChannels(const ChannelSettings& channels)
     emit headerDataChanged(Qt::Horizontal, 0, ColumnCount - 1);
     if (announced_ > 0)
         emit dataChanged(index(0, 0), index(static_cast<int>(announced_ - 1), ColumnCount - 1));
+}
+
+void DataSetModel::SetZone(const DisplayZone& zone)
+{
+    if (zone == zone_)
+        return;
+    zone_ = zone;
+    if (announced_ > 0)
+        emit dataChanged(index(0, TimeColumn), index(static_cast<int>(announced_ - 1), TimeColumn));
 }
 
 bool DataSetModel::Marked(size_t row) const

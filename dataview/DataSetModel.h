@@ -12,6 +12,7 @@
 #include "records/ChannelSettings.h"
 #include "records/DataGaps.h"
 #include "records/DataSetTable.h"
+#include "records/DisplayZone.h"
 
 class QTimer;
 
@@ -53,9 +54,10 @@ public:
     bool Marked(size_t row) const;
 
     // The text of a cell as the table shows it; a tab-separated line of a row.
-    // Counters and error counters in the channels' names, units and scale; without settings
-    // the raw values under the channels' ids (as the CSV has them).
-    static QString CellText(const DataSetTable& table, size_t row, int column,
+    // The time in `zone` with its offset at that moment; counters and error counters in the
+    // channels' names, units and scale; without settings the raw values under the channels'
+    // ids (as the CSV has them).
+    static QString CellText(const DataSetTable& table, size_t row, int column, const DisplayZone& zone,
                             const ChannelSettings& channels = ChannelSettings());
     static QString HeaderText(int column, const ChannelSettings& channels = ChannelSettings());
 
@@ -64,6 +66,9 @@ public:
     // Names, units and scale of the channels, for the headers, cells and tooltips.
     void SetChannels(const ChannelSettings& channels);
     const ChannelSettings& Channels() const { return channels_; }
+    // The zone of the Time column (the machine's until set).
+    void SetZone(const DisplayZone& zone);
+    const DisplayZone& Zone() const { return zone_; }
 
 private:
     const DataSetTable& table_;
@@ -73,6 +78,7 @@ private:
     std::optional<std::pair<size_t, size_t>> marked_;
     FollowedGapThreshold gaps_;
     ChannelSettings channels_;
+    DisplayZone zone_;
 };
 
 // "Outputs.0, Valve 5 set", "No bit set": the tooltip of a bit field's cell, each bit by its

@@ -157,6 +157,7 @@ void DataWindow::BuildToolBar(QVBoxLayout* layout)
     showTable_->setChecked(true);
     connect(showTable_, &QAction::toggled, this, &DataWindow::ShowTable);
     bar->addAction(&statistics_->ToggleAction());
+    AddUtcToggle(*bar);
     bar->addSeparator();
 
     const auto add = [this, bar](const QString& text, const char* name, const QKeySequence& keys,
@@ -185,7 +186,7 @@ void DataWindow::BuildToolBar(QVBoxLayout* layout)
     copy->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     tableView_->addAction(copy);
     add(QStringLiteral("Export Selection as CSV..."), "export-selection", QKeySequence(), [this] {
-        const auto path = ExportSelectionDialog(SuggestedFileName(Device(), RangeOf(table_, table_.Size()), QStringLiteral("csv")));
+        const auto path = ExportSelectionDialog(SuggestedFileName(Device(), RangeOf(table_, table_.Size(), Zone()), QStringLiteral("csv")));
         if (path)
             ExportSelection(*path);
     });
@@ -207,7 +208,7 @@ QString DataWindow::Device() const
 
 void DataWindow::Refresh()
 {
-    const DataRange range = RangeOf(table_, static_cast<size_t>(model_->rowCount()));
+    const DataRange range = RangeOf(table_, static_cast<size_t>(model_->rowCount()), Zone());
     held_->setText(StatusText(range));
     const QString device = Device();
     chart_->SetDevice(device);
@@ -246,7 +247,7 @@ void DataWindow::RowChosen(const QModelIndex& current)
         return;
     const auto row = static_cast<size_t>(current.row());
     syncing_ = true;
-    chart_->ShowTime(ChartTime(table_.Row(row), table_.UtcOffset(row)));
+    chart_->ShowTime(ChartTime(table_.Row(row)));
     syncing_ = false;
 }
 
@@ -289,7 +290,7 @@ RowRuns DataWindow::SelectedRows() const
 
 bool DataWindow::GoToTime(const QString& text)
 {
-    const std::optional<double> time = ReadLocalTime(text);
+    const std::optional<double> time = ReadZoneTime(text, Zone());
     if (!time) {
         saved_->setText(QStringLiteral("Not a time: \"%1\" (yyyy-MM-dd HH:mm:ss)").arg(text));
         return false;
@@ -302,7 +303,7 @@ bool DataWindow::GoToTime(const QString& text)
 
 void DataWindow::CopySelection()
 {
-    QApplication::clipboard()->setText(RowsAsTsv(table_, SelectedRows()));
+    QApplication::clipboard()->setText(RowsAsTsv(table_, SelectedRows(), Zone()));
 }
 
 void DataWindow::ExportSelection(const QString& path)
@@ -331,6 +332,7 @@ OpenArchiveDialog* DataWindow::OpenArchive()
 {
     auto* dialog = new OpenArchiveDialog(this);
     dialog->Show = ShowArchiveWindow;
+    dialog->SetZone(Zone());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();
     return dialog;
@@ -348,7 +350,7 @@ void DataWindow::Print(QPrinter& printer)
     painter.setFont(font());
     const QRect area = ScaleToPageUnits(painter, printer);
     const QString title = chart_->ExportTitle();
-    const RowPages rows(table_, SelectedRows(), painter, PageBody(painter, area), model_->Channels());
+    const RowPages rows(table_, SelectedRows(), painter, PageBody(painter, area), Zone(), model_->Channels());
     const int pages = 1 + rows.PageCount();
     const auto pageText = [pages](int page) { return QStringLiteral("Page %1 of %2").arg(page).arg(pages); };
     chart_->PaintInto(painter, PaintPageFrame(painter, area, title, pageText(1)));

@@ -14,6 +14,7 @@
 #include "dataview/DataSelection.h"
 #include "records/ChannelSettings.h"
 #include "records/DataSetTable.h"
+#include "records/DisplayZone.h"
 
 class ChannelsDialog;
 struct ChannelsPlace;
@@ -56,7 +57,8 @@ public:
     void SelectRow(size_t row);
     // The rows selected in the table.
     RowRuns SelectedRows() const;
-    // Selects the row of a local time typed as in Go to Time; false when the text is no time.
+    // Selects the row of a wall time in the zone shown, typed as in Go to Time; false when the
+    // text is no time.
     bool GoToTime(const QString& text);
     // Copies the selected rows to the clipboard as tab-separated text with a header line.
     void CopySelection();
@@ -70,8 +72,8 @@ public:
     OpenArchiveDialog* OpenArchive();
     // Prints the chart, then the selected rows as a table on the pages after it.
     void Print(QPrinter& printer);
-    // Names, units and scale of the channels, for the table, the chart and the prints; the
-    // CSV keeps the raw values under the channels' ids.
+    // Names, units and scale of the channels, for the table, the chart and the prints, and
+    // the device's zone (SetZone); the CSV keeps the raw values under the channels' ids.
     void SetChannels(const ChannelSettings& channels);
     // The Channels dialog, window-modal and not waited for; OK applies its settings and keeps
     // them for the device (KeepChannels, by default the user's settings file).
@@ -81,6 +83,12 @@ public:
     // ids stand for the names) and keeps the dialog's edits there; windows opened from this
     // one (Open...) find theirs there too. dataview/DataWindowChannels.cpp.
     void UseChannels(const std::shared_ptr<ChannelsPlace>& place, const QString& device);
+    // The zone the device's times are shown in (the machine's until set); the UTC toggle
+    // ("show-utc") shows UTC instead while it is on. dataview/DataWindowChannels.cpp.
+    void SetZone(const DisplayZone& zone);
+    void ShowUtc(bool utc);
+    // The zone every time in the window, its exports and prints is written in now.
+    const DisplayZone& Zone() const;
     // Shows or hides a side (the Chart and Table toggles); one always stays.
     void ShowChart(bool shown);
     void ShowTable(bool shown);
@@ -96,6 +104,8 @@ protected:
 
 private:
     void BuildToolBar(class QVBoxLayout* layout);
+    void AddUtcToggle(class QToolBar& bar);
+    void ApplyZone();
     void BuildTable();
     void RestoreSettings();
     void SaveSettings() const;
@@ -116,6 +126,8 @@ private:
     QMenu* earlier_ = nullptr;
     QAction* showChart_ = nullptr;
     QAction* showTable_ = nullptr;
+    QAction* showUtc_ = nullptr;
+    DisplayZone deviceZone_;
     bool syncing_ = false;    // while one side follows the other
     bool wasAtEnd_ = true;    // the table was scrolled to its end when rows came
     std::shared_ptr<ChannelsPlace> channelsPlace_;  // null: the user's settings file

@@ -1,8 +1,10 @@
-// The data window's channels: shown in the table and the chart, edited in the Channels
-// dialog, and kept where the run keeps them.
+// The data window's channels and the device's zone: shown in the table and the chart, edited
+// in the Channels dialog, and kept where the run keeps them; the UTC toggle.
 #include "dataview/DataWindow.h"
 
+#include <QAction>
 #include <QTableView>
+#include <QToolBar>
 
 #include "dataview/ChannelsDialog.h"
 #include "dataview/ChannelsPlace.h"
@@ -14,6 +16,8 @@
 
 void DataWindow::SetChannels(const ChannelSettings& channels)
 {
+    // A zone this system does not know (a file from elsewhere) shows the machine's.
+    SetZone(DisplayZone::OfSetting(channels.TimeZone()).value_or(DisplayZone()));
     model_->SetChannels(channels);
     chart_->SetChannels(channels);
     statistics_->SetChannels(channels);
@@ -52,4 +56,40 @@ void DataWindow::UseChannels(const std::shared_ptr<ChannelsPlace>& place, const 
     // Inside another event's delivery, its sender stays the one an error is told to.
     Application().Deliver([&] { channels = place->For(device); }, Application().Sender());
     SetChannels(channels);
+}
+
+void DataWindow::AddUtcToggle(QToolBar& bar)
+{
+    showUtc_ = bar.addAction(QStringLiteral("UTC"));
+    showUtc_->setObjectName(QStringLiteral("show-utc"));
+    showUtc_->setCheckable(true);
+    showUtc_->setToolTip(QStringLiteral("Show times in UTC instead of the device's time zone"));
+    connect(showUtc_, &QAction::toggled, this, &DataWindow::ShowUtc);
+}
+
+void DataWindow::SetZone(const DisplayZone& zone)
+{
+    deviceZone_ = zone;
+    ApplyZone();
+}
+
+void DataWindow::ShowUtc(bool utc)
+{
+    if (showUtc_->isChecked() != utc)
+        showUtc_->setChecked(utc);  // toggled comes back here
+    else
+        ApplyZone();
+}
+
+const DisplayZone& DataWindow::Zone() const
+{
+    return model_->Zone();
+}
+
+void DataWindow::ApplyZone()
+{
+    const DisplayZone zone = showUtc_->isChecked() ? DisplayZone::Utc() : deviceZone_;
+    model_->SetZone(zone);
+    chart_->SetZone(zone);
+    Refresh();
 }

@@ -23,13 +23,12 @@ void EarlierDownloads::Add(std::unique_ptr<DataSetTable> table, const QString& d
     emit Changed();
 }
 
-QString EarlierDownloads::EntryText(const EarlierDownload& download)
+QString EarlierDownloads::EntryText(const EarlierDownload& download, const DisplayZone& zone)
 {
-    const DataRange range = RangeOf(*download.table, download.table->Size());
-    const QString rangeText = LocalTimeText(range.firstLocal).left(16) + QStringLiteral(" to ") +
-                              LocalTimeText(range.lastLocal).left(16);
+    const DataRange range = RangeOf(*download.table, download.table->Size(), zone);
     return QStringLiteral("%1, %2, %3, %4 data set%5, %6")
-        .arg(download.when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), download.device, rangeText,
+        .arg(zone.WallText(download.when.toMSecsSinceEpoch(), QStringLiteral("yyyy-MM-dd HH:mm:ss")), download.device,
+             MinuteRangeText(range),
              CountText(range.count), range.count == 1 ? QString() : QStringLiteral("s"),
              download.ended.isEmpty() ? QStringLiteral("ended") : download.ended);
 }
@@ -56,11 +55,11 @@ DataWindow* OpenDownload(const EarlierDownload& download, std::shared_ptr<Channe
     return window;
 }
 
-void EarlierDownloads::FillMenu(QMenu& menu) const
+void EarlierDownloads::FillMenu(QMenu& menu, const DisplayZone& zone) const
 {
     menu.clear();
     for (size_t i = list_.size(); i-- > 0;) {
-        QAction* action = menu.addAction(EntryText(list_[i]));
+        QAction* action = menu.addAction(EntryText(list_[i], zone));
         // Plain text: an ampersand in a device's name is no shortcut.
         action->setText(action->text().replace(QLatin1Char('&'), QStringLiteral("&&")));
         connect(action, &QAction::triggered, this,

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "records/DataSetTable.h"
+#include "records/DisplayZone.h"
 
 class DataWindow;
 class QMenu;
@@ -41,9 +42,9 @@ public:
     const std::vector<EarlierDownload>& List() const { return list_; }
     size_t Dropped() const { return dropped_; }
 
-    // "2026-12-16 20:11:05, 127.0.0.1:5000, 2010-05-01 01:00 to 2010-05-01 06:04, 300 data
-    // sets, Download complete": one entry of the list.
-    static QString EntryText(const EarlierDownload& download);
+    // "2026-12-16 20:11:05, 127.0.0.1:5000, 2010-05-01 01:00 +00:00 to 2010-05-01 06:04 +00:00,
+    // 300 data sets, Download complete": one entry of the list, its times in `zone`.
+    static QString EntryText(const EarlierDownload& download, const DisplayZone& zone);
     // "2 earlier downloads dropped to stay within 512 MB", or nothing when none was.
     QString DroppedText() const;
 
@@ -53,7 +54,7 @@ public:
     // A data window of its own showing entry `index` as it was; deleted when closed.
     DataWindow* Open(size_t index) const;
     // Fills `menu` with the entries (newest first) and the dropped text, each opening its download.
-    void FillMenu(QMenu& menu) const;
+    void FillMenu(QMenu& menu, const DisplayZone& zone) const;
 
 signals:
     void Changed();

@@ -28,18 +28,20 @@ const QString TimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 const RangeChoice Choices[] = {RangeChoice::LastDay, RangeChoice::LastWeek, RangeChoice::LastMonth, RangeChoice::All,
                                RangeChoice::Dates};
 
-QString LocalText(std::optional<uint32_t> secs)
+QString RecordText(std::optional<uint32_t> secs, const DisplayZone& zone)
 {
-    return secs ? QDateTime::fromSecsSinceEpoch(*secs).toString(TimeFormat) : QStringLiteral("-");
+    return secs ? ZoneTimeText(zone, *secs) : QStringLiteral("-");
 }
 
-QString DownloadText(const ArchivedDevice& device)
+QString DownloadText(const ArchivedDevice& device, const DisplayZone& zone)
 {
     if (!device.lastDownload)
         return QStringLiteral("none");
     const QDateTime started = QDateTime::fromString(QString::fromStdString(device.lastDownload->startedAt), Qt::ISODate);
-    return started.isValid() ? started.toLocalTime().toString(TimeFormat)
-                             : QString::fromStdString(device.lastDownload->startedAt);
+    if (!started.isValid())
+        return QString::fromStdString(device.lastDownload->startedAt);
+    const int64_t secs = started.toSecsSinceEpoch();
+    return zone.WallText(secs * 1000, TimeFormat) + QLatin1Char(' ') + zone.OffsetText(secs);
 }
 
 QString EndingText(const ArchivedDevice& device)
@@ -106,6 +108,8 @@ OpenArchiveDialog::OpenArchiveDialog(QWidget* parent) : QDialog(parent)
     to_ = new QDateTimeEdit(this);
     to_->setObjectName(QStringLiteral("range-to"));
     for (QDateTimeEdit* edit : {from_, to_}) {
+        // Wall times of the zone shown, kept apart from the machine's zone and its changes.
+        edit->setTimeSpec(Qt::UTC);
         edit->setDisplayFormat(TimeFormat);
         edit->setCalendarPopup(true);
         edit->setEnabled(false);
@@ -117,6 +121,10 @@ OpenArchiveDialog::OpenArchiveDialog(QWidget* parent) : QDialog(parent)
     rangeRow->addWidget(new QLabel(QStringLiteral("to"), this));
     rangeRow->addWidget(to_);
     rangeRow->addStretch(1);
+    zoneLabel_ = new QLabel(this);
+    zoneLabel_->setObjectName(QStringLiteral("archive-zone"));
+    rangeRow->addWidget(zoneLabel_);
+    SetZone(zone_);
     layout->addLayout(rangeRow);
 
     message_ = new QLabel(this);
@@ -198,8 +206,9 @@ void OpenArchiveDialog::FillDevices()
     for (const ArchivedDevice& device : devices_) {
         auto* item = new QTreeWidgetItem(list_, {QString::fromStdString(device.name),
                                                  CountText(static_cast<size_t>(device.dataSets)),
-                                                 LocalText(device.firstRecordSecs), LocalText(device.lastRecordSecs),
-                                                 DownloadText(device), EndingText(device)});
+                                                 RecordText(device.firstRecordSecs, zone_),
+                                                 RecordText(device.lastRecordSecs, zone_), DownloadText(device, zone_),
+                                                 EndingText(device)});
         item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
     }
     for (int column = 0; column + 1 < list_->columnCount(); ++column)
@@ -223,8 +232,8 @@ void OpenArchiveDialog::DeviceChosen()
     open_->setEnabled(device && device->dataSets > 0);
     // Dates start out as the device's whole range.
     if (device && device->firstRecordSecs) {
-        from_->setDateTime(QDateTime::fromSecsSinceEpoch(*device->firstRecordSecs));
-        to_->setDateTime(QDateTime::fromSecsSinceEpoch(*device->lastRecordSecs));
+        from_->setDateTime(WallOf(QDateTime::fromSecsSinceEpoch(*device->firstRecordSecs, Qt::UTC)));
+        to_->setDateTime(WallOf(QDateTime::fromSecsSinceEpoch(*device->lastRecordSecs, Qt::UTC)));
     }
 }
 
@@ -244,9 +253,33 @@ void OpenArchiveDialog::SetRange(RangeChoice choice, const QDateTime& from, cons
         if (Choices[i] == choice)
             range_->setCurrentIndex(i);
     if (from.isValid())
-        from_->setDateTime(from.toLocalTime());
+        from_->setDateTime(WallOf(from));
     if (to.isValid())
-        to_->setDateTime(to.toLocalTime());
+        to_->setDateTime(WallOf(to));
+}
+
+void OpenArchiveDialog::SetZone(const DisplayZone& zone)
+{
+    zone_ = zone;
+    zoneLabel_->setText(QStringLiteral("Times in ") + zone.Name());
+    if (!devices_.empty()) {
+        const QString chosen = Chosen() ? QString::fromStdString(Chosen()->name) : QString();
+        list_->clear();
+        FillDevices();
+        SelectDevice(chosen);
+    }
+}
+
+QDateTime OpenArchiveDialog::WallOf(const QDateTime& moment) const
+{
+    const int64_t msecs = moment.toMSecsSinceEpoch();
+    return QDateTime::fromMSecsSinceEpoch(msecs + int64_t{zone_.OffsetSecs(msecs / 1000)} * 1000, Qt::UTC);
+}
+
+QDateTime OpenArchiveDialog::MomentOf(const QDateTimeEdit& edit) const
+{
+    const QDateTime wall = edit.dateTime();
+    return QDateTime::fromMSecsSinceEpoch(zone_.MomentOf(wall.date(), wall.time()), Qt::UTC);
 }
 
 OwnedDataWindow* OpenArchiveDialog::OpenChosen()
@@ -258,7 +291,7 @@ OwnedDataWindow* OpenArchiveDialog::OpenChosen()
     }
     const QString name = QString::fromStdString(device->name);
     const ArchiveRange range =
-        RangeOfChoice(Choices[range_->currentIndex()], *device, from_->dateTime(), to_->dateTime());
+        RangeOfChoice(Choices[range_->currentIndex()], *device, MomentOf(*from_), MomentOf(*to_));
     ArchiveRangeDialogs load(*archive_, this);
     load.largeRange = largeRange;
     if (ConfirmLarge)

@@ -15,6 +15,7 @@
 
 #include "archive/ArchiveDevices.h"
 #include "archive/ArchiveRangeLoad.h"
+#include "records/DisplayZone.h"
 
 class Archive;
 struct ChannelsPlace;
@@ -41,6 +42,10 @@ public:
     const std::vector<ArchivedDevice>& Devices() const { return devices_; }
     // Picks the device of that name in the list; false when the list has none.
     bool SelectDevice(const QString& name);
+    // The zone the listing and the range's fields write times in (the machine's until set),
+    // named beside the range.
+    void SetZone(const DisplayZone& zone);
+    const DisplayZone& Zone() const { return zone_; }
     // The range to read; the two moments count for Dates only.
     void SetRange(RangeChoice choice, const QDateTime& from = {}, const QDateTime& to = {});
     // Reads the picked device's range into a data window of its own (shown, deleted when
@@ -73,6 +78,9 @@ private:
     void DeviceChosen();
     std::optional<ArchivedDevice> Chosen() const;
     void ForgetArchive();
+    // A moment as the range's fields show it, and back: wall times of the zone.
+    QDateTime WallOf(const QDateTime& moment) const;
+    QDateTime MomentOf(const QDateTimeEdit& edit) const;
 
     std::unique_ptr<Archive> archive_;
     std::vector<ArchivedDevice> devices_;
@@ -83,4 +91,6 @@ private:
     QDateTimeEdit* to_ = nullptr;
     QLabel* message_ = nullptr;
     QPushButton* open_ = nullptr;
+    QLabel* zoneLabel_ = nullptr;
+    DisplayZone zone_;
 };

@@ -8,8 +8,8 @@
 #include "dataview/DataSetModel.h"
 
 RowPages::RowPages(const DataSetTable& table, RowRuns runs, const QPainter& painter, const QRect& area,
-                   const ChannelSettings& channels)
-    : table_(table), runs_(std::move(runs)), channels_(channels), area_(area)
+                   const DisplayZone& zone, const ChannelSettings& channels)
+    : table_(table), runs_(std::move(runs)), zone_(zone), channels_(channels), area_(area)
 {
     const QFontMetrics metrics(painter.font());
     lineHeight_ = metrics.lineSpacing();
@@ -73,7 +73,7 @@ void RowPages::Paint(QPainter& painter, int page) const
     for (size_t i = first; i < std::min(total, first + rowsPerPage_); ++i) {
         const size_t row = RowAt(i);
         for (int column = 0; column < DataSetModel::ColumnCount; ++column)
-            cell(column, y, DataSetModel::CellText(table_, row, column, channels_));
+            cell(column, y, DataSetModel::CellText(table_, row, column, zone_, channels_));
         y += lineHeight_;
     }
 }

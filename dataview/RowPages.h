@@ -10,10 +10,10 @@ class QPainter;
 
 class RowPages {
 public:
-    // Pages of `area` (in the painter's units) in the painter's font, the channels named and
-    // scaled as `channels` say.
+    // Pages of `area` (in the painter's units) in the painter's font, times in `zone`, the
+    // channels named and scaled as `channels` say.
     RowPages(const DataSetTable& table, RowRuns runs, const QPainter& painter, const QRect& area,
-             const ChannelSettings& channels = ChannelSettings());
+             const DisplayZone& zone, const ChannelSettings& channels = ChannelSettings());
 
     int PageCount() const;
     // Draws page `page` (from 0) into the area.
@@ -25,6 +25,7 @@ private:
 
     const DataSetTable& table_;
     RowRuns runs_;
+    DisplayZone zone_;
     ChannelSettings channels_;
     QRect area_;
     int lineHeight_ = 1;

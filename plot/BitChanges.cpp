@@ -27,7 +27,7 @@ int BitChanges::BitOf(const TraceSource& source)
 double BitChanges::TimeAt(size_t position) const
 {
     const uint32_t row = RowAt(position);
-    return ChartTime(table_->Row(row), table_->UtcOffset(row));
+    return ChartTime(table_->Row(row));
 }
 
 uint64_t BitChanges::ChangesAt(size_t position) const
@@ -75,7 +75,7 @@ void BitChanges::Take(size_t to)
 {
     size_t changedFrom = size_;
     for (size_t row = size_; row < to; ++row) {
-        const double time = ChartTime(table_->Row(row), table_->UtcOffset(row));
+        const double time = ChartTime(table_->Row(row));
         if (row > 0 && time < lastTime_) {
             changedFrom = std::min(changedFrom, FindTime(time, true));
             Insert(static_cast<uint32_t>(row), time);

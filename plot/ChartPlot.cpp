@@ -62,7 +62,7 @@ ChartPlot BuildChartPlot(QWidget* parent)
     auto* margins = new QCPMarginGroup(&plot);
     auto ticker = QSharedPointer<QCPAxisTickerDateTime>::create();
     ticker->setDateTimeFormat(QStringLiteral("yyyy-MM-dd\nHH:mm:ss"));
-    ticker->setDateTimeSpec(Qt::UTC);  // the keys are already local time
+    ticker->setTimeZone(QTimeZone::utc());  // the keys are UTC moments; the view sets the zone shown
     for (QCPAxisRect* rect : {chart.counters, chart.bits}) {
         rect->setMarginGroup(QCP::msLeft | QCP::msRight, margins);
         rect->axis(QCPAxis::atBottom)->setTicker(ticker);

@@ -44,7 +44,7 @@ std::optional<size_t> RowAtOrBefore(const DataSetTable& table, double time, size
     size_t low = 0, high = std::min(rows, table.Size());
     while (low < high) {
         const size_t middle = low + (high - low) / 2;
-        if (ChartTime(table.Row(middle), table.UtcOffset(middle)) <= time)
+        if (ChartTime(table.Row(middle)) <= time)
             low = middle + 1;
         else
             high = middle;
@@ -65,7 +65,7 @@ std::optional<size_t> RowNearest(const DataSetTable& table, double time, size_t 
     const size_t after = *before + 1;
     if (after >= rows)
         return before;
-    const double toBefore = time - ChartTime(table.Row(*before), table.UtcOffset(*before));
-    const double toAfter = ChartTime(table.Row(after), table.UtcOffset(after)) - time;
+    const double toBefore = time - ChartTime(table.Row(*before));
+    const double toAfter = ChartTime(table.Row(after)) - time;
     return toAfter < toBefore ? after : *before;
 }

@@ -14,7 +14,7 @@ class CursorPair : public QObject {
 public:
     using QObject::QObject;
 
-    // Times in the chart's local seconds.
+    // Times as the chart's keys: UTC seconds.
     std::optional<double> First() const { return first_; }
     std::optional<double> Second() const { return second_; }
     // The time from the first cursor to the second, when both are placed.

@@ -25,7 +25,7 @@ void PlotGaps::Scan(size_t from, size_t to)
         // A clock set back is no time without data: nothing to shade.
         if (step == BackwardStep || !threshold_.IsGap(step))
             continue;
-        gaps_.push_back({ChartTime(before, table_.UtcOffset(row - 1)), ChartTime(after, table_.UtcOffset(row)), row});
+        gaps_.push_back({ChartTime(before), ChartTime(after), row});
     }
 }
 

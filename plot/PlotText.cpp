@@ -2,6 +2,8 @@
 
 #include <QTextDocument>
 
+#include "records/DisplayZone.h"
+
 QString PlainTip(const QString& text)
 {
     // A tooltip that looks like markup is shown as rich text: such a one is escaped and shown so.
@@ -20,4 +22,9 @@ QString GapText(int64_t milliseconds)
                               .arg(millis % 1000, 3, 10, QLatin1Char('0'));
     return (negative ? QStringLiteral("-") : QString()) + (days > 0 ? QString::number(days) + QStringLiteral(" d ") : QString()) +
            clock;
+}
+
+QString TimeAxisLabel(const DisplayZone& zone)
+{
+    return QStringLiteral("Time in ") + zone.Name();
 }

@@ -9,3 +9,6 @@ QString PlainTip(const QString& text);
 
 // "1 d 02:03:04.250", "-00:00:20.000": a time between two moments, to the millisecond.
 QString GapText(int64_t milliseconds);
+
+// "Time in Europe/Berlin": the time axis's title.
+QString TimeAxisLabel(const class DisplayZone& zone);

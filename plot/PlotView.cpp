@@ -17,7 +17,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/runtime/UtcOffset.h"
 #include "plot/ChartPlot.h"
 #include "plot/CursorPair.h"
 #include "plot/LaneBands.h"
@@ -273,8 +272,7 @@ void PlotView::Redraw()
     // Rows that arrived since may come at or before the cursor's time.
     cursor_->Refresh(rowsShown_);
     if (rowsShown_ > 0)
-        bitRect_->axis(QCPAxis::atBottom)->setLabel(
-            QStringLiteral("local time, ") + QString::fromStdString(ZoneText(table_.UtcOffset(rowsShown_ - 1))));
+        bitRect_->axis(QCPAxis::atBottom)->setLabel(TimeAxisLabel(zone_));
     WrapLegend(*legend_, plot_->width());
     plot_->replot();
 }

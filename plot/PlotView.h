@@ -2,7 +2,7 @@
 // The plot of a download, the data window's left side (and what exports and prints draw),
 // following the table of data sets live: the counters and error counters over time (one value
 // axis each), and a timing diagram of the output, input and alarm bits grouped by kind, all
-// on one time axis in the log's local time. Zoom and pan with mouse wheel and drag or with the
+// on one time axis of UTC moments, labelled in the zone the owner chooses. Zoom and pan with mouse wheel and drag or with the
 // keys (+, -, arrows, Home fits all), value axes that fit what is shown, two cursors (the first
 // shows every value at its time, the second measures from it). It draws what the table holds,
 // named and scaled as its owner says; files, dialogs and settings are the data window's.
@@ -18,6 +18,7 @@
 #include "plot/ChartCursor.h"
 #include "plot/ChartTraces.h"
 #include "records/DataSetTable.h"
+#include "records/DisplayZone.h"
 
 class CursorPair;
 class LaneBands;
@@ -73,7 +74,7 @@ public:
 
     // Shows the whole download and follows it again as it grows; the value axes fit again.
     void FitAll();
-    // Shows the times `from`..`to` (local seconds), as a zoom or pan by the user does.
+    // Shows the times `from`..`to` (UTC seconds), as a zoom or pan by the user does.
     void ShowTimeRange(double from, double to);
     // Hides the bit traces that never changed, and closes their lanes (on from the start).
     void SetFoldConstantBits(bool fold);
@@ -92,8 +93,8 @@ public:
     // How long a turn of following takes rows in at most; 0 takes one slice a turn.
     void SetTurnIntakeMs(int ms) { turnIntakeMs_ = ms; }
 
-    // Places the first cursor on the data set nearest to a time (local seconds) and returns
-    // the text it shows.
+    // Places the first cursor on the data set nearest to a time (UTC seconds) and returns the
+    // text it shows.
     QString SetCursorTime(double time);
     // Places the second cursor, to measure from the first, on the data set nearest to a time.
     QString SetSecondCursorTime(double time);
@@ -104,6 +105,11 @@ public:
     // The table's one call into the chart: the first cursor to `time`, the view moved to show
     // it when it lies outside.
     void ShowTime(double time);
+
+    // The zone the time axis, its label and the tooltips write times in (the machine's
+    // until set); the keys stay UTC moments.
+    void SetZone(const DisplayZone& zone);
+    const DisplayZone& Zone() const { return zone_; }
 
     // Names and scales every trace as `look` says, and titles the value axes; a value axis
     // the user set in other units fits again.
@@ -179,6 +185,7 @@ private:
     bool following_ = true;   // fit all on every replot until the user zooms or pans
     bool foldConstantBits_ = true;
     bool relayoutNeeded_ = false;
+    DisplayZone zone_;
     int exportPixels_ = 0;  // while a file is written: its width
     std::vector<size_t> changesAtLayout_;  // each bit trace's changes when lanes were last laid out
 };

@@ -2,7 +2,7 @@
 // lane changed under the mouse.
 #include "plot/PlotView.h"
 
-#include <QDateTime>
+#include <cmath>
 
 #include <qcustomplot.h>
 
@@ -13,10 +13,10 @@
 
 namespace {
 
-QString PreciseTime(double localSecs)
+QString PreciseTime(double secs, const DisplayZone& zone)
 {
-    return QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(localSecs * 1000), Qt::UTC)
-        .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+    return zone.WallText(static_cast<int64_t>(std::floor(secs * 1000)), QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")) +
+           QLatin1Char(' ') + zone.OffsetText(static_cast<int64_t>(std::floor(secs)));
 }
 
 }  // namespace
@@ -37,7 +37,7 @@ void PlotView::ShowLaneChanges(const QPointF& at)
                 text = QStringLiteral("%1: %2 changes from %3 to %4")
                            .arg(trace.Graph()->name())
                            .arg(changes)
-                           .arg(PreciseTime(from), PreciseTime(to));
+                           .arg(PreciseTime(from, zone_), PreciseTime(to, zone_));
         }
     }
     laneChanges_ = text;
@@ -45,7 +45,7 @@ void PlotView::ShowLaneChanges(const QPointF& at)
     const double time = TimeAtPixel(at.x());
     if (const TimeGap* gap = text.isEmpty() ? gaps_->At(time) : nullptr)
         text = QStringLiteral("No data for %1: from %2 to %3")
-                   .arg(GapText(gap->Milliseconds(table_)), PreciseTime(gap->from), PreciseTime(gap->to));
+                   .arg(GapText(gap->Milliseconds(table_)), PreciseTime(gap->from, zone_), PreciseTime(gap->to, zone_));
     plot_->setToolTip(PlainTip(text));
 }
 
@@ -57,7 +57,7 @@ double PlotView::TimeAtPixel(double x) const
 double PlotView::DataSetTimeNear(double time) const
 {
     const std::optional<size_t> row = RowNearest(table_, time, rowsShown_);
-    return row ? ChartTime(table_.Row(*row), table_.UtcOffset(*row)) : time;
+    return row ? ChartTime(table_.Row(*row)) : time;
 }
 
 QString PlotView::SetCursorTime(double time)
@@ -70,6 +70,18 @@ QString PlotView::SetSecondCursorTime(double time)
 {
     cursors_->SetSecond(DataSetTimeNear(time));
     return cursor_->Text();
+}
+
+void PlotView::SetZone(const DisplayZone& zone)
+{
+    zone_ = zone;
+    for (QCPAxisRect* rect : {counterRect_, bitRect_})
+        if (auto ticker = qSharedPointerDynamicCast<QCPAxisTickerDateTime>(rect->axis(QCPAxis::atBottom)->ticker()))
+            ticker->setTimeZone(zone.Zone());
+    if (rowsShown_ > 0)
+        bitRect_->axis(QCPAxis::atBottom)->setLabel(TimeAxisLabel(zone_));
+    cursor_->Refresh(rowsShown_);  // its text names the time in the zone
+    plot_->replot(QCustomPlot::rpQueuedReplot);
 }
 
 void PlotView::ShowTime(double time)

@@ -39,7 +39,7 @@ void AddRowsToTraces(std::vector<Trace>& traces, const DataSetTable& table, size
 {
     for (size_t i = from; i < to; ++i) {
         const DataSetRecord& row = table.Row(i);
-        const double time = ChartTime(row, table.UtcOffset(i));
+        const double time = ChartTime(row);
         const auto index = static_cast<uint32_t>(i);
         for (size_t k = 0; k < CounterTraces; ++k)
             traces[k].Add(index, time, traces[k].Source().ValueOf(row));

@@ -42,7 +42,7 @@ public:
     size_t Size() const { return rowsAreTable_ ? tableRows_ : rows_.size(); }
     uint32_t RowAt(size_t index) const { return rowsAreTable_ ? static_cast<uint32_t>(index) : rows_[index]; }
     bool TakesEveryRow() const { return takesEveryRow_; }
-    double TimeOf(uint32_t row) const { return ChartTime(table_->Row(row), table_->UtcOffset(row)); }
+    double TimeOf(uint32_t row) const { return ChartTime(table_->Row(row)); }
     double ValueOf(uint32_t row) const { return source_.ValueOf(table_->Row(row)); }
 
     // Takes the transition at `row`, whose time is `time`; one earlier than the last is put in

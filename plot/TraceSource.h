@@ -4,16 +4,15 @@
 #include <string>
 #include <vector>
 
-#include "platform/runtime/UtcOffset.h"
 #include "records/ChannelId.h"
 #include "records/DataSetTable.h"
 
-// The time of a data set on the chart's time axis: seconds of the local time the log shows
-// it with (TimeSecs + offset hours, wrapping as the log's time text does), plus TimeMSecs.
-inline double ChartTime(const DataSetRecord& row, int32_t utcOffset)
+// The time of a data set on the chart's time axis: its UTC moment, seconds since 1970 in the
+// logger's unsigned 32 bits plus TimeMSecs. A UTC moment never repeats where wall time does
+// (autumn's hour), so the axis runs one way; its labels are written in the zone shown.
+inline double ChartTime(const DataSetRecord& row)
 {
-    const uint32_t local = LocalSecs(row.TimeSecs, utcOffset);
-    return static_cast<double>(local) + row.TimeMSecs / 1000.0;
+    return static_cast<double>(row.TimeSecs) + row.TimeMSecs / 1000.0;
 }
 
 // What one trace shows of a data set.

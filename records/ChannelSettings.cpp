@@ -6,6 +6,8 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "records/DisplayZone.h"
+
 bool ChannelSetting::IsDefault() const
 {
     return *this == ChannelSetting();
@@ -112,8 +114,34 @@ double ChannelSettings::ShownValue(ChannelId id, uint32_t raw) const
     return static_cast<double>(raw) * setting.scale + setting.offset;
 }
 
+std::string GapSecondsProblem(double seconds)
+{
+    if (!std::isfinite(seconds) || seconds < 0)
+        return "the gap is a number of seconds, 0 or more";
+    return {};
+}
+
+void ChannelSettings::SetTimeZone(const std::string& name)
+{
+    const std::string problem = DisplayZone::SettingProblem(name);
+    if (!problem.empty())
+        throw std::invalid_argument(problem);
+    // "utc" kept as the zone names itself.
+    timeZone_ = name.empty() ? name : DisplayZone::OfSetting(name)->Name().toStdString();
+}
+
+void ChannelSettings::SetGapSeconds(double seconds)
+{
+    const std::string problem = GapSecondsProblem(seconds);
+    if (!problem.empty())
+        throw std::invalid_argument(problem);
+    gapSeconds_ = seconds;
+}
+
 bool ChannelSettings::AllDefault() const
 {
+    if (!DeviceDefault())
+        return false;
     for (const ChannelSetting& setting : settings_)
         if (!setting.IsDefault())
             return false;

@@ -35,6 +35,9 @@ std::string ChannelOffsetProblem(ChannelId id, double offset);
 // The first of the problems above for the whole setting, or "".
 std::string ChannelSettingProblem(ChannelId id, const ChannelSetting& setting);
 
+// Why a device's gap setting cannot be kept, or "": a finite number of seconds >= 0.
+std::string GapSecondsProblem(double seconds);
+
 class ChannelSettings {
 public:
     // The channel's setting; the default (no name, unit, scale 1, offset 0, shown) unless set.
@@ -46,12 +49,26 @@ public:
     std::string DisplayName(ChannelId id) const;
     // raw x scale + offset (a bit's 0 or 1 as it is).
     double ShownValue(ChannelId id, uint32_t raw) const;
-    // No channel differs from the default.
+    // No channel differs from the default, nor the device's settings below.
     bool AllDefault() const;
 
-    bool operator==(const ChannelSettings& other) const { return settings_ == other.settings_; }
+    // Kept per device with its channels: the zone its times are shown in ("" the machine's,
+    // "UTC" or an IANA name), and how long without a data set makes a gap (0: told from the
+    // data). The setters throw std::invalid_argument with the problem's text.
+    const std::string& TimeZone() const { return timeZone_; }
+    void SetTimeZone(const std::string& name);
+    double GapSeconds() const { return gapSeconds_; }
+    void SetGapSeconds(double seconds);
+    bool DeviceDefault() const { return timeZone_.empty() && gapSeconds_ == 0; }
+
+    bool operator==(const ChannelSettings& other) const
+    {
+        return settings_ == other.settings_ && timeZone_ == other.timeZone_ && gapSeconds_ == other.gapSeconds_;
+    }
     bool operator!=(const ChannelSettings& other) const { return !(*this == other); }
 
 private:
     std::array<ChannelSetting, ChannelCount> settings_;
+    std::string timeZone_;
+    double gapSeconds_ = 0;
 };

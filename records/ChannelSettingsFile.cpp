@@ -13,6 +13,9 @@
 
 namespace {
 
+// The section of what is kept for the device itself rather than a channel.
+constexpr std::string_view DeviceSection = "Device";
+
 std::string_view Trimmed(std::string_view text)
 {
     const auto blank = [](char c) { return c == ' ' || c == '\t'; };
@@ -91,7 +94,7 @@ public:
 
 private:
     struct Section {
-        ChannelId id;
+        std::optional<ChannelId> id;  // none: [Device]
         int line;
         std::map<std::string, int, std::less<>> keys;  // key, its line
     };
@@ -124,15 +127,15 @@ private:
             throw ChannelSettingsError(lineNumber, QuotedText(line) + " is no [channel] line: the ']' is missing");
         const std::string_view name = line.substr(1, line.size() - 2);
         const auto id = ChannelId::Parse(name);
-        if (!id)
+        if (!id && name != DeviceSection)
             throw ChannelSettingsError(lineNumber, "unknown channel " + QuotedText(name) +
                                                        " (CounterValue0-5, ErrorCounter0-2, Outputs.0-15, "
-                                                       "Inputs.0-15, Alarms.0-31)");
+                                                       "Inputs.0-15, Alarms.0-31, or Device)");
         for (const Section& earlier : sections_)
-            if (earlier.id == *id)
-                throw ChannelSettingsError(lineNumber, "[" + id->Text() + "] again: it was first on line " +
+            if (earlier.id == id)
+                throw ChannelSettingsError(lineNumber, "[" + std::string(name) + "] again: it was first on line " +
                                                            std::to_string(earlier.line));
-        sections_.push_back({*id, lineNumber, {}});
+        sections_.push_back({id, lineNumber, {}});
     }
 
     void ReadKey(int lineNumber, std::string_view key, std::string_view value)
@@ -140,7 +143,11 @@ private:
         if (sections_.empty())
             throw ChannelSettingsError(lineNumber, QuotedText(key) + " before any [channel] line");
         Section& section = sections_.back();
-        const ChannelId id = section.id;
+        if (!section.id) {
+            ReadDeviceKey(lineNumber, section, key, value);
+            return;
+        }
+        const ChannelId id = *section.id;
         ChannelSetting setting = settings_.Of(id);
         std::string problem;
         if (key == "name" || key == "unit") {
@@ -178,6 +185,29 @@ private:
         settings_.Set(id, setting);
     }
 
+    void ReadDeviceKey(int lineNumber, Section& section, std::string_view key, std::string_view value)
+    {
+        std::string problem;
+        try {
+            if (key == "timeZone") {
+                settings_.SetTimeZone(std::string(value));
+            } else if (key == "gapSeconds") {
+                if (const auto number = ReadNumber(value, problem))
+                    settings_.SetGapSeconds(*number);
+            } else {
+                throw ChannelSettingsError(lineNumber, "unknown key " + QuotedText(key) + " of [Device] (timeZone, gapSeconds)");
+            }
+        } catch (const std::invalid_argument& error) {
+            problem = error.what();
+        }
+        if (!problem.empty())
+            throw ChannelSettingsError(lineNumber, "the " + std::string(key) + ": " + problem);
+        const auto [earlier, added] = section.keys.emplace(std::string(key), lineNumber);
+        if (!added)
+            throw ChannelSettingsError(lineNumber, std::string(key) + " of [Device] again: it was first on line " +
+                                                       std::to_string(earlier->second));
+    }
+
     ChannelSettings settings_;
     std::vector<Section> sections_;
 };
@@ -209,6 +239,13 @@ std::string ChannelSettingsText(const ChannelSettings& settings)
 {
     const ChannelSetting standard;
     std::string text;
+    if (!settings.DeviceDefault()) {
+        text += "[" + std::string(DeviceSection) + "]\n";
+        if (!settings.TimeZone().empty())
+            text += "timeZone=" + settings.TimeZone() + "\n";
+        if (settings.GapSeconds() != 0)
+            text += "gapSeconds=" + NumberText(settings.GapSeconds()) + "\n";
+    }
     for (const ChannelId& id : AllChannels()) {
         const ChannelSetting& setting = settings.Of(id);
         if (setting.IsDefault())

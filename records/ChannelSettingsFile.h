@@ -7,10 +7,14 @@
 //   scale=0.000277777778
 //   [Outputs.3]
 //   name=Valve 3
+//   [Device]
+//   timeZone=Europe/Berlin
+//   gapSeconds=90
 // Read strictly, since anyone may have edited it: UTF-8 (a byte-order mark allowed), LF or
 // CRLF, blank lines and lines starting with ';' or '#' passed over, blanks around keys and
 // values too; anything else that is not a known [channel] or one of its keys name, unit,
-// scale, offset, shown (true or false) is refused with its line number and why.
+// scale, offset, shown (true or false), or [Device] with timeZone (an IANA name or UTC) and
+// gapSeconds (0 or more), is refused with its line number and why.
 #include <stdexcept>
 #include <string>
 #include <string_view>

@@ -60,7 +60,7 @@ void DataWindows::Open()
             Made(*chartWindow_);
         QMenu& earlier = chartWindow_->EarlierDownloadsMenu();
         earlier.menuAction()->setVisible(true);
-        connect(&earlier, &QMenu::aboutToShow, earlier_, [this, &earlier] { earlier_->FillMenu(earlier); });
+        connect(&earlier, &QMenu::aboutToShow, earlier_, [this, &earlier] { earlier_->FillMenu(earlier, chartWindow_->Zone()); });
     }
     chartWindow_->show();
     chartWindow_->raise();

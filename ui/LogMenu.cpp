@@ -118,9 +118,11 @@ std::optional<SaveDialogAnswer> LogMenu::AskForPath(const SaveDialogRequest& req
 
 QString LogMenu::SuggestedName(const char* suffix) const
 {
-    // The device and the range of the data sets: press-1_2010-05-01_0000_2010-05-31_2359.csv
+    // The device and the range of the data sets at the download's offset, as the log shows
+    // them: press-1_2010-05-01_0000+0200_2010-05-31_2359+0200.csv
     const DataSetTable& table = parts_.dataSets;
-    return SuggestedFileName(QString::fromStdString(DeviceName()), RangeOf(table, table.Size()),
+    const DisplayZone zone = DisplayZone::FixedOffset(table.Empty() ? 0 : table.UtcOffset(table.Size() - 1));
+    return SuggestedFileName(QString::fromStdString(DeviceName()), RangeOf(table, table.Size(), zone),
                              QLatin1String(suffix));
 }
 

@@ -80,6 +80,43 @@ TEST_P(ArchiveChannelsTest, ChannelsAreKeptPerDeviceAsRowsAQueryCanJoin)
     }
 }
 
+// The device's zone and gap are kept with its channels, in a row no channel is called.
+TEST_P(ArchiveChannelsTest, TheDevicesZoneAndGapAreKeptWithItsChannels)
+{
+    Archive archive(Target());
+    ArchiveChannels channels(archive);
+    ChannelSettings press = Press();
+    press.SetTimeZone("America/New_York");
+    press.SetGapSeconds(90.5);
+    channels.Keep("press-1", press);
+    ChannelSettings zoneOnly;
+    zoneOnly.SetTimeZone("UTC");
+    channels.Keep("press-2", zoneOnly);
+
+    const ChannelSettings back = channels.Load("press-1");
+    EXPECT_EQ(back, press);
+    EXPECT_EQ(back.TimeZone(), "America/New_York");
+    EXPECT_EQ(back.GapSeconds(), 90.5);
+    EXPECT_EQ(channels.Load("press-2").TimeZone(), "UTC");
+    EXPECT_EQ(channels.Devices(), (std::vector<std::string>{"press-1", "press-2"}));
+    EXPECT_EQ(Column("SELECT c.name FROM channels c JOIN devices d ON d.id = c.device_id "
+                     "WHERE d.name = 'press-1' AND c.channel = 'Device'"),
+              std::vector<std::string>{"America/New_York"});
+
+    // Back to the machine's zone and a gap from the data: the row goes.
+    press.SetTimeZone("");
+    press.SetGapSeconds(0);
+    channels.Keep("press-1", press);
+    EXPECT_EQ(channels.Load("press-1"), press);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM channels WHERE channel = 'Device'"), 1);
+
+    // A zone this system does not know, written by another: the machine's, the rest kept.
+    Execute("UPDATE channels SET name = 'Mars/Base', value_offset = 30 WHERE channel = 'Device'");
+    const ChannelSettings foreign = channels.Load("press-2");
+    EXPECT_EQ(foreign.TimeZone(), "");
+    EXPECT_EQ(foreign.GapSeconds(), 30);
+}
+
 TEST_P(ArchiveChannelsTest, RowsWrittenByHandTakeTheDefaultsAndThoseNoSettingCanBeArePassedOver)
 {
     Archive archive(Target());

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QProgressDialog>
@@ -127,6 +128,8 @@ protected:
 TEST_P(OpenArchiveTest, ListsTheDevicesAndOpensEachRangeWithTheRowsAsArchived)
 {
     const QByteArray before = GetParam() == Backend::Sqlite ? FileHash() : QByteArray();
+    // The listing is in the window's zone, which it names, each time with its offset.
+    window->SetZone(*DisplayZone::Named(QStringLiteral("America/New_York")));
     OpenArchiveDialog* dialog = Dialog();
     ASSERT_NE(dialog, nullptr);
     EXPECT_TRUE(dialog->isVisible());
@@ -138,8 +141,9 @@ TEST_P(OpenArchiveTest, ListsTheDevicesAndOpensEachRangeWithTheRowsAsArchived)
     const QTreeWidgetItem* press1 = list->topLevelItem(0);
     EXPECT_EQ(press1->text(0), "press-1");
     EXPECT_EQ(press1->text(1), "320");
-    EXPECT_EQ(press1->text(2), QDateTime::fromSecsSinceEpoch(First).toString("yyyy-MM-dd HH:mm:ss"));
-    EXPECT_EQ(press1->text(3), QDateTime::fromSecsSinceEpoch(First + (Rows - 1) * Step).toString("yyyy-MM-dd HH:mm:ss"));
+    EXPECT_EQ(press1->text(2), "2010-04-30 23:00:00 -04:00");
+    EXPECT_EQ(press1->text(3), "2010-06-09 20:00:00 -04:00");
+    EXPECT_EQ(dialog->findChild<QLabel*>("archive-zone")->text(), "Times in America/New_York");
     EXPECT_FALSE(press1->text(4).isEmpty());
     EXPECT_EQ(press1->text(5), "Download complete (320 received, 320 new)");
     EXPECT_EQ(list->topLevelItem(1)->text(1), "1");

@@ -1,7 +1,10 @@
 // The Channels dialog of the data window, driven as the user does, without waiting on it:
 // edits applied on OK and kept for the device, refused rows named, Load... and Save As...
 // through the channels file.
+#include <QCompleter>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QStringListModel>
 #include <QTableWidget>
 #include <QTemporaryDir>
 
@@ -63,6 +66,57 @@ TEST_F(ChannelsDialogTest, OkAppliesTheRowsAndKeepsThemForTheDevice)
               "Pump 1 runtime [h]");
     EXPECT_EQ(window->Model().data(window->Model().index(0, DataSetModel::FirstCounterColumn)).toString().toStdString(),
               "3600.0");  // a scale of 0.5 shows its one decimal
+}
+
+// The device's zone and gap above the channels: a zone is offered from the system's names,
+// an unknown one or a gap below 0 refused, and OK shows the window's times in the zone.
+TEST_F(ChannelsDialogTest, TheDevicesZoneAndGapAreEditedAndAnUnknownZoneIsRefused)
+{
+    ChannelsDialog* dialog = window->OpenChannelsDialog();
+    auto* zone = dialog->findChild<QLineEdit*>(QStringLiteral("channels-time-zone"));
+    auto* gap = dialog->findChild<QLineEdit*>(QStringLiteral("channels-gap"));
+    ASSERT_TRUE(zone && gap);
+    EXPECT_EQ(zone->text(), "");
+    EXPECT_EQ(gap->text(), "0");
+    ASSERT_NE(zone->completer(), nullptr);
+    const QStringList offered = qobject_cast<QStringListModel*>(zone->completer()->model())->stringList();
+    EXPECT_TRUE(offered.contains(QStringLiteral("Europe/Berlin")));
+    EXPECT_TRUE(offered.contains(QStringLiteral("UTC")));
+    EXPECT_FALSE(offered.contains(QStringLiteral("UTC+02:00")));
+
+    const struct {
+        const char* zone;
+        const char* gap;
+        const char* problem;
+    } refused[] = {
+        {"Europe/Atlantis", "0", "Time zone: unknown time zone 'Europe/Atlantis'"},
+        {"UTC", "-5", "Gap: the gap is a number of seconds, 0 or more"},
+        {"UTC", "5 s", "Gap: the gap is no number"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.zone);
+        zone->setText(QString::fromLatin1(c.zone));
+        gap->setText(QString::fromLatin1(c.gap));
+        dialog->accept();
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_TRUE(dialog->ProblemText().startsWith(QString::fromLatin1(c.problem))) << dialog->ProblemText().toStdString();
+    }
+    EXPECT_TRUE(kept.empty());
+
+    zone->setText(QStringLiteral(" America/New_York "));
+    gap->setText(QStringLiteral("120"));
+    dialog->accept();
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].TimeZone(), "America/New_York");
+    EXPECT_EQ(kept[0].GapSeconds(), 120);
+    EXPECT_EQ(window->Zone().Name().toStdString(), "America/New_York");
+    EXPECT_TRUE(window->StatusLineText().endsWith(QStringLiteral(", America/New_York")));
+
+    // Opened again, it shows what is set.
+    ChannelsDialog* again = window->OpenChannelsDialog();
+    EXPECT_EQ(again->findChild<QLineEdit*>(QStringLiteral("channels-time-zone"))->text(), "America/New_York");
+    EXPECT_EQ(again->findChild<QLineEdit*>(QStringLiteral("channels-gap"))->text(), "120");
+    again->reject();
 }
 
 TEST_F(ChannelsDialogTest, ARowThatCannotBeKeptIsNamedAndNothingIsTaken)

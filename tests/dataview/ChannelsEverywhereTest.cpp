@@ -145,6 +145,9 @@ TEST(DeviceOfFileTest, AnExportsNameTellsItsDevice)
         const char* device;
     } cases[] = {
         {"/data/press-1_2010-05-01_0000_2010-05-31_2359.csv", {}, "press-1"},
+        // Names with each end's offset, as exports are named now.
+        {"/data/press-1_2010-05-01_0000+0200_2010-05-31_2359+0200.csv", {}, "press-1"},
+        {"127.0.0.1-5000_2010-10-31_0230+0100_2010-11-07_0130-0500.csv", {"127.0.0.1:5000"}, "127.0.0.1:5000"},
         {"127.0.0.1-5000_2010-05-01_0000_2010-05-31_2359.csv", {"127.0.0.1:5000", "press-1"}, "127.0.0.1:5000"},
         {"press-1_2010-05-01_0000_2010-05-31_2359.csv", {"press 1", "press-1"}, "press-1"},  // the name itself first
         {"shift.csv", {"shift"}, "shift"},

@@ -38,7 +38,7 @@ Points Expected(const DataSetTable& table, const TraceSource& source)
     for (size_t i = 0; i < table.Size(); ++i) {
         const double value = source.ValueOf(table.Row(i));
         if (i == 0 || value != source.ValueOf(table.Row(i - 1)))
-            points.emplace_back(ChartTime(table.Row(i), table.UtcOffset(i)), value);
+            points.emplace_back(ChartTime(table.Row(i)), value);
     }
     std::stable_sort(points.begin(), points.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     return points;
@@ -114,7 +114,7 @@ TEST_F(ChartDetailTest, DrawsFewerPointsThanTransitionsButEveryExtremeAndZoomedI
 {
     Fill(0, Rows);
     ChartView chart(table);
-    const double end = ChartTime(table.Row(Rows - 1), 2);
+    const double end = ChartTime(table.Row(Rows - 1));
     for (const char* name : {"CounterValue0", "Outputs.0"}) {
         SCOPED_TRACE(name);
         const Trace& trace = *chart.TraceNamed(name);
@@ -135,7 +135,7 @@ TEST_F(ChartDetailTest, DrawsFewerPointsThanTransitionsButEveryExtremeAndZoomedI
 
     // Zoomed in on a hundred data sets: every transition there, and the one either side.
     QCPAxis* time = chart.Plot()->axisRect(0)->axis(QCPAxis::atBottom);
-    const double from = ChartTime(table.Row(12000), 2), to = ChartTime(table.Row(12100), 2);
+    const double from = ChartTime(table.Row(12000)), to = ChartTime(table.Row(12100));
     time->setRange(from, to);
     chart.Plot()->replot();
     const Trace& counter = *chart.TraceNamed("CounterValue0");
@@ -162,7 +162,7 @@ TEST(LaneBandsTest, ALaneDrawsABandWhereItChangesMoreOftenThanItsPixelsAndNoneWh
     chart.resize(1000, 600);
     chart.show();
     chart.ReplotNow();
-    const double middle = ChartTime(table.Row(Sets / 2), 0), end = ChartTime(table.Row(Sets - 1), 0);
+    const double middle = ChartTime(table.Row(Sets / 2)), end = ChartTime(table.Row(Sets - 1));
     const auto bandsOf = [&chart](const char* name) {
         std::vector<LaneBands::Band> bands;
         for (const LaneBands::Band& band : chart.DenseBands().Bands())
@@ -175,7 +175,7 @@ TEST(LaneBandsTest, ALaneDrawsABandWhereItChangesMoreOftenThanItsPixelsAndNoneWh
     // sparse half and the other lane none.
     std::vector<LaneBands::Band> bands = bandsOf("Outputs.0");
     ASSERT_EQ(bands.size(), 1u);
-    EXPECT_LE(bands[0].from, ChartTime(table.Row(0), 0));
+    EXPECT_LE(bands[0].from, ChartTime(table.Row(0)));
     EXPECT_GT(bands[0].to, middle - 100);
     EXPECT_LE(bands[0].to, middle + 100);
     EXPECT_TRUE(bandsOf("Outputs.1").empty());
@@ -189,7 +189,7 @@ TEST(LaneBandsTest, ALaneDrawsABandWhereItChangesMoreOftenThanItsPixelsAndNoneWh
     EXPECT_EQ(std::count_if(all.begin(), all.end(), inSparseHalf), 9);
 
     // Zoomed in to 500 data sets across 1000 pixels: no pixel holds two changes, no band.
-    chart.ShowTimeRange(ChartTime(table.Row(100), 0), ChartTime(table.Row(600), 0));
+    chart.ShowTimeRange(ChartTime(table.Row(100)), ChartTime(table.Row(600)));
     EXPECT_TRUE(bandsOf("Outputs.0").empty());
     // Over the border: a band up to the middle only.
     chart.ShowTimeRange(middle - 5000, end);

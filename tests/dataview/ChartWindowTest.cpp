@@ -39,10 +39,10 @@ DataSetRecord Row(uint32_t second, uint16_t outputs, uint16_t inputs, uint32_t a
     return row;
 }
 
-// Local time at offset 2, as the chart's time axis holds it.
+// The chart's key of a data set: its UTC moment.
 double At(uint32_t second)
 {
-    return T0 + 7200.0 + second + 0.25;
+    return T0 + second + 0.25;
 }
 
 class ChartViewTest : public ::testing::Test {
@@ -247,7 +247,7 @@ TEST_F(ChartFromWindowTest, EveryTraceGivesEachDataSetsValue)
         size_t next = 0;
         double value = 0;
         for (size_t i = 0; i < table.Size(); ++i) {
-            const double time = ChartTime(table.Row(i), table.UtcOffset(i));
+            const double time = ChartTime(table.Row(i));
             while (next < points.size() && points[next].first <= time)
                 value = points[next++].second;
             ASSERT_EQ(value, trace.Source().ValueOf(table.Row(i))) << "data set " << i;
@@ -265,7 +265,7 @@ TEST_F(ChartFromWindowTest, ConnectTakesAwayTheCursorOfTheDownloadBefore)
     form->LogMenu1->OpenChart();
     ChartView& chart = form->DataWindows1->Chart()->Chart();
     const DataSetTable& table = form->DataSets;
-    const double last = ChartTime(table.Row(299), table.UtcOffset(299));
+    const double last = ChartTime(table.Row(299));
     ASSERT_TRUE(chart.SetCursorTime(last + 1).startsWith("Data set 300:")) << chart.CursorText().toStdString();
 
     // A new download of two data sets: the cursor is gone as soon as Connect clears the table.

@@ -19,7 +19,7 @@ constexpr uint32_t T0 = 1270085470;  // 2010-04-01 01:31:10 UTC
 
 double TimeOf(const DataSetTable& table, size_t row)
 {
-    return ChartTime(table.Row(row), table.UtcOffset(row));
+    return ChartTime(table.Row(row));
 }
 
 // `count` data sets `stepMs` apart from T0 + `firstMs`, a gap of `gapMs` before the one

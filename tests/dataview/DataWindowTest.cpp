@@ -19,15 +19,12 @@
 
 #include <gtest/gtest.h>
 
-#include <limits>
-
 #include "dataview/ChartFile.h"
 #include "dataview/ChartView.h"
 #include "dataview/CursorText.h"
 #include "dataview/DataContext.h"
 #include "dataview/DataSetModel.h"
 #include "dataview/DataWindow.h"
-#include "platform/runtime/UtcOffset.h"
 #include "plot/ChartCursor.h"
 #include "plot/ChartPage.h"
 #include "plot/CursorPair.h"
@@ -50,10 +47,15 @@ DataSetRecord Row(uint32_t second, uint16_t outputs, uint32_t counter0, uint32_t
     return row;
 }
 
-// Local time at offset 2, as the chart's time axis holds it.
+// The chart's key of a data set: its UTC moment.
 double At(uint32_t second)
 {
-    return T0 + 7200.0 + second + 0.25;
+    return T0 + second + 0.25;
+}
+
+DisplayZone Zone(const char* name)
+{
+    return *DisplayZone::Named(QString::fromLatin1(name));
 }
 
 bool WaitFor(const std::function<bool()>& condition)
@@ -138,12 +140,12 @@ TEST_F(DataWindowTest, TheTableShowsEachDataSetAsTheLogDoes)
     EXPECT_EQ(tip(DataSetModel::AlarmsColumn), "Alarms.0, Alarms.31 set");
 
     EXPECT_EQ(window->StatusLineText().toStdString(),
-              "5 data sets, 2010-05-01 03:00:00 to 2010-05-01 03:00:40, UTC+02:00");
+              "5 data sets, 2010-05-01 03:00:00 +02:00 to 2010-05-01 03:00:40 +02:00, Europe/Berlin");
     EXPECT_EQ(window->windowTitle().toStdString(),
-              "press-1, 2010-05-01 03:00 to 2010-05-01 03:00 - Kalvex Digital Logger Client");
+              "press-1, 2010-05-01 03:00 +02:00 to 2010-05-01 03:00 +02:00 - Kalvex Digital Logger Client");
     // The time axis says its zone.
     EXPECT_EQ(window->Chart().Plot()->axisRect(1)->axis(QCPAxis::atBottom)->label().toStdString(),
-              "local time, UTC+02:00");
+              "Time in Europe/Berlin");
 }
 
 TEST_F(DataWindowTest, FollowsADownloadInBatchesAndStaysWhereTheUserScrolled)
@@ -235,7 +237,7 @@ TEST_F(DataWindowTest, SelectedRowsCopyAsTabSeparatedTextAndExportAsTheCsvColumn
         return std::optional<QString>(dir.filePath(name));
     };
     window->findChild<QAction*>("export-selection")->trigger();
-    EXPECT_EQ(suggested.toStdString(), "press-1_2010-05-01_0300_2010-05-01_0300.csv");
+    EXPECT_EQ(suggested.toStdString(), "press-1_2010-05-01_0300+0200_2010-05-01_0300+0200.csv");
     const std::string csv = ReadFileText(dir.filePath(suggested));
     const std::string expected = DataSetCsvHeader() + DataSetCsvRow(table.Row(1).ToDataSet(), 2) +
                                  DataSetCsvRow(table.Row(2).ToDataSet(), 2) + DataSetCsvRow(table.Row(4).ToDataSet(), 2);
@@ -373,25 +375,35 @@ TEST_F(DataWindowTest, ExportsLeaveTheCursorsOut)
 TEST(DataContextTest, FileNamesAndTitlesSayDeviceAndRange)
 {
     DataSetTable table;
-    EXPECT_EQ(SuggestedFileName("press-1", RangeOf(table, 0), "csv").toStdString(), "press-1.csv");
+    const DisplayZone berlin = Zone("Europe/Berlin");
+    EXPECT_EQ(SuggestedFileName("press-1", RangeOf(table, 0, berlin), "csv").toStdString(), "press-1.csv");
     table.Append(Row(0, 0, 0, 0), 2);
     table.Append(Row(30 * 86400 - 1, 0, 0, 0), 2);
-    const DataRange range = RangeOf(table, table.Size());
-    EXPECT_EQ(SuggestedFileName("press-1", range, "csv").toStdString(), "press-1_2010-05-01_0300_2010-05-31_0259.csv");
+    const DataRange range = RangeOf(table, table.Size(), berlin);
+    EXPECT_EQ(SuggestedFileName("press-1", range, "csv").toStdString(),
+              "press-1_2010-05-01_0300+0200_2010-05-31_0259+0200.csv");
     EXPECT_EQ(SuggestedFileName("127.0.0.1:49153", range, "png").toStdString(),
-              "127.0.0.1-49153_2010-05-01_0300_2010-05-31_0259.png");
+              "127.0.0.1-49153_2010-05-01_0300+0200_2010-05-31_0259+0200.png");
     EXPECT_EQ(SuggestedFileName("../x/y", range, "pdf").left(8).toStdString(), "data..-x");
     EXPECT_EQ(CountText(12345).toStdString(), "12,345");
     EXPECT_EQ(CountText(1000000).toStdString(), "1,000,000");
     EXPECT_EQ(CountText(999).toStdString(), "999");
-    EXPECT_EQ(ZoneText(-5), "UTC-05:00");
-    // A CSV opened from disk may state any offset a 32-bit number holds: named with one sign.
-    DataRange farOff = range;
-    farOff.utcOffset = std::numeric_limits<int32_t>::min();
-    EXPECT_TRUE(StatusText(farOff).endsWith(QStringLiteral(" to 2010-05-31 02:59:59, UTC-2147483648:00")))
-        << StatusText(farOff).toStdString();
-    EXPECT_EQ(ExportTitleText("press-1", range, QDateTime(QDate(2026, 12, 16), QTime(18, 40))).toStdString(),
-              "press-1, 2010-05-01 03:00:00 to 2010-05-31 02:59:59 (UTC+02:00), 2 data sets, exported 2026-12-16 18:40");
+    // The zone the window shows, not the offset the download was made with, whatever it was;
+    // offsets west of UTC and of half hours as well.
+    const struct {
+        const char* zone;
+        const char* status;
+    } zones[] = {
+        {"America/New_York", "2 data sets, 2010-04-30 21:00:00 -04:00 to 2010-05-30 20:59:59 -04:00, America/New_York"},
+        {"Asia/Kolkata", "2 data sets, 2010-05-01 06:30:00 +05:30 to 2010-05-31 06:29:59 +05:30, Asia/Kolkata"},
+        {"UTC", "2 data sets, 2010-05-01 01:00:00 +00:00 to 2010-05-31 00:59:59 +00:00, UTC"},
+    };
+    for (const auto& z : zones)
+        EXPECT_EQ(StatusText(RangeOf(table, table.Size(), Zone(z.zone))).toStdString(), z.status);
+    // Exported at 18:40 UTC in December: 19:40 in Berlin's winter time.
+    EXPECT_EQ(ExportTitleText("press-1", range, QDateTime(QDate(2026, 12, 16), QTime(18, 40), Qt::UTC)).toStdString(),
+              "press-1, 2010-05-01 03:00:00 +02:00 to 2010-05-31 02:59:59 +02:00 (Europe/Berlin), 2 data sets, "
+              "exported 2026-12-16 19:40 +01:00");
 }
 
 // A PDF is one landscape page of the locale's paper with the title and the page number, as
@@ -414,7 +426,7 @@ TEST_F(DataWindowTest, PdfIsALandscapePageOfTheLocalesPaperWithTheTitle)
         EXPECT_EQ(InfoField(info, "Page size"), c.pageSize);
         EXPECT_EQ(InfoField(info, "Pages"), "1");
         const std::string text = Poppler("pdftotext", {"-layout", path, "-"});
-        EXPECT_NE(text.find("press-1, 2010-05-01 03:00:00 to 2010-05-01 03:00:40 (UTC+02:00), 5 data sets, exported "),
+        EXPECT_NE(text.find("press-1, 2010-05-01 03:00:00 +02:00 to 2010-05-01 03:00:40 +02:00 (Europe/Berlin), 5 data sets, exported "),
                   std::string::npos)
             << text;
         EXPECT_NE(text.find("Page 1 of 1"), std::string::npos) << text;

@@ -57,8 +57,9 @@ TEST_F(EarlierDownloadsFromWindowTest, AnEarlierDownloadReopensAsItWasAfterTwoMo
     const EarlierDownload& kept = earlier.List()[0];
     EXPECT_EQ(kept.device, device);
     EXPECT_EQ(kept.ended.toStdString(), ended);
-    const std::string entry = EarlierDownloads::EntryText(kept).toStdString();
-    EXPECT_NE(entry.find(device.toStdString() + ", 2010-05-01 01:00 to 2010-05-01 06:03, 300 data sets, " + ended),
+    const std::string entry = EarlierDownloads::EntryText(kept, DisplayZone::Utc()).toStdString();
+    EXPECT_NE(entry.find(device.toStdString() + ", 2010-05-01 01:00 +00:00 to 2010-05-01 06:03 +00:00, 300 data sets, " +
+                         ended),
               std::string::npos)
         << entry;
 
@@ -77,7 +78,9 @@ TEST_F(EarlierDownloadsFromWindowTest, AnEarlierDownloadReopensAsItWasAfterTwoMo
     std::unique_ptr<DataWindow> owner(opened);
     EXPECT_EQ(RowsOf(opened->OwnTable()), first);
     EXPECT_EQ(opened->Model().rowCount(), 300);
-    EXPECT_TRUE(opened->windowTitle().startsWith(device + QStringLiteral(", 2010-05-01 01:00"))) << opened->windowTitle().toStdString();
+    // In the machine's zone (Berlin's summer time here), not at the download's offset.
+    EXPECT_TRUE(opened->windowTitle().startsWith(device + QStringLiteral(", 2010-05-01 03:00 +02:00 to ")))
+        << opened->windowTitle().toStdString();
     EXPECT_TRUE(opened->StatusLineText().startsWith(QStringLiteral("300 data sets"))) << opened->StatusLineText().toStdString();
 
     // A Connect while it is shown changes nothing in it.
@@ -113,7 +116,7 @@ TEST(EarlierDownloadsTest, ASmallBudgetDropsTheOldestFirstAndSaysSo)
     EXPECT_EQ(earlier.Dropped(), 1u);
     EXPECT_EQ(earlier.DroppedText(), QStringLiteral("1 earlier download dropped to stay within 0 MB"));
     QMenu menu;
-    earlier.FillMenu(menu);
+    earlier.FillMenu(menu, DisplayZone::Utc());
     ASSERT_EQ(menu.actions().size(), 3);
     EXPECT_EQ(menu.actions()[2]->text(), earlier.DroppedText());
     EXPECT_FALSE(menu.actions()[2]->isEnabled());

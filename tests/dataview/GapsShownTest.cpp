@@ -80,8 +80,8 @@ TEST(GapsShownTest, FourDaysWithoutDataAreShownAsAGapAndSteadyStepsAreNot)
             continue;
         const TimeGap& gap = gaps.All()[0];
         EXPECT_EQ(gap.rowAfter, 200u);
-        EXPECT_EQ(gap.from, ChartTime(table->Row(199), 2));
-        EXPECT_EQ(gap.to, ChartTime(table->Row(200), 2));
+        EXPECT_EQ(gap.from, ChartTime(table->Row(199)));
+        EXPECT_EQ(gap.to, ChartTime(table->Row(200)));
         EXPECT_EQ(*model.GapBefore(200), 4LL * 86400000 + 1000);
         EXPECT_EQ(model.data(model.index(200, DataSetModel::NumberColumn), Qt::ToolTipRole).toString(),
                   "After 4 d 00:00:01.000 without data");
@@ -96,7 +96,7 @@ TEST(GapsShownTest, FourDaysWithoutDataAreShownAsAGapAndSteadyStepsAreNot)
             << chart.Plot()->toolTip().toStdString();
 
         // Zoomed into the data before it: no band, no break.
-        chart.ShowTimeRange(ChartTime(table->Row(10), 2), ChartTime(table->Row(150), 2));
+        chart.ShowTimeRange(ChartTime(table->Row(10)), ChartTime(table->Row(150)));
         chart.ReplotNow();
         EXPECT_TRUE(gaps.Shown().empty());
         EXPECT_FALSE(Broken(chart, "CounterValue0"));

@@ -37,7 +37,7 @@ protected:
     }
 
     StatisticsPanel& Panel() const { return window->Statistics(); }
-    double TimeOf(size_t row) const { return ChartTime(table.Row(row), table.UtcOffset(row)); }
+    double TimeOf(size_t row) const { return ChartTime(table.Row(row)); }
     void Settle() const { QCoreApplication::processEvents(); }
     void Select(int first, int last) const
     {

@@ -108,6 +108,49 @@ TEST(ParseCommandLineTest, RefusesWhatItCannotRead)
     }
 }
 
+// --time-zone: UTC, local (the machine's) or a name the system knows, for a chart; anything
+// else is refused naming the option and what to write.
+TEST(ParseCommandLineTest, TimeZoneIsUtcLocalOrAnIanaName)
+{
+    const bool hadZone = qEnvironmentVariableIsSet("TZ");
+    const QByteArray before = qgetenv("TZ");
+    qputenv("TZ", "Asia/Tokyo");
+    const QStringList chart{"--open", "saved.csv", "--chart", "a.svg"};
+    const struct {
+        QStringList arguments;
+        const char* zone;   // its name when accepted
+        const char* error;  // "": accepted
+    } cases[] = {
+        {QStringList(chart) << "--time-zone" << "UTC", "UTC", ""},
+        {QStringList(chart) << "--time-zone=local", "Asia/Tokyo", ""},
+        {QStringList(chart) << "--time-zone" << "America/New_York", "America/New_York", ""},
+        {QStringList{"--archive", "plant.db", "--device", "press-1", "--open", "--chart", "a.png", "--time-zone",
+                     "Europe/Berlin"},
+         "Europe/Berlin", ""},
+        {QStringList(chart) << "--time-zone" << "Europe/Atlantis", nullptr,
+         "--time-zone 'Europe/Atlantis' is not a time zone: write UTC, local or an IANA name such as Europe/Berlin."},
+        {QStringList(chart) << "--time-zone" << "UTC+02:00", nullptr, "--time-zone 'UTC+02:00' is not a time zone"},
+        {QStringList(chart) << "--time-zone" << "", nullptr, "--time-zone '' is not a time zone"},
+        {{"--open", "saved.csv", "--time-zone", "UTC"}, nullptr, "--time-zone needs --chart."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        const CommandLine commandLine = Parse(c.arguments);
+        if (*c.error) {
+            EXPECT_NE(commandLine.error.find(c.error), std::string::npos) << commandLine.error;
+            continue;
+        }
+        ASSERT_TRUE(commandLine.error.empty()) << commandLine.error;
+        ASSERT_TRUE(commandLine.options.timeZone);
+        EXPECT_EQ(commandLine.options.timeZone->Name().toStdString(), c.zone);
+    }
+    EXPECT_FALSE(Parse(chart).options.timeZone) << "without the option, the device's zone";
+    if (hadZone)
+        qputenv("TZ", before);
+    else
+        qunsetenv("TZ");
+}
+
 // --open without a file reads the archive: given as --open= or bare, at the end or before
 // another option; a file after it is still a file. The archive's form needs its device and
 // takes no option of a download.

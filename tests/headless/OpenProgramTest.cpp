@@ -127,6 +127,40 @@ TEST_F(OpenProgramTest, TheChannelsNameTheChartAndLeaveTheExportAsItWas)
     EXPECT_EQ(svg.find(">CounterValue0<"), std::string::npos);
 }
 
+// --chart writes its times in the zone --time-zone names (else the device's, else the
+// machine's), the axis saying which; an unknown zone is a usage error.
+TEST_F(OpenProgramTest, TheChartsTimesAreInTheZoneAsked)
+{
+    WriteExport(Path("saved.csv"), ',');
+    // The machine's zone as the program started here sees it.
+    const bool hadZone = qEnvironmentVariableIsSet("TZ");
+    const QByteArray before = qgetenv("TZ");
+    qputenv("TZ", "Asia/Tokyo");
+    const struct {
+        QStringList zone;
+        const char* label;
+    } cases[] = {
+        {{"--time-zone", "America/New_York"}, ">Time in America/New_York<"},
+        {{"--time-zone", "UTC"}, ">Time in UTC<"},
+        {{}, ">Time in Asia/Tokyo<"},  // the machine's, as TZ names it for the run
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        QFile::remove(Path("zone.svg"));
+        const Outcome outcome =
+            Run(QStringList{"--open", Path("saved.csv"), "--chart", Path("zone.svg")} + c.zone);
+        EXPECT_EQ(outcome.exitStatus, 0) << outcome.err;
+        EXPECT_NE(ReadFileText(Path("zone.svg")).find(c.label), std::string::npos);
+    }
+    const Outcome refused = Run({"--open", Path("saved.csv"), "--chart", Path("zone.svg"), "--time-zone", "Mars/Base"});
+    EXPECT_EQ(refused.exitStatus, 64);
+    EXPECT_NE(refused.err.find("--time-zone 'Mars/Base' is not a time zone"), std::string::npos) << refused.err;
+    if (hadZone)
+        qputenv("TZ", before);
+    else
+        qunsetenv("TZ");
+}
+
 // A channels file from a pipe (the shell's <(...)) or from a FIFO whose writer writes it once
 // is read once, at the start: its names reach the chart, and nothing waits for a second
 // writer that never comes.

@@ -36,7 +36,7 @@ protected:
         std::vector<size_t> rows(table.Size());
         std::iota(rows.begin(), rows.end(), size_t{0});
         std::stable_sort(rows.begin(), rows.end(), [this](size_t a, size_t b) {
-            return ChartTime(table.Row(a), 2) < ChartTime(table.Row(b), 2);
+            return ChartTime(table.Row(a)) < ChartTime(table.Row(b));
         });
         return rows;
     }
@@ -121,7 +121,7 @@ TEST_F(BitChangesTest, ColumnsSplitTheTimesAtTheirEdges)
     changes.Take(table.Size());
     // 1000 data sets a second apart over 10 columns: 100 each, bit 0 changes in every one,
     // Alarms.8 only in the column of the 500th.
-    const double from = ChartTime(table.Row(0), 2), to = ChartTime(table.Row(999), 2) + 1;
+    const double from = ChartTime(table.Row(0)), to = ChartTime(table.Row(999)) + 1;
     const BitColumns columns = ColumnsOf(changes, from, to, 10);
     ASSERT_EQ(columns.Columns(), 10u);
     for (size_t c = 0; c < 10; ++c) {

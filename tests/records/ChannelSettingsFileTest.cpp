@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 
 #include "records/ChannelSettingsFile.h"
@@ -78,6 +79,44 @@ TEST(ChannelSettingsFileTest, WritesWhatDiffersAndReadsItBackTheSame)
     EXPECT_EQ(ReadChannelSettingsFile(path), settings);
 }
 
+// The device's zone and gap come first, in a section of their own, each only when set.
+TEST(ChannelSettingsFileTest, TheDevicesZoneAndGapAreKeptBesideItsChannels)
+{
+    const struct {
+        const char* zone;
+        double gap;
+        const char* text;
+    } cases[] = {
+        {"Europe/Berlin", 90, "[Device]\ntimeZone=Europe/Berlin\ngapSeconds=90\n\n[CounterValue0]\nunit=h\n"},
+        {"UTC", 0, "[Device]\ntimeZone=UTC\n\n[CounterValue0]\nunit=h\n"},
+        {"", 0.5, "[Device]\ngapSeconds=0.5\n\n[CounterValue0]\nunit=h\n"},
+        {"", 0, "[CounterValue0]\nunit=h\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        ChannelSettings settings;
+        settings.Set(Id("CounterValue0"), {"", "h", 1, 0, true});
+        settings.SetTimeZone(c.zone);
+        settings.SetGapSeconds(c.gap);
+        EXPECT_EQ(ChannelSettingsText(settings), c.text);
+        const ChannelSettings back = ReadChannelSettings(c.text);
+        EXPECT_EQ(back, settings);
+        EXPECT_EQ(back.TimeZone(), c.zone);
+        EXPECT_EQ(back.GapSeconds(), c.gap);
+    }
+    // A zone alone is a setting: the device is not all default.
+    ChannelSettings zoneOnly;
+    zoneOnly.SetTimeZone("America/New_York");
+    EXPECT_FALSE(zoneOnly.AllDefault());
+    EXPECT_NE(zoneOnly, ChannelSettings());
+    // Written as the system names it.
+    zoneOnly.SetTimeZone("utc");
+    EXPECT_EQ(zoneOnly.TimeZone(), "UTC");
+    EXPECT_THROW(zoneOnly.SetTimeZone("Nowhere"), std::invalid_argument);
+    EXPECT_THROW(zoneOnly.SetGapSeconds(std::nan("")), std::invalid_argument);
+    EXPECT_EQ(zoneOnly.TimeZone(), "UTC") << "a refused setting changed it";
+}
+
 TEST(ChannelSettingsFileTest, RefusesABadFileWithItsLineAndWhy)
 {
     const std::string longName(65, 'x');
@@ -86,9 +125,9 @@ TEST(ChannelSettingsFileTest, RefusesABadFileWithItsLineAndWhy)
         const char* message;
     } cases[] = {
         {"[Output.3]\n", "line 1: unknown channel 'Output.3' (CounterValue0-5, ErrorCounter0-2, Outputs.0-15, "
-                         "Inputs.0-15, Alarms.0-31)"},
+                         "Inputs.0-15, Alarms.0-31, or Device)"},
         {"[CounterValue6]\n", "line 1: unknown channel 'CounterValue6' (CounterValue0-5, ErrorCounter0-2, "
-                              "Outputs.0-15, Inputs.0-15, Alarms.0-31)"},
+                              "Outputs.0-15, Inputs.0-15, Alarms.0-31, or Device)"},
         {"[CounterValue0\nname=a\n", "line 1: '[CounterValue0' is no [channel] line: the ']' is missing"},
         {"name=Pump\n", "line 1: 'name' before any [channel] line"},
         {"[CounterValue0]\nPump 1\n", "line 2: 'Pump 1' is neither a [channel] nor a key=value line"},
@@ -125,6 +164,17 @@ TEST(ChannelSettingsFileTest, RefusesABadFileWithItsLineAndWhy)
         {"[Outputs.1]\nname=Valve\xD8\x9C 1\n", "line 2: the name holds a bidirectional control character (U+061C)"},
         {"[CounterValue0]\r\nname=a\rz\r\n", "line 2: the line holds a control character"},
         {"[CounterValue0]\nshown=yes\n", "line 2: shown is true or false, not 'yes'"},
+        // The device's own section.
+        {"[Device]\ntimeZone=Europe/Atlantis\n",
+         "line 2: the timeZone: unknown time zone 'Europe/Atlantis' (write an IANA name such as Europe/Berlin, UTC, "
+         "or nothing for the machine's zone)"},
+        {"[Device]\ntimeZone=UTC+02:00\n", "line 2: the timeZone: unknown time zone 'UTC+02:00' (write an IANA name "
+                                            "such as Europe/Berlin, UTC, or nothing for the machine's zone)"},
+        {"[Device]\ngapSeconds=-1\n", "line 2: the gapSeconds: the gap is a number of seconds, 0 or more"},
+        {"[Device]\ngapSeconds=90s\n", "line 2: the gapSeconds: '90s' is not a decimal number"},
+        {"[Device]\nname=Press\n", "line 2: unknown key 'name' of [Device] (timeZone, gapSeconds)"},
+        {"[Device]\ntimeZone=UTC\ntimeZone=UTC\n", "line 3: timeZone of [Device] again: it was first on line 2"},
+        {"[Device]\n[CounterValue0]\n[Device]\n", "line 3: [Device] again: it was first on line 1"},
         {std::string("[CounterValue0]\nname=a\0b\n", 25), "line 2: the line holds a control character"},
     };
     for (const auto& c : cases) {

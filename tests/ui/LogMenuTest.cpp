@@ -141,9 +141,11 @@ TEST_F(LogMenuTest, ExportEqualsTheCsvFileOfTheSameDownload)
     EXPECT_NE(exported.find("+02:00,2,"), std::string::npos);
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].filters.size(), 2);
-    // The dialog suggests the device and the range: 127.0.0.1-port_first_last.csv
+    // The dialog suggests the device and the range at the download's offset, as the log
+    // shows it: 127.0.0.1-port_first+0200_last+0200.csv
     const QString suggested = QFileInfo(requests[0].suggestedPath).fileName();
-    const QRegularExpression name(QStringLiteral("^127\\.0\\.0\\.1-[0-9]+_\\d{4}-\\d\\d-\\d\\d_\\d{4}_\\d{4}-\\d\\d-\\d\\d_\\d{4}\\.csv$"));
+    const QRegularExpression name(QStringLiteral(
+        "^127\\.0\\.0\\.1-[0-9]+_\\d{4}-\\d\\d-\\d\\d_\\d{4}\\+0200_\\d{4}-\\d\\d-\\d\\d_\\d{4}\\+0200\\.csv$"));
     EXPECT_TRUE(name.match(suggested).hasMatch()) << suggested.toStdString();
     EXPECT_TRUE(errors.empty());
 }
