@@ -28,10 +28,14 @@ QString EarlierDownloads::EntryText(const EarlierDownload& download)
     const DataRange range = RangeOf(*download.table, download.table->Size());
     const QString rangeText = LocalTimeText(range.firstLocal).left(16) + QStringLiteral(" to ") +
                               LocalTimeText(range.lastLocal).left(16);
-    return QStringLiteral("%1, %2, %3, %4 data set%5, %6")
-        .arg(download.when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), download.device, rangeText,
-             CountText(range.count), range.count == 1 ? QString() : QStringLiteral("s"),
-             download.ended.isEmpty() ? QStringLiteral("ended") : download.ended);
+    const QString start = QStringLiteral("%1, %2, %3, ")
+                              .arg(download.when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), download.device, rangeText);
+    // An ending that counts the data sets says them; the others follow the table's count.
+    if (download.ended.contains(QLatin1String(" data set")))
+        return start + download.ended;
+    return start + QStringLiteral("%1 data set%2, %3")
+                       .arg(CountText(range.count), range.count == 1 ? QString() : QStringLiteral("s"),
+                            download.ended.isEmpty() ? QStringLiteral("ended") : download.ended);
 }
 
 QString EarlierDownloads::DroppedText() const

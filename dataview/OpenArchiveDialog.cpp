@@ -48,7 +48,8 @@ QString EndingText(const ArchivedDevice& device)
         return QString();
     const auto& download = *device.lastDownload;
     return QStringLiteral("%1 (%2 received, %3 new)")
-        .arg(QString::fromStdString(download.ending), CountText(static_cast<size_t>(download.received)),
+        .arg(QString::fromStdString(download.ending.Shown(download.received)),
+             CountText(static_cast<size_t>(download.received)),
              CountText(static_cast<size_t>(download.added)));
 }
 
