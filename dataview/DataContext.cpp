@@ -14,12 +14,15 @@ QString LocalText(uint32_t localSecs, const QString& format)
 
 DataRange RangeOf(const DataSetTable& table, size_t rows)
 {
+    rows = std::min(rows, table.Size());
+    return rows == 0 ? DataRange() : RangeOf(table, 0, rows - 1);
+}
+
+DataRange RangeOf(const DataSetTable& table, size_t first, size_t last)
+{
     DataRange range;
-    range.count = std::min(rows, table.Size());
-    if (range.count == 0)
-        return range;
-    const size_t last = range.count - 1;
-    range.firstLocal = static_cast<uint32_t>(ChartTime(table.Row(0), table.UtcOffset(0)));
+    range.count = last - first + 1;
+    range.firstLocal = static_cast<uint32_t>(ChartTime(table.Row(first), table.UtcOffset(first)));
     range.lastLocal = static_cast<uint32_t>(ChartTime(table.Row(last), table.UtcOffset(last)));
     range.utcOffset = table.UtcOffset(last);
     return range;

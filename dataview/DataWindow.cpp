@@ -9,7 +9,7 @@
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QInputDialog>
+#include <QDateTime>
 #include <QLabel>
 #include <QMenu>
 #include <QPrintDialog>
@@ -27,6 +27,7 @@
 #include <stdexcept>
 
 #include "dataview/ChannelsPlace.h"
+#include "dataview/GoToTimeDialog.h"
 #include "dataview/ChartView.h"
 #include "dataview/DataContext.h"
 #include "dataview/DataSetModel.h"
@@ -39,6 +40,15 @@
 #include "plot/TraceSource.h"
 #include "records/AtomicSave.h"
 #include "records/DataSetCsvReader.h"
+
+namespace {
+
+QString NotATimeText(const QString& text)
+{
+    return QStringLiteral("Not a time: \"%1\" (2010-05-01 08:00:00, 1.5.2010 8:00:00, or a date)").arg(text);
+}
+
+}  // namespace
 
 DataWindow::DataWindow(const DataSetTable& table, QWidget* parent) : QWidget(parent), table_(table)
 {
@@ -71,11 +81,10 @@ DataWindow::DataWindow(const DataSetTable& table, QWidget* parent) : QWidget(par
     layout->addLayout(statusLine);
 
     GoToTimeDialog = [this]() -> std::optional<QString> {
-        bool ok = false;
-        const QString text = QInputDialog::getText(this, QStringLiteral("Go to Time"),
-                                                   QStringLiteral("Local time (yyyy-MM-dd HH:mm:ss):"), QLineEdit::Normal,
-                                                   QString(), &ok);
-        return ok ? std::optional<QString>(text) : std::nullopt;
+        ::GoToTimeDialog dialog(this, GoToTimeSuggestion(), [](const QString& text) {
+            return ReadLocalTime(text) ? QString() : NotATimeText(text);
+        });
+        return dialog.exec() == QDialog::Accepted ? std::optional<QString>(dialog.Text()) : std::nullopt;
     };
     ExportSelectionDialog = [this](const QString& suggested) -> std::optional<QString> {
         const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Export Selection as CSV"), suggested,
@@ -137,7 +146,11 @@ void DataWindow::BuildTable()
             tableView_->scrollToBottom();
         Refresh();
     });
-    connect(model_, &QAbstractItemModel::modelReset, this, [this] { Refresh(); });
+    // A new download in the window: what the line said of the old table is no longer so.
+    connect(model_, &QAbstractItemModel::modelReset, this, [this] {
+        Say(QString());
+        Refresh();
+    });
 }
 
 void DataWindow::BuildToolBar(QVBoxLayout* layout)
@@ -181,7 +194,9 @@ void DataWindow::BuildToolBar(QVBoxLayout* layout)
     copy->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     tableView_->addAction(copy);
     add(QStringLiteral("Export Selection as CSV..."), "export-selection", QKeySequence(), [this] {
-        const auto path = ExportSelectionDialog(SuggestedFileName(Device(), RangeOf(table_, table_.Size()), QStringLiteral("csv")));
+        const auto rows = RowsOfRuns(SelectedRows());
+        const DataRange range = rows ? RangeOf(table_, rows->first, rows->second) : RangeOf(table_, table_.Size());
+        const auto path = ExportSelectionDialog(SuggestedFileName(Device(), range, QStringLiteral("csv")));
         if (path)
             ExportSelection(*path);
     });
@@ -286,9 +301,11 @@ bool DataWindow::GoToTime(const QString& text)
 {
     const std::optional<double> time = ReadLocalTime(text);
     if (!time) {
-        saved_->setText(QStringLiteral("Not a time: \"%1\" (yyyy-MM-dd HH:mm:ss)").arg(text));
+        Say(NotATimeText(text), true);
         return false;
     }
+    if (saidNotATime_)
+        Say(QString());
     model_->AnnounceNow();
     if (const auto row = RowForTime(table_, *time, static_cast<size_t>(model_->rowCount())))
         SelectRow(*row);
@@ -317,7 +334,7 @@ DataWindow* DataWindow::OpenFile(const QString& path)
         opened->show();
         return opened;
     } catch (const std::exception& error) {
-        saved_->setText(QStringLiteral("Not opened: ") + QString::fromUtf8(error.what()));  // it names the file
+        Say(QStringLiteral("Not opened: ") + QString::fromUtf8(error.what()));  // it names the file
         return nullptr;
     }
 }
@@ -373,9 +390,28 @@ void DataWindow::ShowTable(bool shown)
 
 void DataWindow::Saved(size_t dataSets, const QString& path)
 {
-    saved_->setText(QStringLiteral("Saved %1 data set%2 to %3")
-                        .arg(CountText(dataSets), dataSets == 1 ? QString() : QStringLiteral("s"),
-                             QDir::toNativeSeparators(path)));
+    Say(QStringLiteral("Saved %1 data set%2 to %3")
+            .arg(CountText(dataSets), dataSets == 1 ? QString() : QStringLiteral("s"), QDir::toNativeSeparators(path)));
+}
+
+void DataWindow::Say(const QString& text, bool notATime)
+{
+    saved_->setText(text);
+    saidNotATime_ = notATime;
+}
+
+QString DataWindow::GoToTimeSuggestion() const
+{
+    // The first cursor's time, else the chosen row's: where the user is looking.
+    std::optional<double> time = chart_->Cursors().First();
+    const QModelIndex current = tableView_->currentIndex();
+    if (!time && current.isValid() && static_cast<size_t>(current.row()) < table_.Size())
+        time = ChartTime(table_.Row(static_cast<size_t>(current.row())), table_.UtcOffset(static_cast<size_t>(current.row())));
+    if (!time)
+        return {};
+    const auto msecs = static_cast<qint64>(*time * 1000.0 + 0.5);
+    return QDateTime::fromMSecsSinceEpoch(msecs, Qt::UTC)
+        .toString(msecs % 1000 ? QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz") : QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
 void DataWindow::RestoreSettings()
