@@ -68,7 +68,7 @@ const std::vector<HelpOption>& ClientOptionTable()
         {"Connection", {"port"}, "port", "The logger's TCP port, 1-65535 (the window's default: 49153)."},
         {"Range", {"start"}, "time",
          "The range's first moment in local time: \"D.M.Y h:m:s\" as the window's six fields, or ISO 8601: "
-         "2010-05-01T08:00:00, \"2010-05-01 08:00\", or 2010-05-01 (from 0:00:00). Default: day 1 of this month, "
+         "2010-05-01T08:00:00, \"2010-05-01 08:00\", or a date alone, 2010-05-01 or 1.5.2010 (from 0:00:00). Default: day 1 of this month, "
          "0:00:00."},
         {"Range", {"stop"}, "time",
          "The range's last moment, in the same forms; a date alone ends at 23:59:59. Default: now. A start after "
