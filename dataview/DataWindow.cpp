@@ -9,7 +9,6 @@
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QDateTime>
 #include <QLabel>
 #include <QMenu>
 #include <QPrintDialog>
@@ -40,15 +39,6 @@
 #include "plot/TraceSource.h"
 #include "records/AtomicSave.h"
 #include "records/DataSetCsvReader.h"
-
-namespace {
-
-QString NotATimeText(const QString& text)
-{
-    return QStringLiteral("Not a time: \"%1\" (2010-05-01 08:00:00, 1.5.2010 8:00:00, or a date)").arg(text);
-}
-
-}  // namespace
 
 DataWindow::DataWindow(const DataSetTable& table, QWidget* parent) : QWidget(parent), table_(table)
 {
@@ -407,11 +397,7 @@ QString DataWindow::GoToTimeSuggestion() const
     const QModelIndex current = tableView_->currentIndex();
     if (!time && current.isValid() && static_cast<size_t>(current.row()) < table_.Size())
         time = ChartTime(table_.Row(static_cast<size_t>(current.row())), table_.UtcOffset(static_cast<size_t>(current.row())));
-    if (!time)
-        return {};
-    const auto msecs = static_cast<qint64>(*time * 1000.0 + 0.5);
-    return QDateTime::fromMSecsSinceEpoch(msecs, Qt::UTC)
-        .toString(msecs % 1000 ? QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz") : QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    return time ? GoToTimeText(*time) : QString();
 }
 
 void DataWindow::RestoreSettings()

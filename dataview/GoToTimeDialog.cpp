@@ -1,9 +1,22 @@
 #include "dataview/GoToTimeDialog.h"
 
+#include <QDateTime>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
+
+QString NotATimeText(const QString& text)
+{
+    return QStringLiteral("Not a time: \"%1\" (2010-05-01 08:00:00, 1.5.2010 8:00:00, or a date)").arg(text);
+}
+
+QString GoToTimeText(double time)
+{
+    const auto msecs = static_cast<qint64>(time * 1000.0 + 0.5);
+    return QDateTime::fromMSecsSinceEpoch(msecs, Qt::UTC)
+        .toString(msecs % 1000 ? QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz") : QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
 
 GoToTimeDialog::GoToTimeDialog(QWidget* parent, const QString& prefilled, std::function<QString(const QString&)> problem)
     : QDialog(parent), problem_(std::move(problem))

@@ -9,6 +9,12 @@
 class QLabel;
 class QLineEdit;
 
+// "Not a time: "yesterday" (...)": why a text was refused, with the forms taken.
+QString NotATimeText(const QString& text);
+// A chart time (local seconds) as the dialog offers it: "2010-05-01 03:00:30.250", without
+// the milliseconds when there are none.
+QString GoToTimeText(double time);
+
 class GoToTimeDialog : public QDialog {
     Q_OBJECT
 public:
