@@ -341,7 +341,8 @@ size_t Archive::Store(int64_t deviceId, int64_t downloadId, const std::vector<Da
     return added;
 }
 
-void Archive::FinishDownload(int64_t downloadId, const std::string& ending, int64_t received)
+void Archive::FinishDownload(int64_t downloadId, const std::string& ending, int64_t received, DownloadEnding endedBy,
+                             const std::string& reason)
 {
     // Recorded after a stop too, within a grace of its own: on a new connection where the
     // stop cut the last one short.
@@ -352,8 +353,13 @@ void Archive::FinishDownload(int64_t downloadId, const std::string& ending, int6
     }
     Ready();
     InTransaction([&] {
-        Run(QStringLiteral("UPDATE downloads SET ending = ?, data_sets_received = ? WHERE id = ?"),
+        const std::string key = DownloadEndingKey(endedBy);
+        const QVariant none(QMetaType::fromType<QString>());
+        Run(QStringLiteral("UPDATE downloads SET ending = ?, data_sets_received = ?, ended_by = ?, end_reason = ? "
+                           "WHERE id = ?"),
             {QString::fromStdString(ending).left(256), static_cast<qlonglong>(received),
+             key.empty() ? none : QVariant(QString::fromStdString(key)),
+             key.empty() || reason.empty() ? none : QVariant(QString::fromStdString(reason).left(256)),
              static_cast<qlonglong>(downloadId)},
             "write to");
     });

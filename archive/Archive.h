@@ -19,6 +19,7 @@
 #include "archive/ArchiveWaits.h"
 #include "platform/runtime/ProgramSettings.h"
 #include "records/DataSetTable.h"
+#include "records/DownloadEnding.h"
 
 class QSqlDatabase;
 class QSqlError;
@@ -65,7 +66,7 @@ struct LaterDataSets {
 class Archive {
 public:
     // The version this program writes. Older archives are brought up to it when opened.
-    static constexpr int SchemaVersion = 7;
+    static constexpr int SchemaVersion = 8;
     // The longest device name, in characters, on every back end.
     static constexpr int MaxDeviceNameLength = 256;
 
@@ -110,9 +111,11 @@ public:
     // Blocks until every commit sent has been answered, at most for the time limit.
     void Wait();
 
-    // How the download ended (the status line's last text, or a reason) and what it received.
-    // After a connection was lost or given up, a new one records it.
-    void FinishDownload(int64_t downloadId, const std::string& ending, int64_t received);
+    // How the download ended (the status line's last text, or a reason) and what it received,
+    // with the ending's key and reason where it is known (None: left NULL). After a
+    // connection was lost or given up, a new one records it.
+    void FinishDownload(int64_t downloadId, const std::string& ending, int64_t received,
+                        DownloadEnding endedBy = DownloadEnding::None, const std::string& reason = {});
 
     // The time of the device's latest archived data set (not later than `upTo` when given).
     std::optional<uint32_t> LastRecordSecs(int64_t deviceId, std::optional<uint32_t> upTo = std::nullopt);

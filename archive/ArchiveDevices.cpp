@@ -18,8 +18,9 @@ std::vector<ArchivedDevice> ArchiveDevices::List()
             "(SELECT COUNT(*) FROM data_sets s WHERE s.device_id = d.id), "
             "(SELECT MIN(s.time_secs) FROM data_sets s WHERE s.device_id = d.id), "
             "(SELECT MAX(s.time_secs) FROM data_sets s WHERE s.device_id = d.id), "
-            "w.started_at, w.ending, w.data_sets_received, w.data_sets_added "
-            "FROM devices d LEFT JOIN downloads w ON w.id = (SELECT MAX(x.id) FROM downloads x WHERE x.device_id = d.id)"),
+            "w.started_at, w.ending, w.data_sets_received, w.data_sets_added, %1 "
+            "FROM devices d LEFT JOIN downloads w ON w.id = (SELECT MAX(x.id) FROM downloads x WHERE x.device_id = d.id)")
+            .arg(EndedByColumns(archive_, QStringLiteral("w"))),
         {}, "read");
     std::vector<ArchivedDevice> list;
     while (devices.next()) {
@@ -33,8 +34,9 @@ std::vector<ArchivedDevice> ArchiveDevices::List()
         }
         if (!devices.value(5).isNull())
             device.lastDownload = ArchivedDevice::Download{
-                devices.value(5).toString().toStdString(), devices.value(6).toString().toStdString(),
-                devices.value(7).toLongLong(), devices.value(8).toLongLong()};
+                devices.value(5).toString().toStdString(),
+                ReadRecordedEnding(devices.value(6), devices.value(9), devices.value(10)), devices.value(7).toLongLong(),
+                devices.value(8).toLongLong()};
         list.push_back(std::move(device));
     }
     // By the name's bytes, the same on both back ends whatever the server's collation.

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "archive/RecordedEnding.h"
+
 class Archive;
 
 struct ArchivedDevice {
@@ -15,10 +17,10 @@ struct ArchivedDevice {
     // The times of its first and last data set (logger seconds, UTC); none without data sets.
     std::optional<uint32_t> firstRecordSecs, lastRecordSecs;
     // Its latest download, none before the first: when it started (ISO 8601, UTC), how it
-    // ended ("incomplete" while it runs or when it was cut off), data sets received and added.
+    // ended, data sets received and added.
     struct Download {
         std::string startedAt;
-        std::string ending;
+        RecordedEnding ending;
         int64_t received = 0;
         int64_t added = 0;
     };

@@ -46,6 +46,8 @@ ArchiveRecorder::~ArchiveRecorder()
 void ArchiveRecorder::Begin(const DownloadRequest& request)
 {
     downloadId_ = archive_.BeginDownload(deviceId_, request);
+    endedBy_ = DownloadEnding::None;
+    endReason_.clear();
     received_ = 0;
     added_ = 0;
     failed_ = false;
@@ -198,7 +200,11 @@ void ArchiveRecorder::RecordEnd(int64_t id, const std::string& ending)
     endFailure_.clear();
     endFailureTold_ = false;
     try {
-        archive_.FinishDownload(id, Ending(ending), received_);
+        const std::string recorded = Ending(ending);
+        // An ending that the archive's failure replaced keeps no key: the row says the failure.
+        const bool ownEnding = recorded == ending;
+        archive_.FinishDownload(id, recorded, received_, ownEnding ? endedBy_ : DownloadEnding::None,
+                                ownEnding ? endReason_ : std::string());
     } catch (const ArchiveError& error) {
         endFailure_ = error.what();
         throw;

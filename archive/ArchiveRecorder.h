@@ -43,6 +43,14 @@ public:
     // failure goes to OnError; after it, nothing more is stored, and data sets are counted.
     void Add(const DataSetRecord& record);
 
+    // How the download ended, recorded by Finish with its key and reason unless the archive
+    // failed it (the ending then says so). Cleared by Begin.
+    void TellEnd(DownloadEnding ending, const std::string& reason)
+    {
+        endedBy_ = ending;
+        endReason_ = reason;
+    }
+
     // Commits what waits, waits for the server's answers, and records how the download
     // ended. Throws ArchiveError.
     void Finish(const std::string& ending);
@@ -94,6 +102,8 @@ private:
     bool finishing_ = false;   // FinishLater waits for the server
     bool holding_ = false;     // the download was asked to stop taking data sets
     std::string ending_;
+    DownloadEnding endedBy_ = DownloadEnding::None;
+    std::string endReason_;
     std::string endFailure_;
     bool endFailureTold_ = false;
     std::function<void()> finished_;

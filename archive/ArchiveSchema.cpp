@@ -120,6 +120,12 @@ QStringList ArchiveSchemaStep(int to, ArchiveDialect dialect)
                                "unit VARCHAR(16) NOT NULL DEFAULT '', scale DOUBLE PRECISION NOT NULL DEFAULT 1, "
                                "value_offset DOUBLE PRECISION NOT NULL DEFAULT 0, "
                                "shown BOOLEAN NOT NULL DEFAULT TRUE, PRIMARY KEY (device_id, channel))")};
+    case 8:
+        // `ending` holds the window's status line, which says the same after every end: how
+        // the download ended is kept apart, as a key ("logger", "no-answer", ...), NULL for
+        // the downloads from before.
+        return {QStringLiteral("ALTER TABLE downloads ADD COLUMN ended_by VARCHAR(32)"),
+                QStringLiteral("ALTER TABLE downloads ADD COLUMN end_reason VARCHAR(256)")};
     default:
         return {};
     }

@@ -14,6 +14,9 @@ inline constexpr const char* ArchiveApplicationName = "kalvex-logger-archive";
 inline constexpr int CollectorSchemaVersion = 6;
 // The version that keeps the channels' names, units and scale of each device.
 inline constexpr int ChannelsSchemaVersion = 7;
+// The version whose downloads keep how they ended as a key of their own (ended_by, with the
+// socket's or failure's words in end_reason) beside the status text in `ending`.
+inline constexpr int EndedBySchemaVersion = 8;
 
 // The statements that take an archive from version `to - 1` to version `to` (1: the tables).
 QStringList ArchiveSchemaStep(int to, ArchiveDialect dialect);

@@ -16,18 +16,19 @@ std::optional<DownloadSummary> NewestDownload(Archive& archive, int64_t deviceId
     // Archives from before collectors were recorded are read as they are, never upgraded.
     const QString collector = archive.FoundSchemaVersion() >= CollectorSchemaVersion ? QStringLiteral("collector")
                                                                                      : QStringLiteral("NULL");
-    const QString sql = QStringLiteral("SELECT id, started_at, ending, data_sets_received, data_sets_added, %1 "
+    const QString sql = QStringLiteral("SELECT id, started_at, ending, data_sets_received, data_sets_added, %1, %3 "
                                        "FROM downloads WHERE device_id = ? %2 ORDER BY id DESC LIMIT 1")
-                            .arg(collector, good ? QStringLiteral("AND ending LIKE ?") : QString());
+                            .arg(collector, good ? QStringLiteral("AND ending LIKE ?") : QString(),
+                                 EndedByColumns(archive, QStringLiteral("downloads")));
     QList<QVariant> values{static_cast<qlonglong>(deviceId)};
     if (good)
         values << QStringLiteral("%") + QLatin1String(GoodEndingSuffix);
     std::optional<DownloadSummary> found;
     archive.ForEachRow(sql, values, [&](const QSqlQuery& row) {
         id = row.value(0).toLongLong();
-        found = DownloadSummary{row.value(1).toString().toStdString(), row.value(2).toString().toStdString(),
-                                row.value(3).toLongLong(), row.value(4).toLongLong(),
-                                row.value(5).toString().toStdString()};
+        found = DownloadSummary{row.value(1).toString().toStdString(),
+                                ReadRecordedEnding(row.value(2), row.value(6), row.value(7)), row.value(3).toLongLong(),
+                                row.value(4).toLongLong(), row.value(5).toString().toStdString()};
     });
     return found;
 }

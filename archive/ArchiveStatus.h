@@ -7,11 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "archive/RecordedEnding.h"
+
 class Archive;
 
 struct DownloadSummary {
     std::string startedAt;  // ISO 8601 UTC, as the download's row holds it
-    std::string ending;     // "incomplete" while running or after the program was killed
+    RecordedEnding ending;
     int64_t received = 0;
     int64_t added = 0;
     std::string collector;  // empty for downloads from before collectors were recorded

@@ -1,6 +1,7 @@
 #include "cli/ArchiveCommands.h"
 
 #include "archive/ArchiveChannels.h"
+#include "archive/ArchiveDevices.h"
 #include "archive/ArchiveReader.h"
 #include "dataview/ChartFile.h"
 #include "download/RequestRange.h"
@@ -67,6 +68,18 @@ std::string DeviceName(const ClientOptions& options, const TForm1& form)
     return form.ed_ip->Text() + ":" + form.ed_port->Text();
 }
 
+std::string NoSuchDeviceText(Archive& archive, const std::string& device, bool named)
+{
+    std::string names;
+    for (const ArchivedDevice& held : ArchiveDevices(archive).List())
+        names += (names.empty() ? "" : ", ") + held.name;
+    const std::string holds = names.empty() ? "holds no device yet." : "holds: " + names + ".";
+    const std::string shown = archive.Target().DisplayName();
+    if (!named)
+        return "--device is needed; the archive " + shown + " " + holds;
+    return "The archive " + shown + " has no device '" + device + "'. It " + holds;
+}
+
 std::string HeadlessEnding(const std::string& statusText, int exitStatus)
 {
     return statusText + " (exit " + std::to_string(exitStatus) + ")";
@@ -98,8 +111,7 @@ int ExportArchive(const ClientOptions& options, std::ostream& status)
         const auto archive = OpenArchive(options, true);
         const auto deviceId = archive->FindDevice(device);
         if (!deviceId) {
-            status << "error: The archive " << archive->Target().DisplayName() << " has no device '" << device
-                   << "'.\n";
+            status << "error: " << NoSuchDeviceText(*archive, device, options.device || options.address) << "\n";
             return 1;
         }
         // The same file as the window's export: written whole or not at all. Without a chart

@@ -24,6 +24,12 @@ std::unique_ptr<Archive> OpenArchive(const ClientOptions& options, bool readOnly
 // --device, or "address:port" as the window's fields hold them.
 std::string DeviceName(const ClientOptions& options, const TForm1& form);
 
+// Why `device` cannot be read out of `archive`, with the devices it does hold: "The archive
+// plant.db has no device 'press-9'. It holds: press-1, press-2.", or when no name was typed
+// (`named` false: --device and --address both missing) "--device is needed; the archive
+// plant.db holds: press-1, press-2."
+std::string NoSuchDeviceText(Archive& archive, const std::string& device, bool named);
+
 // How a headless download ended, as its row in the archive records it.
 std::string HeadlessEnding(const std::string& statusText, int exitStatus);
 

@@ -343,6 +343,10 @@ CommandLine ParseCommandLine(const QStringList& arguments)
     result.versionText = ProgramName(arguments) + " " KALVEX_VERSION "\n";
     if (!parsed) {
         result.error = parser.errorText().toStdString();
+        const QStringList unknown = parser.unknownOptionNames();
+        if (!unknown.isEmpty())
+            if (const std::string nearest = NearestOptionName(unknown.first().toStdString()); !nearest.empty())
+                result.error += " Did you mean --" + nearest + "?";
         return result;
     }
     if (parser.isSet(QStringLiteral("help"))) {

@@ -1,5 +1,8 @@
 #include "cli/CommandLineHelp.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "platform/runtime/ProgramSettings.h"
 
 namespace {
@@ -38,6 +41,23 @@ constexpr const char* Notes =
     "       a --channels file that cannot be read or is refused\n"
     "  130  stopped by SIGINT (Ctrl+C); 143: stopped by SIGTERM\n";
 
+// Edits from one text to the other, a swap of two neighbours counting as one.
+size_t EditDistance(const std::string& a, const std::string& b)
+{
+    std::vector<std::vector<size_t>> d(a.size() + 1, std::vector<size_t>(b.size() + 1));
+    for (size_t i = 0; i <= a.size(); ++i)
+        d[i][0] = i;
+    for (size_t j = 0; j <= b.size(); ++j)
+        d[0][j] = j;
+    for (size_t i = 1; i <= a.size(); ++i)
+        for (size_t j = 1; j <= b.size(); ++j) {
+            d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
+            if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
+                d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+        }
+    return d[a.size()][b.size()];
+}
+
 }  // namespace
 
 const std::vector<HelpOption>& ClientOptionTable()
@@ -49,7 +69,7 @@ const std::vector<HelpOption>& ClientOptionTable()
         {"Connection", {"port"}, "port", "The logger's TCP port, 1-65535 (the window's default: 49153)."},
         {"Range", {"start"}, "time",
          "The range's first moment in local time: \"D.M.Y h:m:s\" as the window's six fields, or ISO 8601: "
-         "2010-05-01T08:00:00, \"2010-05-01 08:00\", or 2010-05-01 (from 0:00:00). Default: day 1 of this month, "
+         "2010-05-01T08:00:00, \"2010-05-01 08:00\", or a date alone, 2010-05-01 or 1.5.2010 (from 0:00:00). Default: day 1 of this month, "
          "0:00:00."},
         {"Range", {"stop"}, "time",
          "The range's last moment, in the same forms; a date alone ends at 23:59:59. Default: now. A start after "
@@ -159,4 +179,25 @@ std::string ClientHelpText()
         "      --start 2010-05-01 --stop 2010-05-07",
     };
     return FormatHelp(page);
+}
+
+std::string NearestOptionName(const std::string& typed)
+{
+    // A slip of one letter in a short name, of two in a longer one; a name begun counts too.
+    const size_t allowed = typed.size() >= 6 ? 2 : 1;
+    std::string nearest;
+    size_t best = allowed + 1;
+    for (const HelpOption& option : ClientOptionTable())
+        for (const std::string& name : option.names) {
+            if (name.size() < 2)
+                continue;
+            size_t distance = EditDistance(typed, name);
+            if (typed.size() >= 3 && name.compare(0, typed.size(), typed) == 0)
+                distance = std::min<size_t>(distance, 1);
+            if (distance < best) {
+                best = distance;
+                nearest = name;
+            }
+        }
+    return nearest;
 }

@@ -8,6 +8,11 @@
 
 const std::vector<HelpOption>& ClientOptionTable();
 
+// The long option of the table nearest to `typed` (without its dashes): fewest letters
+// added, dropped, changed or swapped, or one that `typed` begins; "" when none is near
+// enough to be what was meant.
+std::string NearestOptionName(const std::string& typed);
+
 // The whole --help: the options under their headings, what runs without a window do,
 // the exit statuses and a few examples; every line at most 80 columns.
 std::string ClientHelpText();

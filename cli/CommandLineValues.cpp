@@ -14,6 +14,7 @@
 
 #include "platform/components/ClientSocket.h"
 #include "platform/runtime/DateTimeReader.h"
+#include "platform/runtime/WallTimeText.h"
 #include "protocol/LoggerTime.h"
 
 namespace {
@@ -116,33 +117,27 @@ std::optional<int> ReadTcpPort(const std::string& text)
 
 std::optional<DateTimeFields> ReadRangeTime(const std::string& text, RangeEnd end, std::string& problem)
 {
-    static const QRegularExpression iso(
-        QStringLiteral(R"(^(\d{4})-(\d{2})-(\d{2})(?:[T ](\d{2}):(\d{2})(?::(\d{2}))?)?$)"));
-    const QRegularExpressionMatch match = iso.match(QString::fromStdString(text));
-    if (!match.hasMatch()) {
-        if (auto fields = SplitDateTimeText(text))
-            return fields;
+    // The window's full form goes to its fields as typed, so they read it as designed.
+    if (auto fields = SplitDateTimeText(text))
+        return fields;
+    WallTimeProblem why = WallTimeProblem::None;
+    const std::optional<WallTime> time = ReadWallTime(text, &why);
+    // The range is in whole seconds.
+    if (why == WallTimeProblem::Form || (time && time->fraction)) {
         problem = "is not of the form \"D.M.Y h:m:s\" nor ISO 8601 (2010-05-01T08:00:00, \"2010-05-01 08:00\", "
-                  "2010-05-01)";
+                  "2010-05-01) nor a date alone (1.5.2010)";
         return std::nullopt;
     }
-    const auto number = [&](int group, int absent) {
-        return match.captured(group).isEmpty() ? absent : match.captured(group).toInt();
-    };
-    const bool stop = end == RangeEnd::Stop;
-    // A date alone is the whole day: from its first second, or to its last.
-    const bool dateOnly = match.captured(4).isEmpty();
-    const QDate date(number(1, 0), number(2, 0), number(3, 0));
-    const int hour = number(4, dateOnly && stop ? 23 : 0);
-    const int minute = number(5, dateOnly && stop ? 59 : 0);
-    const int second = number(6, dateOnly && stop ? 59 : 0);
-    if (!date.isValid() || !QTime::isValid(hour, minute, second)) {
+    if (!time) {
         problem = "names no date or time that exists";
         return std::nullopt;
     }
+    // A date alone is the whole day: from its first second, or to its last.
+    const bool dayEnd = time->dateOnly && end == RangeEnd::Stop;
     const auto text10 = [](int value) { return std::to_string(value); };
-    return DateTimeFields{text10(date.day()), text10(date.month()), text10(date.year()),
-                          text10(hour),       text10(minute),       text10(second)};
+    return DateTimeFields{text10(time->day),  text10(time->month),  text10(time->year),
+                          text10(dayEnd ? 23 : time->hour), text10(dayEnd ? 59 : time->minute),
+                          text10(dayEnd ? 59 : time->second)};
 }
 
 std::optional<UtcOffsetChoice> ReadUtcOffset(const std::string& text, std::string& problem)

@@ -28,9 +28,10 @@ std::optional<int> ReadTcpPort(const std::string& text);
 enum class RangeEnd { Start, Stop };
 
 // A start or stop as the window's fields: "D.M.Y h:m:s" split as typed (see
-// SplitDateTimeText), or ISO 8601 local time: 2010-05-01T08:00:00, "2010-05-01 08:00", or a
-// date alone (0:00:00 for a start, 23:59:59 for a stop). Nothing, and `problem` set, when it
-// is neither or names no date or time.
+// SplitDateTimeText), or local time as ReadWallTime reads it: ISO 8601 2010-05-01T08:00:00,
+// "2010-05-01 08:00", or a date alone, 2010-05-01 or 1.5.2010 (0:00:00 for a start,
+// 23:59:59 for a stop). Nothing, and `problem` set, when it is none of these, names no date
+// or time, or has a fraction of a second.
 std::optional<DateTimeFields> ReadRangeTime(const std::string& text, RangeEnd end, std::string& problem);
 
 // The UTC offset of a command line: `local`, or a whole number of hours.

@@ -18,8 +18,7 @@ OwnedDataWindow* OpenArchiveOption(const ClientOptions& options, std::ostream& s
         const QString device = QString::fromStdString(*options.device);
         const auto deviceId = archive->FindDevice(*options.device);
         if (!deviceId) {
-            status << "error: The archive " << archive->Target().DisplayName() << " has no device '" << *options.device
-                   << "'.\n";
+            status << "error: " << NoSuchDeviceText(*archive, *options.device, true) << "\n";
             return nullptr;
         }
         ArchiveRangeDialogs load(*archive, nullptr);

@@ -24,6 +24,13 @@ void LoadChannelsOption(ClientOptions& options)
     }
 }
 
+std::string ForeignFileText(const std::string& path, FileKind kind)
+{
+    if (kind == FileKind::Sqlite)
+        return path + " is an SQLite database: open it with --archive " + path + " --device NAME --open";
+    return path + " is " + FileKindText(kind) + ", not a CSV of data sets: --open reads the CSV files this program saves";
+}
+
 int ExportOpenedCsv(const ClientOptions& options, std::ostream& status)
 {
     try {
@@ -46,6 +53,9 @@ int ExportOpenedCsv(const ClientOptions& options, std::ostream& status)
             status << "status: chart written\n";
         }
         return 0;
+    } catch (const ForeignFileError& error) {
+        status << "error: " << ForeignFileText(*options.openPath, error.Kind()) << "\n";
+        return 1;
     } catch (const std::exception& error) {
         status << "error: " << error.what() << "\n";
         return 1;
@@ -58,6 +68,9 @@ int ShowOpenedCsv(const ClientOptions& options, std::ostream& status)
     try {
         // --channels, else what the user kept for the file's device.
         window = OpenCsvWindow(QString::fromStdString(*options.openPath), SettingsFileChannels(options.channels));
+    } catch (const ForeignFileError& error) {
+        status << "error: " << ForeignFileText(*options.openPath, error.Kind()) << "\n";
+        return 1;
     } catch (const std::exception& error) {
         status << "error: " << error.what() << "\n";
         return 1;

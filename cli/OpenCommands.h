@@ -4,11 +4,16 @@
 #include <ostream>
 
 #include "records/ChannelSettings.h"
+#include "records/FileKind.h"
 #include "cli/CommandLine.h"
 
 // --channels: reads the file, once, into options.channels. Throws UsageError "--channels
 // 'PATH': line N: why" (or the cause it cannot be read).
 void LoadChannelsOption(ClientOptions& options);
+
+// "plant.db is an SQLite database: open it with --archive plant.db --device NAME --open":
+// what `path` of --open is, where it is no CSV at all, and what to do with it.
+std::string ForeignFileText(const std::string& path, FileKind kind);
 
 // --open FILE with --export and/or --chart: reads the file and writes them, the CSV with the
 // file's own separator (so an export opened and exported again is the same file). Returns

@@ -39,7 +39,7 @@ std::string Line(const DeviceStatus& device)
         line += "never";
     line += "; last try ";
     if (device.lastTry) {
-        line += Shown(*device.lastTry) + ": " + device.lastTry->ending;
+        line += Shown(*device.lastTry) + ": " + device.lastTry->ending.Shown(device.lastTry->received);
         if (!device.lastTry->collector.empty())
             line += " by " + device.lastTry->collector;
     } else {
@@ -56,7 +56,10 @@ QJsonValue Json(const std::optional<DownloadSummary>& download)
         return QJsonValue::Null;
     return QJsonObject{
         {"started_at", QString::fromStdString(download->startedAt)},
-        {"ending", QString::fromStdString(download->ending)},
+        {"ending", QString::fromStdString(download->ending.ending)},
+        {"ended_by", download->ending.endedBy ? QJsonValue(QString::fromStdString(DownloadEndingKey(*download->ending.endedBy)))
+                                              : QJsonValue::Null},
+        {"how_it_ended", QString::fromStdString(download->ending.Shown(download->received))},
         {"data_sets_received", static_cast<qint64>(download->received)},
         {"data_sets_added", static_cast<qint64>(download->added)},
         {"collector", download->collector.empty() ? QJsonValue::Null : QJsonValue(QString::fromStdString(download->collector))},

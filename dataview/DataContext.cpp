@@ -14,13 +14,22 @@ QString RangeText(const DataRange& range, const QString& format)
 
 DataRange RangeOf(const DataSetTable& table, size_t rows, const DisplayZone& zone)
 {
+    rows = std::min(rows, table.Size());
+    if (rows == 0) {
+        DataRange range;
+        range.zone = zone;
+        return range;
+    }
+    return RangeOf(table, 0, rows - 1, zone);
+}
+
+DataRange RangeOf(const DataSetTable& table, size_t first, size_t last, const DisplayZone& zone)
+{
     DataRange range;
     range.zone = zone;
-    range.count = std::min(rows, table.Size());
-    if (range.count == 0)
-        return range;
-    range.firstSecs = table.Row(0).TimeSecs;
-    range.lastSecs = table.Row(range.count - 1).TimeSecs;
+    range.count = last - first + 1;
+    range.firstSecs = table.Row(first).TimeSecs;
+    range.lastSecs = table.Row(last).TimeSecs;
     return range;
 }
 

@@ -20,6 +20,8 @@ struct DataRange {
 
 // The range of the table's first `rows` rows, shown in `zone`.
 DataRange RangeOf(const DataSetTable& table, size_t rows, const DisplayZone& zone);
+// The range of rows `first` to `last` (both within the table), counting the rows between.
+DataRange RangeOf(const DataSetTable& table, size_t first, size_t last, const DisplayZone& zone);
 
 // "12,345": thousands grouped with commas, whatever the locale, like the rest of the texts.
 QString CountText(size_t count);

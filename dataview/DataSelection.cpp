@@ -1,12 +1,12 @@
 #include "dataview/DataSelection.h"
 
-#include <QRegularExpression>
 #include <QStringList>
 
 #include <string>
 
 #include "dataview/DataSetModel.h"
 #include "plot/CursorPair.h"
+#include "platform/runtime/WallTimeText.h"
 #include "records/DataSetCsvFormat.h"
 
 size_t RowCount(const RowRuns& runs)
@@ -47,21 +47,22 @@ bool WriteRowsCsv(const DataSetTable& table, const RowRuns& runs, QIODevice& dev
 
 std::optional<double> ReadZoneTime(const QString& typed, const DisplayZone& zone)
 {
-    // Date and time read apart, then placed in the zone shown.
-    const QStringList parts = typed.trimmed().split(QRegularExpression(QStringLiteral("[ T]+")));
-    if (parts.isEmpty() || parts.size() > 2)
+    // The wall time's fields as typed, then placed in the zone shown.
+    const std::optional<WallTime> time = ReadWallTime(typed.trimmed().toStdString());
+    if (!time)
         return std::nullopt;
-    const QDate date = QDate::fromString(parts[0], QStringLiteral("yyyy-MM-dd"));
-    QTime time(0, 0);
-    if (parts.size() == 2) {
-        time = QTime();
-        for (const char* format : {"HH:mm:ss.zzz", "HH:mm:ss", "HH:mm"})
-            if (!time.isValid())
-                time = QTime::fromString(parts[1], QLatin1String(format));
-    }
-    if (!date.isValid() || !time.isValid())
+    const QDate date(time->year, time->month, time->day);
+    const QTime clock(time->hour, time->minute, time->second, time->msec);
+    if (!date.isValid() || !clock.isValid())
         return std::nullopt;
-    return static_cast<double>(zone.MomentOf(date, time)) / 1000.0;
+    return static_cast<double>(zone.MomentOf(date, clock)) / 1000.0;
+}
+
+std::optional<std::pair<size_t, size_t>> RowsOfRuns(const RowRuns& runs)
+{
+    if (runs.empty())
+        return std::nullopt;
+    return std::make_pair(runs.front().first, runs.back().second);
 }
 
 std::optional<size_t> RowForTime(const DataSetTable& table, double time, size_t rows)

@@ -9,7 +9,6 @@
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QInputDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QPrintDialog>
@@ -27,6 +26,7 @@
 #include <stdexcept>
 
 #include "dataview/ChannelsPlace.h"
+#include "dataview/GoToTimeDialog.h"
 #include "dataview/ChartView.h"
 #include "dataview/DataContext.h"
 #include "dataview/DataSetModel.h"
@@ -74,11 +74,10 @@ DataWindow::DataWindow(const DataSetTable& table, QWidget* parent) : QWidget(par
     layout->addLayout(statusLine);
 
     GoToTimeDialog = [this]() -> std::optional<QString> {
-        bool ok = false;
-        const QString text = QInputDialog::getText(this, QStringLiteral("Go to Time"),
-                                                   QStringLiteral("Local time (yyyy-MM-dd HH:mm:ss):"), QLineEdit::Normal,
-                                                   QString(), &ok);
-        return ok ? std::optional<QString>(text) : std::nullopt;
+        ::GoToTimeDialog dialog(this, GoToTimeSuggestion(), [this](const QString& text) {
+            return ReadZoneTime(text, Zone()) ? QString() : NotATimeText(text);
+        });
+        return dialog.exec() == QDialog::Accepted ? std::optional<QString>(dialog.Text()) : std::nullopt;
     };
     ExportSelectionDialog = [this](const QString& suggested) -> std::optional<QString> {
         const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Export Selection as CSV"), suggested,
@@ -140,7 +139,11 @@ void DataWindow::BuildTable()
             tableView_->scrollToBottom();
         Refresh();
     });
-    connect(model_, &QAbstractItemModel::modelReset, this, [this] { Refresh(); });
+    // A new download in the window: what the line said of the old table is no longer so.
+    connect(model_, &QAbstractItemModel::modelReset, this, [this] {
+        Say(QString());
+        Refresh();
+    });
 }
 
 void DataWindow::BuildToolBar(QVBoxLayout* layout)
@@ -186,7 +189,10 @@ void DataWindow::BuildToolBar(QVBoxLayout* layout)
     copy->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     tableView_->addAction(copy);
     add(QStringLiteral("Export Selection as CSV..."), "export-selection", QKeySequence(), [this] {
-        const auto path = ExportSelectionDialog(SuggestedFileName(Device(), RangeOf(table_, table_.Size(), Zone()), QStringLiteral("csv")));
+        const auto rows = RowsOfRuns(SelectedRows());
+        const DataRange range = rows ? RangeOf(table_, rows->first, rows->second, Zone())
+                                     : RangeOf(table_, table_.Size(), Zone());
+        const auto path = ExportSelectionDialog(SuggestedFileName(Device(), range, QStringLiteral("csv")));
         if (path)
             ExportSelection(*path);
     });
@@ -292,9 +298,11 @@ bool DataWindow::GoToTime(const QString& text)
 {
     const std::optional<double> time = ReadZoneTime(text, Zone());
     if (!time) {
-        saved_->setText(QStringLiteral("Not a time: \"%1\" (yyyy-MM-dd HH:mm:ss)").arg(text));
+        Say(NotATimeText(text), true);
         return false;
     }
+    if (saidNotATime_)
+        Say(QString());
     model_->AnnounceNow();
     if (const auto row = RowForTime(table_, *time, static_cast<size_t>(model_->rowCount())))
         SelectRow(*row);
@@ -323,7 +331,7 @@ DataWindow* DataWindow::OpenFile(const QString& path)
         opened->show();
         return opened;
     } catch (const std::exception& error) {
-        saved_->setText(QStringLiteral("Not opened: ") + QString::fromUtf8(error.what()));  // it names the file
+        Say(QStringLiteral("Not opened: ") + QString::fromUtf8(error.what()));  // it names the file
         return nullptr;
     }
 }
@@ -380,9 +388,24 @@ void DataWindow::ShowTable(bool shown)
 
 void DataWindow::Saved(size_t dataSets, const QString& path)
 {
-    saved_->setText(QStringLiteral("Saved %1 data set%2 to %3")
-                        .arg(CountText(dataSets), dataSets == 1 ? QString() : QStringLiteral("s"),
-                             QDir::toNativeSeparators(path)));
+    Say(QStringLiteral("Saved %1 data set%2 to %3")
+            .arg(CountText(dataSets), dataSets == 1 ? QString() : QStringLiteral("s"), QDir::toNativeSeparators(path)));
+}
+
+void DataWindow::Say(const QString& text, bool notATime)
+{
+    saved_->setText(text);
+    saidNotATime_ = notATime;
+}
+
+QString DataWindow::GoToTimeSuggestion() const
+{
+    // The first cursor's time, else the chosen row's: where the user is looking.
+    std::optional<double> time = chart_->Cursors().First();
+    const QModelIndex current = tableView_->currentIndex();
+    if (!time && current.isValid() && static_cast<size_t>(current.row()) < table_.Size())
+        time = ChartTime(table_.Row(static_cast<size_t>(current.row())));
+    return time ? GoToTimeText(*time, Zone()) : QString();
 }
 
 void DataWindow::RestoreSettings()

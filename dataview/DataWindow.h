@@ -58,8 +58,10 @@ public:
     // The rows selected in the table.
     RowRuns SelectedRows() const;
     // Selects the row of a wall time in the zone shown, typed as in Go to Time; false when the
-    // text is no time.
+    // text is no time (said in the status line until a time is gone to, or something else is said).
     bool GoToTime(const QString& text);
+    // What Go to Time offers: the first cursor's time, else the chosen row's; "" for none.
+    QString GoToTimeSuggestion() const;
     // Copies the selected rows to the clipboard as tab-separated text with a header line.
     void CopySelection();
     // Writes the selected rows (all when none is selected) as CSV to a path.
@@ -113,6 +115,8 @@ private:
     void RowChosen(const class QModelIndex& current);
     void CursorsMoved();
     void Saved(size_t dataSets, const QString& path);
+    // The status line's message, replacing the last; `notATime` when it is Go to Time's refusal.
+    void Say(const QString& text, bool notATime = false);
     QString Device() const;
 
     const DataSetTable& table_;
@@ -130,6 +134,7 @@ private:
     DisplayZone deviceZone_;
     bool syncing_ = false;    // while one side follows the other
     bool wasAtEnd_ = true;    // the table was scrolled to its end when rows came
+    bool saidNotATime_ = false;  // the status line holds Go to Time's refusal
     std::shared_ptr<ChannelsPlace> channelsPlace_;  // null: the user's settings file
 };
 

@@ -26,11 +26,16 @@ void EarlierDownloads::Add(std::unique_ptr<DataSetTable> table, const QString& d
 QString EarlierDownloads::EntryText(const EarlierDownload& download, const DisplayZone& zone)
 {
     const DataRange range = RangeOf(*download.table, download.table->Size(), zone);
-    return QStringLiteral("%1, %2, %3, %4 data set%5, %6")
-        .arg(zone.WallText(download.when.toMSecsSinceEpoch(), QStringLiteral("yyyy-MM-dd HH:mm:ss")), download.device,
-             MinuteRangeText(range),
-             CountText(range.count), range.count == 1 ? QString() : QStringLiteral("s"),
-             download.ended.isEmpty() ? QStringLiteral("ended") : download.ended);
+    const QString start =
+        QStringLiteral("%1, %2, %3, ")
+            .arg(zone.WallText(download.when.toMSecsSinceEpoch(), QStringLiteral("yyyy-MM-dd HH:mm:ss")), download.device,
+                 MinuteRangeText(range));
+    // An ending that counts the data sets says them; the others follow the table's count.
+    if (download.ended.contains(QLatin1String(" data set")))
+        return start + download.ended;
+    return start + QStringLiteral("%1 data set%2, %3")
+                       .arg(CountText(range.count), range.count == 1 ? QString() : QStringLiteral("s"),
+                            download.ended.isEmpty() ? QStringLiteral("ended") : download.ended);
 }
 
 QString EarlierDownloads::DroppedText() const

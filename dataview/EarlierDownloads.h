@@ -21,7 +21,7 @@ struct ChannelsPlace;
 struct EarlierDownload {
     QDateTime when;   // when Connect put it aside
     QString device;   // as the data window named it
-    QString ended;    // how it ended: the main window's status line
+    QString ended;    // how it ended, with its count: "ended by the logger: 300 data sets"
     std::shared_ptr<const DataSetTable> table;  // shared with the windows that show it
 };
 
@@ -43,7 +43,7 @@ public:
     size_t Dropped() const { return dropped_; }
 
     // "2026-12-16 20:11:05, 127.0.0.1:5000, 2010-05-01 01:00 +00:00 to 2010-05-01 06:04 +00:00,
-    // 300 data sets, Download complete": one entry of the list, its times in `zone`.
+    // ended by the logger: 300 data sets": one entry of the list, its times in `zone`.
     static QString EntryText(const EarlierDownload& download, const DisplayZone& zone);
     // "2 earlier downloads dropped to stay within 512 MB", or nothing when none was.
     QString DroppedText() const;

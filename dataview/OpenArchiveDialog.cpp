@@ -10,7 +10,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSettings>
 #include <QTreeWidget>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include <stdexcept>
@@ -19,6 +21,7 @@
 #include "dataview/ArchiveChannelsPlace.h"
 #include "dataview/ArchiveRangeDialogs.h"
 #include "dataview/DataContext.h"
+#include "platform/runtime/ProgramSettings.h"
 
 namespace {
 
@@ -50,8 +53,23 @@ QString EndingText(const ArchivedDevice& device)
         return QString();
     const auto& download = *device.lastDownload;
     return QStringLiteral("%1 (%2 received, %3 new)")
-        .arg(QString::fromStdString(download.ending), CountText(static_cast<size_t>(download.received)),
+        .arg(QString::fromStdString(download.ending.Shown(download.received)),
+             CountText(static_cast<size_t>(download.received)),
              CountText(static_cast<size_t>(download.added)));
+}
+
+const QString LastArchiveKey = QStringLiteral("OpenArchive/lastArchive");
+
+// The archive last listed, offered the next time; a password in a URL is never kept.
+void RememberArchive(const QString& text)
+{
+    QUrl url(text);
+    QString kept = text;
+    if (url.isValid() && url.scheme().startsWith(QLatin1String("postgres")) && !url.password().isEmpty()) {
+        url.setPassword(QString());
+        kept = url.toString();
+    }
+    QSettings(SettingsOrganization, SettingsApplication).setValue(LastArchiveKey, kept);
 }
 
 // The target's own words ("--archive 'x': ...") said of the field instead.
@@ -161,6 +179,8 @@ OpenArchiveDialog::OpenArchiveDialog(QWidget* parent) : QDialog(parent)
     });
     connect(buttons, &QDialogButtonBox::accepted, this, &OpenArchiveDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &OpenArchiveDialog::reject);
+    // Offered, not opened: the archive may be on a server that is away.
+    target_->setText(QSettings(SettingsOrganization, SettingsApplication).value(LastArchiveKey).toString());
 }
 
 OpenArchiveDialog::~OpenArchiveDialog() = default;
@@ -198,6 +218,7 @@ bool OpenArchiveDialog::ListDevices()
     }
     FillDevices();
     Say(devices_.empty() ? QStringLiteral("The archive holds no devices.") : QString());
+    RememberArchive(text);
     return true;
 }
 

@@ -1,28 +1,5 @@
 #include "download/LoggerDownload.h"
 
-std::string DownloadEndingWords(DownloadEnding ending)
-{
-    switch (ending) {
-    case DownloadEnding::None:
-        return "not ended";
-    case DownloadEnding::ClosedByLogger:
-        return "closed by the logger";
-    case DownloadEnding::NoAnswer:
-        return "no answer";
-    case DownloadEnding::Refused:
-        return "connection refused";
-    case DownloadEnding::ConnectionFailed:
-        return "connection failed";
-    case DownloadEnding::AccessDenied:
-        return "access denied";
-    case DownloadEnding::StoppedByUser:
-        return "stopped";
-    case DownloadEnding::Error:
-        return "error";
-    }
-    return "not ended";
-}
-
 LoggerDownload::LoggerDownload()
 {
     qRegisterMetaType<DownloadEnd>();

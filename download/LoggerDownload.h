@@ -15,20 +15,7 @@
 #include "protocol/PacketFramer.h"
 #include "protocol/Packets.h"
 #include "records/DataSetTable.h"
-
-enum class DownloadEnding {
-    None,              // still running, or never started
-    ClosedByLogger,    // the logger closed the connection
-    NoAnswer,          // the no-answer interval ran out
-    Refused,           // the connection was refused
-    ConnectionFailed,  // the connection could not be made, or failed once made
-    AccessDenied,      // the logger refused access; the connection then ended
-    StoppedByUser,     // stopped at the user's word (Esc, the menu, a stop signal)
-    Error,             // a failure the download could not go on from, with its text
-};
-
-// "closed by the logger", "no answer", ...: the ending in words.
-std::string DownloadEndingWords(DownloadEnding ending);
+#include "records/DownloadEnding.h"
 
 struct DownloadEnd {
     DownloadEnding ending = DownloadEnding::None;
@@ -45,6 +32,8 @@ struct DownloadEnd {
     // ... and nothing but the status line said so: a socket that failed at once was said in
     // an error message already.
     bool SocketFailedSilently() const { return SocketFailed() && !errors; }
+    // "ended by the logger: 200,000 data sets", ...: DownloadEndText of this end.
+    std::string Text() const { return DownloadEndText(ending, text, dataSets); }
 };
 
 enum class DownloadState { Idle, Connecting, Connected, Checking, DataRequested, Ended };

@@ -2,6 +2,7 @@
 
 #include <QIODevice>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -130,9 +131,14 @@ DataSetCsvReader::DataSetCsvReader(DataSetTable& table) : table_(table)
 void DataSetCsvReader::Feed(const char* data, size_t size)
 {
     const char* const end = data + size;
+    if (head_.size() < FileKindHeadBytes)
+        head_.append(data, std::min(size, FileKindHeadBytes - head_.size()));
     while (data < end) {
         const auto* newline = static_cast<const char*>(std::memchr(data, '\n', static_cast<size_t>(end - data)));
         const size_t length = static_cast<size_t>((newline ? newline : end) - data);
+        if (partial_.size() + length > MaxCsvLineBytes && line_ == 0)
+            FailHeader(0, "longer than " + std::to_string(MaxCsvLineBytes) +
+                              " bytes, longer than any line this program writes");
         if (partial_.size() + length > MaxCsvLineBytes)
             throw DataSetCsvError(line_ + 1, 0,
                                   "longer than " + std::to_string(MaxCsvLineBytes) +
@@ -198,12 +204,18 @@ void DataSetCsvReader::ReadHeader(std::string_view line)
     const size_t count = SplitFields(line, separator, fields);
     for (size_t i = 0; i < count && i < ColumnCount; ++i)
         if (const std::string name = CsvColumnName(CsvColumns[i]); fields[i] != name)
-            throw DataSetCsvError(1, static_cast<int>(i) + 1,
-                                  QuotedText(fields[i]) + " where this program's CSV has " + name +
-                                      ": not a CSV of data sets written by this program");
-    throw DataSetCsvError(1, 0,
-                          std::to_string(count) + " columns where this program's CSV has " +
-                              std::to_string(ColumnCount) + ": not a CSV of data sets written by this program");
+            FailHeader(static_cast<int>(i) + 1, QuotedText(fields[i]) + " where this program's CSV has " + name +
+                                                    ": not a CSV of data sets written by this program");
+    FailHeader(0, std::to_string(count) + " columns where this program's CSV has " + std::to_string(ColumnCount) +
+                      ": not a CSV of data sets written by this program");
+}
+
+void DataSetCsvReader::FailHeader(int column, const std::string& why) const
+{
+    const FileKind kind = Kind();
+    if (kind != FileKind::Text)
+        throw DataSetCsvError(1, 0, FileKindText(kind) + ", not a CSV of data sets written by this program");
+    throw DataSetCsvError(1, column, why);
 }
 
 void DataSetCsvReader::ReadRow(std::string_view line)
@@ -280,10 +292,18 @@ char ReadDataSetsCsvFile(const QString& path, DataSetTable& table)
         InputFile file(path);
         DataSetCsvReader reader(table);
         std::vector<char> block(1024 * 1024);
-        while (const size_t got = file.Read(block.data(), block.size()))
-            reader.Feed(block.data(), got);
-        reader.Finish();
+        try {
+            while (const size_t got = file.Read(block.data(), block.size()))
+                reader.Feed(block.data(), got);
+            reader.Finish();
+        } catch (const DataSetCsvError& error) {
+            if (error.Line() == 1 && reader.Kind() != FileKind::Text)
+                throw ForeignFileError("Cannot open '" + path.toStdString() + "': " + error.what(), reader.Kind());
+            throw;
+        }
         return reader.Separator();
+    } catch (const ForeignFileError&) {
+        throw;
     } catch (const std::exception& error) {
         throw std::runtime_error("Cannot open '" + path.toStdString() + "': " + error.what());
     }

@@ -15,6 +15,7 @@
 #include <QString>
 
 #include "records/DataSetTable.h"
+#include "records/FileKind.h"
 
 // A file that is not (or no longer) a CSV of this program: what() is
 // "line 5, column 4 (TimeUtc): why", or "line 5: why" for a fault of the whole line.
@@ -46,15 +47,20 @@ public:
 
     // ',' or ';' once the header is read, else 0.
     char Separator() const { return separator_; }
+    // What the first bytes fed say the file is.
+    FileKind Kind() const { return FileKindOf(head_); }
 
 private:
     void ReadLine(std::string_view line);
     void ReadHeader(std::string_view line);
     void ReadRow(std::string_view line);
     [[noreturn]] void FailRow(std::string_view line, const std::string_view* fields);
+    // The header's fault, or what the file is when its first bytes say it is no text.
+    [[noreturn]] void FailHeader(int column, const std::string& why) const;
 
     DataSetTable& table_;
     std::string partial_;  // an unfinished line from the previous pieces
+    std::string head_;     // the first bytes fed, up to FileKindHeadBytes
     std::string expected_;  // the row written back from the values read
     size_t line_ = 0;       // lines read
     char separator_ = 0;
@@ -67,5 +73,16 @@ constexpr size_t MaxCsvLineBytes = 1024;
 // std::runtime_error when the device cannot be read.
 char ReadDataSetsCsv(QIODevice& device, DataSetTable& table);
 
-// Reads the file; every error is thrown as std::runtime_error "Cannot open 'PATH': ...".
+// A file that is no text at all (an archive, a picture): what() says what it is.
+class ForeignFileError : public std::runtime_error {
+public:
+    ForeignFileError(const std::string& what, FileKind kind) : std::runtime_error(what), kind_(kind) {}
+    FileKind Kind() const { return kind_; }
+
+private:
+    FileKind kind_;
+};
+
+// Reads the file; every error is thrown as std::runtime_error "Cannot open 'PATH': ...", as
+// ForeignFileError when the file is no text.
 char ReadDataSetsCsvFile(const QString& path, DataSetTable& table);

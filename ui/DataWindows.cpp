@@ -11,13 +11,12 @@ DataWindows::DataWindows(const DataWindowsParts& parts) : parts_(parts)
 {
     // The download starts before Connect clears the table: the name then is the next device's.
     connect(&parts_.download, &LoggerDownload::started, this, [this] { Started(); });
-    connect(&parts_.download, &LoggerDownload::ended, this, [this] { Ended(); });
+    connect(&parts_.download, &LoggerDownload::ended, this, [this](const DownloadEnd& end) { Ended(end); });
     // Connect clears the form's table as designed; its rows live on in the list.
     earlier_ = new EarlierDownloads(EarlierDownloads::DefaultBudgetBytes, this);
     SetChannelsPlace(SettingsFileChannels());
     parts_.dataSets.KeepRowsOnClear([this](std::unique_ptr<DataSetTable> table) {
-        earlier_->Add(std::move(table), endedDevice_, QString::fromStdString(parts_.status.SimpleText()),
-                      QDateTime::currentDateTime());
+        earlier_->Add(std::move(table), endedDevice_, endedText_, QDateTime::currentDateTime());
     });
 }
 
@@ -44,9 +43,10 @@ void DataWindows::Started()
     }
 }
 
-void DataWindows::Ended()
+void DataWindows::Ended(const DownloadEnd& end)
 {
     endedDevice_ = startedDevice_;
+    endedText_ = QString::fromStdString(end.Text());
 }
 
 void DataWindows::Open()

@@ -20,8 +20,7 @@ class EarlierDownloads;
 
 // The parts of the window the data windows follow.
 struct DataWindowsParts {
-    LoggerDownload& download;  // says when a download starts and ends
-    TStatusBar& status;      // what it says when a download is taken away labels it in the list
+    LoggerDownload& download;  // says when a download starts and ends, and how it ended
     DataSetTable& dataSets;  // the download's, cleared on Connect
     // The name the data windows and their files give the device.
     std::function<std::string()> deviceName;
@@ -49,7 +48,7 @@ public:
 
 protected:
     void Started();
-    void Ended();
+    void Ended(const DownloadEnd& end);
 
 private:
     QString DeviceName() const { return QString::fromStdString(parts_.deviceName()); }
@@ -59,6 +58,7 @@ private:
     EarlierDownloads* earlier_ = nullptr;
     QString startedDevice_;  // the device of the download running or last started
     QString endedDevice_;    // the device of the download that ended last
+    QString endedText_;      // how it ended, with its count of data sets
     std::shared_ptr<ChannelsPlace> channelsPlace_;
     QString channelsDevice_;  // whose channels the data window shows
 };

@@ -21,7 +21,10 @@ FormArchive::FormArchive(TForm1& form, Archive& archive, const std::string& devi
     QObject::connect(download, &LoggerDownload::started, &context_, [this] { ConnectClicked(); });
     QObject::connect(download, &LoggerDownload::dataSetTaken, &context_,
                      [this](const DataSetRecord& row, int32_t) { recorder_.Add(row); });
-    QObject::connect(download, &LoggerDownload::ended, &context_, [this](const DownloadEnd&) { Ended(); });
+    QObject::connect(download, &LoggerDownload::ended, &context_, [this](const DownloadEnd& end) {
+        lastEnd_ = end;
+        Ended();
+    });
 }
 
 FormArchive::~FormArchive()
@@ -45,6 +48,7 @@ void FormArchive::Finish(const std::string& ending)
 {
     prepared_ = false;
     clicked_ = false;
+    TellEnd();
     recorder_.Finish(ending);
 }
 
@@ -52,7 +56,17 @@ void FormArchive::FinishLater(const std::string& ending, std::function<void()> d
 {
     prepared_ = false;
     clicked_ = false;
+    TellEnd();
     recorder_.FinishLater(ending, std::move(done));
+}
+
+void FormArchive::TellEnd()
+{
+    // The download's own end while it is known; once the next one started, the last told.
+    const DownloadEnd& current = form_.Download1->End();
+    const DownloadEnd& end = current.ending != DownloadEnding::None ? current : lastEnd_;
+    recorder_.TellEnd(end.ending, end.text);
+    lastEnd_ = DownloadEnd();
 }
 
 void FormArchive::ConnectClicked()

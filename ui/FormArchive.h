@@ -10,6 +10,7 @@
 
 #include "archive/Archive.h"
 #include "archive/ArchiveRecorder.h"
+#include "download/LoggerDownload.h"
 #include "protocol/Packets.h"
 
 class TForm1;
@@ -68,6 +69,9 @@ public:
     int64_t DeviceId() const { return deviceId_; }
 
 private:
+    // Tells the recorder how the download it finishes ended.
+    void TellEnd();
+
     void ConnectClicked();
     void Ended();
     DownloadRequest RequestFromFields() const;
@@ -80,5 +84,6 @@ private:
     std::string sinceArchiveNote_;
     bool prepared_ = false;  // a row was written before the first Connect
     bool clicked_ = false;   // Connect was clicked for the open download
+    DownloadEnd lastEnd_;    // the download's end as it was told, until recorded
     QObject context_;  // the download's signals reach this tie through it
 };

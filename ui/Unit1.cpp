@@ -79,7 +79,7 @@ TForm1::TForm1()
     CreateComponents();
     WireEvents();
     DataWindows1 = std::make_unique<DataWindows>(
-        DataWindowsParts{*Download1, *StatusBar1, DataSets, [this] { return LogMenu1->DeviceName(); }});
+        DataWindowsParts{*Download1, DataSets, [this] { return LogMenu1->DeviceName(); }});
     LogMenu1 = std::make_unique<LogMenu>(LogMenuParts{*this, *mm_receive, *Download1, *ed_ip, *ed_port, DataSets,
                                                       *DataWindows1, [this] { return DownloadRunning(); },
                                                       [this] { StopDownload(); }});

@@ -33,8 +33,9 @@ TEST_P(ArchiveProgramTest, SinceArchiveAsksOnlyForWhatIsNewAndExportReadsItBack)
     EXPECT_EQ(logger.sessions()[1].startSecs, third);
     EXPECT_EQ(logger.sessions()[1].dataSetsSent, 4);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM data_sets"), 6);
-    EXPECT_EQ(Column("SELECT data_sets_received || '/' || data_sets_added || ' ' || ending FROM downloads ORDER BY id"),
-              (std::vector<std::string>{"3/3 no Connection (exit 0)", "4/3 no Connection (exit 0)"}));
+    EXPECT_EQ(Column("SELECT data_sets_received || '/' || data_sets_added || ' ' || ending || ' ' || ended_by FROM "
+                     "downloads ORDER BY id"),
+              (std::vector<std::string>{"3/3 no Connection (exit 0) logger", "4/3 no Connection (exit 0) logger"}));
 
     // Read out without a logger: each data set as the download that first brought it.
     std::vector<std::string> archived = RowsSent(logger, 0);

@@ -42,14 +42,15 @@ protected:
 
     // Stores `rows` for the device in a download of its own with the UTC offset given.
     static void Store(Archive& archive, const std::string& device, const std::vector<DataSetRecord>& rows,
-                      int32_t utcOffset, const std::string& ending = "done")
+                      int32_t utcOffset, const std::string& ending = "done",
+                      DownloadEnding endedBy = DownloadEnding::None)
     {
         const int64_t id = archive.DeviceId(device);
         DownloadRequest request;
         request.utcOffset = utcOffset;
         const int64_t download = archive.BeginDownload(id, request);
         archive.Store(id, download, rows, static_cast<int64_t>(rows.size()));
-        archive.FinishDownload(download, ending, static_cast<int64_t>(rows.size()));
+        archive.FinishDownload(download, ending, static_cast<int64_t>(rows.size()), endedBy);
     }
 
     static std::vector<DataSetRecord> Series(uint32_t first, size_t count, uint32_t processCount = 1)
@@ -180,7 +181,7 @@ TEST_P(ArchiveReaderTest, TheDevicesAreListedWithTheirDataSetsAndLastDownload)
         Archive archive(Target());
         Store(archive, "press-2", Series(Start + 600, 3), 0, "finished");
         Store(archive, "press-1", Series(Start, 4), 0, "finished");
-        Store(archive, "press-1", Series(Start + 1200, 2, 50), 0, "no Connection (exit 0)");
+        Store(archive, "press-1", Series(Start + 1200, 2, 50), 0, "no Connection (exit 0)", DownloadEnding::NoAnswer);
         archive.DeviceId("Press-0");  // never downloaded
         // A download that never ended, and brought nothing new.
         const int64_t id = *archive.FindDevice("press-2");
@@ -200,7 +201,9 @@ TEST_P(ArchiveReaderTest, TheDevicesAreListedWithTheirDataSetsAndLastDownload)
     EXPECT_EQ(devices[1].firstRecordSecs, Start);
     EXPECT_EQ(devices[1].lastRecordSecs, Start + 1260);
     ASSERT_TRUE(devices[1].lastDownload.has_value());
-    EXPECT_EQ(devices[1].lastDownload->ending, "no Connection (exit 0)");
+    EXPECT_EQ(devices[1].lastDownload->ending.ending, "no Connection (exit 0)");
+    // Shown as it ended, with the exit status the run recorded; a row without its key as stored.
+    EXPECT_EQ(devices[1].lastDownload->ending.Shown(2), "no answer after 2 data sets (exit 0)");
     EXPECT_EQ(devices[1].lastDownload->received, 2);
     EXPECT_EQ(devices[1].lastDownload->added, 2);
     const QDateTime started = QDateTime::fromString(QString::fromStdString(devices[1].lastDownload->startedAt), Qt::ISODateWithMs);
@@ -212,7 +215,7 @@ TEST_P(ArchiveReaderTest, TheDevicesAreListedWithTheirDataSetsAndLastDownload)
     EXPECT_EQ(devices[2].firstRecordSecs, Start + 600);
     EXPECT_EQ(devices[2].lastRecordSecs, Start + 720);
     ASSERT_TRUE(devices[2].lastDownload.has_value());
-    EXPECT_EQ(devices[2].lastDownload->ending, "incomplete");
+    EXPECT_EQ(devices[2].lastDownload->ending.Shown(0), "incomplete");
     EXPECT_EQ(devices[2].lastDownload->received, 0);
 }
 

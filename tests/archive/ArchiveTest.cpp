@@ -3,6 +3,8 @@
 #include <QSysInfo>
 
 #include "archive/ArchiveChannels.h"
+#include "archive/ArchiveDevices.h"
+#include "archive/ArchiveStatus.h"
 #include "archive/ArchiveFixture.h"
 #include "archive/ArchiveReader.h"
 #include "archive/ArchiveSchema.h"
@@ -76,6 +78,8 @@ TEST_P(ArchiveTest, EveryDataSetOfAWindowDownloadIsStoredWithItsDownload)
     }
     const std::string range = std::to_string(May2010) + "|" + std::to_string(RequestSecs("20.5.2010 14:5:9", 0));
     EXPECT_EQ(Downloads(), std::vector<std::string>{"no Connection|5|5|" + range + "|0"});
+    // The status line says the same after any end: how it ended is kept beside it.
+    EXPECT_EQ(Column("SELECT ended_by FROM downloads"), std::vector<std::string>{"logger"});
     EXPECT_EQ(Column("SELECT name FROM devices"), std::vector<std::string>{"plant-1"});
     ExpectIntact();
 }
@@ -98,6 +102,8 @@ TEST_P(ArchiveTest, AnOverlappingDownloadAddsOnlyTheNewDataSets)
     ASSERT_EQ(downloads.size(), 2u);
     EXPECT_EQ(downloads[0].substr(0, 18), "no Connection|3|3|");
     EXPECT_EQ(downloads[1].substr(0, 9), "done|6|3|");
+    // The first one's end recorded at the second Connect is still its own.
+    EXPECT_EQ(Column("SELECT ended_by FROM downloads ORDER BY id"), (std::vector<std::string>{"logger", "logger"}));
     // Each data set names the download that first brought it.
     EXPECT_EQ(Column("SELECT COUNT(*) FROM data_sets GROUP BY download_id ORDER BY download_id"),
               (std::vector<std::string>{"3", "3"}));
@@ -353,6 +359,20 @@ TEST_P(ArchiveTest, EveryOlderSchemaIsUpgradedKeepingItsDataSetsAndTheirIdentity
             old.AddDataSets(device, old.AddDownload(device), {a, b, c});
             old.AddDataSets(device, old.AddDownload(device), {c, d});
         }
+        {
+            // Read as it is, without the ending's key: its stored text is shown.
+            ArchiveOpening readOnly;
+            readOnly.readOnly = true;
+            Archive old(Target(), readOnly);
+            const auto devices = ArchiveDevices(old).List();
+            ASSERT_EQ(devices.size(), 1u);
+            ASSERT_TRUE(devices[0].lastDownload);
+            EXPECT_EQ(devices[0].lastDownload->ending.Shown(2), "incomplete");
+            const auto status = ReadDeviceStatus(old);
+            ASSERT_EQ(status.size(), 1u);
+            ASSERT_TRUE(status[0].lastTry);
+            EXPECT_FALSE(status[0].lastTry->ending.endedBy);
+        }
         Archive upgraded(Target());
         EXPECT_EQ(upgraded.FoundSchemaVersion(), version);
         const auto rows = Archived(upgraded, "plant-1");
@@ -366,7 +386,10 @@ TEST_P(ArchiveTest, EveryOlderSchemaIsUpgradedKeepingItsDataSetsAndTheirIdentity
                   (std::vector<std::string>{"0", "0", "0", "1"}));
 
         const int64_t device = *upgraded.FindDevice("plant-1");
-        EXPECT_EQ(upgraded.Store(device, upgraded.BeginDownload(device, {}), {renumbered, b, e, f}, 4), 2u);
+        const int64_t download = upgraded.BeginDownload(device, {});
+        EXPECT_EQ(upgraded.Store(device, download, {renumbered, b, e, f}, 4), 2u);
+        upgraded.FinishDownload(download, "no Connection", 4, DownloadEnding::Error, "the disk is full");
+        EXPECT_EQ(ArchiveDevices(upgraded).List()[0].lastDownload->ending.Shown(4), "error: the disk is full");
         EXPECT_EQ(Count("SELECT COUNT(*) FROM data_sets"), 6);
         EXPECT_EQ(upgraded.LastRecordSecs(device), e.TimeSecs);
         // Downloads from before collectors were recorded name none; a new one names this host.

@@ -212,7 +212,8 @@ TEST_P(CollectTest, StatusTellsEveryDevicesLastGoodDownloadAndStaleOnesFailTheCh
         Archive archive(Target(), opening);
         DataSetRecord record;
         record.TimeSecs = May2010 + 3600;
-        const auto download = [&](const char* device, const char* startedAt, const char* ending, int rows) {
+        const auto download = [&](const char* device, const char* startedAt, const char* ending, int rows,
+                                  DownloadEnding endedBy = DownloadEnding::None) {
             const int64_t id = archive.DeviceId(device);
             const int64_t downloadId = archive.BeginDownload(id, {});
             std::vector<DataSetRecord> records;
@@ -223,13 +224,13 @@ TEST_P(CollectTest, StatusTellsEveryDevicesLastGoodDownloadAndStaleOnesFailTheCh
             if (rows > 0)
                 archive.Store(id, downloadId, records, rows);
             if (std::string(ending) != "incomplete")
-                archive.FinishDownload(downloadId, ending, rows);
+                archive.FinishDownload(downloadId, ending, rows, endedBy);
             Execute(QStringLiteral("UPDATE downloads SET started_at = '%1' WHERE id = %2").arg(startedAt).arg(downloadId));
         };
         download("beta", "2020-06-01T08:00:00.000Z", "no Connection (exit 0)", 0);
         download("beta", "2020-06-02T10:00:00.000Z", "Error (exit 1)", 0);
-        download("beta", "2020-06-02T11:00:00.000Z", "no Connection (exit 1)", 0);
-        download("alpha", "2020-06-02T11:00:00.000Z", "no Connection (exit 0)", 5);
+        download("beta", "2020-06-02T11:00:00.000Z", "no Connection (exit 1)", 0, DownloadEnding::NoAnswer);
+        download("alpha", "2020-06-02T11:00:00.000Z", "no Connection (exit 0)", 5, DownloadEnding::ClosedByLogger);
         download("gamma", "2020-06-02T11:30:00.123Z", "incomplete", 0);
     }
     ClientOptions options;
@@ -240,10 +241,11 @@ TEST_P(CollectTest, StatusTellsEveryDevicesLastGoodDownloadAndStaleOnesFailTheCh
     EXPECT_EQ(ShowArchiveStatus(options, out, err, now), 0) << err.str();
     EXPECT_EQ(SplitLines(out.str()),
               (std::vector<std::string>{
-                  "alpha: last good 2020-06-02T11:00:00Z (5 data sets, 5 new); last try 2020-06-02T11:00:00Z: no "
-                  "Connection (exit 0) by host-a; 0 failed tries in a row; newest record 2010-05-01T01:04:00Z",
+                  "alpha: last good 2020-06-02T11:00:00Z (5 data sets, 5 new); last try 2020-06-02T11:00:00Z: ended "
+                  "by the logger: 5 data sets (exit 0) by host-a; 0 failed tries in a row; newest record "
+                  "2010-05-01T01:04:00Z",
                   "beta: last good 2020-06-01T08:00:00Z (0 data sets, 0 new); last try 2020-06-02T11:00:00Z: no "
-                  "Connection (exit 1) by host-a; 2 failed tries in a row; newest record none",
+                  "answer after 0 data sets (exit 1) by host-a; 2 failed tries in a row; newest record none",
                   "gamma: last good never; last try 2020-06-02T11:30:00Z: incomplete by host-a; 1 failed try in a "
                   "row; newest record none"}));
     EXPECT_EQ(err.str(), "");
@@ -264,6 +266,9 @@ TEST_P(CollectTest, StatusTellsEveryDevicesLastGoodDownloadAndStaleOnesFailTheCh
     EXPECT_EQ(devices[0]["newest_record"].toString(), "2010-05-01T01:04:00Z");
     EXPECT_EQ(devices[1]["failed_tries_in_a_row"].toInt(), 2);
     EXPECT_EQ(devices[1]["last_try"]["ending"].toString(), "no Connection (exit 1)");
+    EXPECT_EQ(devices[1]["last_try"]["ended_by"].toString(), "no-answer");
+    EXPECT_EQ(devices[1]["last_try"]["how_it_ended"].toString(), "no answer after 0 data sets (exit 1)");
+    EXPECT_TRUE(devices[1]["last_good"]["ended_by"].isNull());
     EXPECT_EQ(devices[1]["last_try"]["collector"].toString(), "host-a");
     EXPECT_TRUE(devices[1]["stale"].toBool());
     EXPECT_TRUE(devices[2]["last_good"].isNull());

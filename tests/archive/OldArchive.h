@@ -24,7 +24,8 @@ public:
     // The schema versions an older program wrote, 1 up to the one before this program's.
     static constexpr int FirstVersion = 1;
     static constexpr int CollectorVersion = 6;  // downloads record their collector
-    static constexpr int LastVersion = 6;
+    static constexpr int ChannelsVersion = 7;   // the channels' names, units and scales
+    static constexpr int LastVersion = 7;
 
     // Builds the tables of schema `version` in the empty database `db`.
     OldArchive(const QSqlDatabase& db, bool sqlite, int version) : db_(db), sqlite_(sqlite), version_(version)
@@ -140,6 +141,12 @@ private:
             tables << QStringLiteral("CREATE INDEX data_sets_by_download ON data_sets (download_id)");
         if (version_ >= CollectorVersion)
             tables << QStringLiteral("CREATE INDEX downloads_by_device ON downloads (device_id, id)");
+        if (version_ >= ChannelsVersion)
+            tables << QStringLiteral("CREATE TABLE channels (device_id BIGINT NOT NULL REFERENCES devices (id), "
+                                     "channel VARCHAR(16) NOT NULL, name VARCHAR(64) NOT NULL DEFAULT '', "
+                                     "unit VARCHAR(16) NOT NULL DEFAULT '', scale DOUBLE PRECISION NOT NULL DEFAULT 1, "
+                                     "value_offset DOUBLE PRECISION NOT NULL DEFAULT 0, "
+                                     "shown BOOLEAN NOT NULL DEFAULT TRUE, PRIMARY KEY (device_id, channel))");
         return tables;
     }
 

@@ -114,6 +114,38 @@ TEST_P(OpenArchiveProgramTest, WritesTheDevicesRangeWithoutADisplay)
     }
 }
 
+// Without a device that the archive holds, the export names the devices it does hold; with
+// neither --device nor --address it asks for --device rather than naming an address nobody typed.
+TEST_P(OpenArchiveProgramTest, AnExportWithoutAKnownDeviceListsTheArchivesDevices)
+{
+    {
+        Archive archive(Target());
+        archive.DeviceId("press-2");
+    }
+    const QString archive = QString::fromStdString(target);
+    const QString out = dir.filePath("shift.csv");
+    const struct {
+        QStringList arguments;
+        const char* starts;
+    } cases[] = {
+        {{"--archive", archive, "--export", out}, "error: --device is needed; the archive "},
+        {{"--archive", archive, "--export", out, "--device", "press-9"}, "error: The archive "},
+        {{"--archive", archive, "--export", out, "--address", "127.0.0.1"}, "error: The archive "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        const Outcome outcome = Run(c.arguments);
+        EXPECT_EQ(outcome.exitStatus, 1);
+        const std::string said = Said(outcome);
+        EXPECT_EQ(said.rfind(c.starts, 0), 0u) << said;
+        EXPECT_NE(said.find(" holds: press-1, press-2.\n"), std::string::npos) << said;
+        // The address's default name only where an address was typed.
+        EXPECT_EQ(said.find("no device '127.0.0.1:49153'") != std::string::npos, c.arguments.contains("--address"))
+            << said;
+        EXPECT_FALSE(QFile::exists(out));
+    }
+}
+
 TEST_P(OpenArchiveProgramTest, AloneItShowsTheRangeInADataWindow)
 {
     const CommandLine commandLine =

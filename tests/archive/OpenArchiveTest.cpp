@@ -344,6 +344,34 @@ TEST_P(OpenArchiveTest, AWindowFromTheArchiveShowsAndKeepsTheChannelsTheArchiveH
     delete opened;
 }
 
+// The archive last listed is offered the next time the dialog opens, not one that failed.
+TEST_P(OpenArchiveTest, TheLastArchiveListedIsOfferedAgain)
+{
+    OpenArchiveDialog* first = Dialog();
+    ASSERT_NE(first, nullptr);
+    ASSERT_EQ(first->MessageText(), "");
+    first->reject();
+    QApplication::processEvents();
+    delete window->findChild<OpenArchiveDialog*>();
+
+    window->findChild<QAction*>("open-archive")->trigger();
+    OpenArchiveDialog* again = window->findChild<OpenArchiveDialog*>();
+    ASSERT_NE(again, nullptr);
+    QLineEdit* field = again->findChild<QLineEdit*>("archive-target");
+    EXPECT_EQ(field->text().toStdString(), target);
+
+    // A target that cannot be opened is not remembered.
+    field->setText(dir.filePath("missing.db"));
+    again->findChild<QPushButton*>("list-devices")->click();
+    EXPECT_NE(again->MessageText(), "");
+    delete again;
+    window->findChild<QAction*>("open-archive")->trigger();
+    OpenArchiveDialog* third = window->findChild<OpenArchiveDialog*>();
+    ASSERT_NE(third, nullptr);
+    EXPECT_EQ(third->findChild<QLineEdit*>("archive-target")->text().toStdString(), target);
+    delete third;
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, OpenArchiveTest, ::testing::Values(Backend::Sqlite, Backend::Postgres), BackendName);
 
 }  // namespace

@@ -5,8 +5,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QLineEdit>
 #include <QLocale>
 #include <QPrinter>
 #include <QProcess>
@@ -16,6 +18,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -25,6 +28,7 @@
 #include "dataview/DataContext.h"
 #include "dataview/DataSetModel.h"
 #include "dataview/DataWindow.h"
+#include "dataview/GoToTimeDialog.h"
 #include "plot/ChartCursor.h"
 #include "plot/ChartPage.h"
 #include "plot/CursorPair.h"
@@ -194,6 +198,8 @@ TEST_F(DataWindowTest, GoToTimeSelectsTheDataSetAtOrBeforeItAndPlacesTheCursor)
     } cases[] = {
         {"2010-05-01 03:00:25", 2}, {"2010-05-01T03:00:30.250", 3}, {"2010-05-01 03:00:30", 2},
         {"2010-05-02", 4},          {"2010-04-30 12:00", 0},
+        // The window's own form, and a date alone as its 0:00:00, as the command line takes them.
+        {"1.5.2010 3:00:25", 2},    {" 01.05.2010 03:00:30.250 ", 3}, {"2.5.2010", 4}, {"30.4.2010", 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -209,6 +215,84 @@ TEST_F(DataWindowTest, GoToTimeSelectsTheDataSetAtOrBeforeItAndPlacesTheCursor)
     window->GoToTimeDialog = [] { return std::optional<QString>(QStringLiteral("2010-05-01 03:00:11")); };
     window->findChild<QAction*>("go-to-time")->trigger();
     EXPECT_EQ(CurrentRow(), 1);
+}
+
+// The status line says what is still true: a refused time goes once a time is gone to, and
+// nothing said of a table stays once a new download clears it.
+TEST_F(DataWindowTest, TheStatusLineSaysOnlyWhatIsStillTrue)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath("shift.csv");
+    const std::string saved = "Saved 1 data set to " + QDir::toNativeSeparators(path).toStdString();
+
+    EXPECT_FALSE(window->GoToTime(QStringLiteral("yesterday")));
+    EXPECT_TRUE(window->SavedText().startsWith("Not a time")) << window->SavedText().toStdString();
+    EXPECT_TRUE(window->GoToTime(QStringLiteral("2010-05-01 03:00:25")));
+    EXPECT_EQ(window->SavedText().toStdString(), "");
+
+    window->ExportSelection(path);  // the row gone to
+    EXPECT_EQ(window->SavedText().toStdString(), saved);
+    // A time gone to says nothing, so what was saved stays said; a refused one replaces it.
+    EXPECT_TRUE(window->GoToTime(QStringLiteral("2010-05-01 03:00:25")));
+    EXPECT_EQ(window->SavedText().toStdString(), saved);
+    EXPECT_FALSE(window->GoToTime(QStringLiteral("25:00")));
+    EXPECT_TRUE(window->SavedText().startsWith("Not a time"));
+    window->ExportSelection(path);
+    EXPECT_EQ(window->SavedText().toStdString(), saved);
+
+    // Connect clears the table for the next download.
+    table.Clear();
+    EXPECT_EQ(window->SavedText().toStdString(), "");
+}
+
+// Go to Time offers where the user looks, and a text that is no time keeps it open with
+// the reason, as the window itself asks.
+TEST_F(DataWindowTest, GoToTimeOffersTheCursorsTimeAndStaysOpenUntilATimeIsGiven)
+{
+    EXPECT_EQ(window->GoToTimeSuggestion().toStdString(), "");
+    window->SelectRow(3);
+    EXPECT_EQ(window->GoToTimeSuggestion().toStdString(), "2010-05-01 03:00:30.250");
+
+    std::string offered, refused;
+    bool stayedOpen = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = window->findChild<GoToTimeDialog*>();
+        ASSERT_NE(dialog, nullptr);
+        auto* text = dialog->findChild<QLineEdit*>("go-to-time-text");
+        offered = text->text().toStdString();
+        text->setText(QStringLiteral("1.5.2010 25:00:00"));
+        dialog->accept();
+        stayedOpen = dialog->isVisible() && dialog->result() != QDialog::Accepted;
+        refused = dialog->ProblemText().toStdString();
+        text->setText(QStringLiteral("1.5.2010 3:00:15"));
+        dialog->accept();
+    });
+    window->findChild<QAction*>("go-to-time")->trigger();
+    EXPECT_EQ(offered, "2010-05-01 03:00:30.250");
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(refused.rfind("Not a time: \"1.5.2010 25:00:00\"", 0), 0u) << refused;
+    EXPECT_EQ(CurrentRow(), 1);
+    EXPECT_EQ(window->SavedText().toStdString(), "");
+}
+
+// Export Selection suggests a name from the selected rows' range, not the whole table's.
+TEST_F(DataWindowTest, ExportSelectionNamesTheSelectionsRange)
+{
+    table.Append(Row(3600, 1, 12, 0), 2);      // 04:00
+    table.Append(Row(2 * 3600, 1, 12, 0), 2);  // 05:00
+    window->CatchUp();
+    QString suggested;
+    window->ExportSelectionDialog = [&](const QString& name) {
+        suggested = name;
+        return std::nullopt;
+    };
+    window->Table().selectRow(5);
+    window->findChild<QAction*>("export-selection")->trigger();
+    EXPECT_EQ(suggested.toStdString(), "press-1_2010-05-01_0400+0200_2010-05-01_0400+0200.csv");
+    window->Table().clearSelection();
+    window->findChild<QAction*>("export-selection")->trigger();
+    EXPECT_EQ(suggested.toStdString(), "press-1_2010-05-01_0300+0200_2010-05-01_0500+0200.csv");
 }
 
 TEST_F(DataWindowTest, SelectedRowsCopyAsTabSeparatedTextAndExportAsTheCsvColumns)

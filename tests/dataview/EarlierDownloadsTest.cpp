@@ -38,7 +38,8 @@ TEST_F(EarlierDownloadsFromWindowTest, AnEarlierDownloadReopensAsItWasAfterTwoMo
     Download();
     const Rows first = RowsOf(form->DataSets);
     ASSERT_EQ(first.size(), 300u);
-    const std::string ended = Status();
+    // How it ended in words, not the window's status line, which says "no Connection" after any end.
+    const std::string ended = "ended by the logger: 300 data sets";
     const QString device = QStringLiteral("127.0.0.1:%1").arg(simulator->port());
     form->LogMenu1->OpenChart();
     DataWindow* window = form->DataWindows1->Chart();
@@ -58,8 +59,7 @@ TEST_F(EarlierDownloadsFromWindowTest, AnEarlierDownloadReopensAsItWasAfterTwoMo
     EXPECT_EQ(kept.device, device);
     EXPECT_EQ(kept.ended.toStdString(), ended);
     const std::string entry = EarlierDownloads::EntryText(kept, DisplayZone::Utc()).toStdString();
-    EXPECT_NE(entry.find(device.toStdString() + ", 2010-05-01 01:00 +00:00 to 2010-05-01 06:03 +00:00, 300 data sets, " +
-                         ended),
+    EXPECT_NE(entry.find(device.toStdString() + ", 2010-05-01 01:00 +00:00 to 2010-05-01 06:03 +00:00, " + ended),
               std::string::npos)
         << entry;
 
@@ -157,6 +157,33 @@ TEST(EarlierDownloadsTest, ClearHandsTheRowsToTheKeeperWithoutCopyingThem)
     EXPECT_EQ(kept, nullptr);
     table.Append(record, 0);
     EXPECT_EQ(table.Size(), 1u);
+}
+
+// An entry says how its download ended once: with the ending's count where it has one,
+// with the table's where it has none.
+TEST(EarlierDownloadsTest, AnEntrySaysTheEndingAndTheCountOnce)
+{
+    auto table = std::make_shared<DataSetTable>();
+    for (uint32_t i = 0; i < 5; ++i) {
+        DataSetRecord record;
+        record.TimeSecs = 1272675600u + 60u * i;
+        table->Append(record, 0);
+    }
+    const QDateTime when(QDate(2026, 12, 16), QTime(20, 11, 5), Qt::UTC);
+    const QString start = QStringLiteral("2026-12-16 20:11:05, press-1, 2010-05-01 01:00 +00:00 to 2010-05-01 01:04 +00:00, ");
+    const struct {
+        const char* ended;
+        QString entry;
+    } cases[] = {
+        {"stopped by the user: 5 data sets", start + QStringLiteral("stopped by the user: 5 data sets")},
+        {"error: the disk is full", start + QStringLiteral("5 data sets, error: the disk is full")},
+        {"", start + QStringLiteral("5 data sets, ended")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ended);
+        const EarlierDownload download{when, QStringLiteral("press-1"), QString::fromUtf8(c.ended), table};
+        EXPECT_EQ(EarlierDownloads::EntryText(download, DisplayZone::Utc()).toStdString(), c.entry.toStdString());
+    }
 }
 
 }  // namespace

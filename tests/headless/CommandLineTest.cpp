@@ -96,7 +96,7 @@ TEST(ParseCommandLineTest, RefusesWhatItCannotRead)
         {{"--csv"}, "--csv"},
         {{"--bogus"}, "bogus"},
         {{"--headless", "extra"}, "'extra'"},
-        {{"--start", "1.5.2010"}, "--start '1.5.2010' is not of the form"},
+        {{"--start", "1.5.20100"}, "--start '1.5.20100' is not of the form"},
         {{"--stop", "20.5.2010 14:5"}, "--stop '20.5.2010 14:5'"},
         {{"--headless", "--address", "127.0.0.1", "--chart-all-bits"}, "--chart-all-bits needs --chart"},
     };
@@ -149,6 +149,29 @@ TEST(ParseCommandLineTest, TimeZoneIsUtcLocalOrAnIanaName)
         qputenv("TZ", before);
     else
         qunsetenv("TZ");
+}
+
+// An unknown option names the nearest one it may have meant, and only one that is near.
+TEST(ParseCommandLineTest, AnUnknownOptionSuggestsTheNearest)
+{
+    const struct {
+        QStringList arguments;
+        const char* error;
+    } cases[] = {
+        {{"--adress", "127.0.0.1"}, "Unknown option 'adress'. Did you mean --address?"},
+        {{"--headles"}, "Unknown option 'headles'. Did you mean --headless?"},
+        {{"--archvie", "plant.db"}, "Unknown option 'archvie'. Did you mean --archive?"},
+        {{"--utcoffset", "2"}, "Unknown option 'utcoffset'. Did you mean --utc-offset?"},
+        {{"--prot", "5000"}, "Unknown option 'prot'. Did you mean --port?"},
+        {{"--dev", "press-1"}, "Unknown option 'dev'. Did you mean --device?"},
+        {{"--headless", "--address", "127.0.0.1", "--bogus"}, "Unknown option 'bogus'."},
+        {{"--x"}, "Unknown option 'x'."},
+        {{"--colour"}, "Unknown option 'colour'."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        EXPECT_EQ(Parse(c.arguments).error, c.error);
+    }
 }
 
 // --open without a file reads the archive: given as --open= or bare, at the end or before
@@ -304,6 +327,9 @@ TEST(ParseCommandLineTest, StartAndStopTakeIso8601)
         {"2010-05-01", "2010-05-31", {"1", "5", "2010", "0", "0", "0"}, {"31", "5", "2010", "23", "59", "59"}},
         {"2012-02-29", "2012-02-29", {"29", "2", "2012", "0", "0", "0"}, {"29", "2", "2012", "23", "59", "59"}},
         {"1.5.2010 0:0:0", "2010-05-01", {"1", "5", "2010", "0", "0", "0"}, {"1", "5", "2010", "23", "59", "59"}},
+        // A date alone in the window's form is the whole day as the ISO date is.
+        {"1.5.2010", "31.5.2010", {"1", "5", "2010", "0", "0", "0"}, {"31", "5", "2010", "23", "59", "59"}},
+        {"01.05.2010 08:00", "1.5.2010 9:05", {"1", "5", "2010", "8", "0", "0"}, {"1", "5", "2010", "9", "5", "0"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.start) + " to " + c.stop);
@@ -318,9 +344,10 @@ TEST(ParseCommandLineTest, StartAndStopTakeIso8601)
         EXPECT_EQ(Parse({"--start", text}).error,
                   std::string("--start '") + text +
                       "' is not of the form \"D.M.Y h:m:s\" nor ISO 8601 (2010-05-01T08:00:00, \"2010-05-01 "
-                      "08:00\", 2010-05-01).");
+                      "08:00\", 2010-05-01) nor a date alone (1.5.2010).");
     }
-    for (const char* text : {"2010-02-30", "2011-02-29", "2010-13-01", "2010-05-01T24:00:00", "2010-05-01 23:60"}) {
+    for (const char* text :
+         {"2010-02-30", "2011-02-29", "2010-13-01", "2010-05-01T24:00:00", "2010-05-01 23:60", "30.2.2010"}) {
         SCOPED_TRACE(text);
         EXPECT_EQ(Parse({"--stop", text}).error, std::string("--stop '") + text + "' names no date or time that exists.");
     }

@@ -250,7 +250,7 @@ TEST_F(HeadlessProgramTest, CommandLineCasesWithAndWithoutADisplay)
         {client, {"--bogus"}, 64, "", "kalvex_logger_client: Unknown option 'bogus'."},
         {client, {"--port"}, 64, "", "kalvex_logger_client: Missing value after '--port'."},
         {client, {"extra"}, 64, "", "kalvex_logger_client: Unexpected argument 'extra'."},
-        {client, {"--start", "1.5.2010"}, 64, "", "kalvex_logger_client: --start '1.5.2010' is not of the form"},
+        {client, {"--start", "1.5.20100"}, 64, "", "kalvex_logger_client: --start '1.5.20100' is not of the form"},
         {simulatorProgram, {"--help"}, 0, "Usage: kalvex_logger_sim [options]\n", ""},
         // Values that would reach another host or port, or ask for nothing: before any connection.
         {client, {"--headless", "--address", "127.0.0.1", "--port", wrappedPort}, 64, "",

@@ -265,6 +265,37 @@ TEST_F(OpenProgramTest, ADamagedFileIsRefusedNamingLineAndColumnAndWritesNothing
     EXPECT_FALSE(QFile::exists(Path("out.csv")));
 }
 
+TEST_F(OpenProgramTest, AFileThatIsNoCsvIsNamedForWhatItIsAndWhatToDoWithIt)
+{
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::string says;  // after the path
+    } cases[] = {
+        {"plant.db", std::string("SQLite format 3\0\x10\0\x02\x02", 20) + std::string(3000, '\0'),
+         " is an SQLite database: open it with --archive PATH --device NAME --open"},
+        {"shift.png", std::string("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16),
+         " is a PNG picture, not a CSV of data sets: --open reads the CSV files this program saves"},
+        {"blob.bin", std::string("\x7F" "ELF\x02\x01\x01\0\0\0\n", 12),
+         " is a binary file, not a CSV of data sets: --open reads the CSV files this program saves"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = Path(c.name).toStdString();
+        WriteText(Path(c.name), c.bytes);
+        std::string says = c.says;
+        if (const size_t at = says.find("PATH"); at != std::string::npos)
+            says.replace(at, 4, path);
+        for (const QStringList& arguments : {QStringList{"--open", Path(c.name), "--export", Path("out.csv")},
+                                             QStringList{"--open", Path(c.name), "-platform", "offscreen"}}) {
+            const Outcome outcome = Run(arguments);
+            EXPECT_EQ(outcome.exitStatus, 1);
+            EXPECT_EQ(outcome.err, "error: " + path + says + "\n");
+            EXPECT_FALSE(QFile::exists(Path("out.csv")));
+        }
+    }
+}
+
 TEST_F(OpenProgramTest, OptionsThatCannotGoWithOpenAndBadChannelsFilesAreUsageErrors)
 {
     WriteExport(Path("saved.csv"), ',');

@@ -166,6 +166,7 @@ TEST(DataSetCsvReaderTest, AForeignOrDamagedFileIsRefusedAtItsFirstFault)
     std::vector<std::string> longRow = GoodLines();
     longRow[1].insert(longRow[1].size() - 2, ",0");
     const std::string notOurs = ": not a CSV of data sets written by this program";
+    const std::string notOursAfterKind = ", not a CSV of data sets written by this program";
     const std::string u32 = "a whole number from 0 to 4294967295";
 
     const struct {
@@ -177,9 +178,15 @@ TEST(DataSetCsvReaderTest, AForeignOrDamagedFileIsRefusedAtItsFirstFault)
         {Replaced(good, "TimeUtc", "timeUtc"),
          "line 1, column 4 (TimeUtc): 'timeUtc' where this program's CSV has TimeUtc" + notOurs},
         {Replaced(good, ",ErrorCounter2", ""), "line 1: 21 columns where this program's CSV has 22" + notOurs},
-        {"\x89PNG\r\n\x1A\n", "line 1, column 1 (MaxCount): '\\x89PNG' where this program's CSV has MaxCount" + notOurs},
-        {std::string("\xFF\xFEM\0a\0x\0", 8),
-         "line 1, column 1 (MaxCount): '\\xFF\\xFEM\\x00a\\x00x\\x00' where this program's CSV has MaxCount" + notOurs},
+        // A file that is no text is named for what it is, not quoted.
+        {"\x89PNG\r\n\x1A\n", "line 1: a PNG picture" + notOursAfterKind},
+        {std::string("\xFF\xFEM\0a\0x\0", 8), "line 1: a UTF-16 text, where UTF-8 is read" + notOursAfterKind},
+        {std::string("SQLite format 3\0\x10\0\x02\x02", 20) + std::string(2000, '\0'),
+         "line 1: an SQLite database" + notOursAfterKind},
+        {std::string("MaxCount\0\x01\x02\r\n", 13), "line 1: a binary file" + notOursAfterKind},
+        {"%PDF-1.7\n%\xE2\xE3\n", "line 1: a PDF document" + notOursAfterKind},
+        // ... but a text that merely starts like one is quoted as text.
+        {"PK,x\r\n", "line 1, column 1 (MaxCount): 'PK' where this program's CSV has MaxCount" + notOurs},
         {"\xEF\xBB\xBF\xEF\xBB\xBF" + good,
          "line 1, column 1 (MaxCount): '\\xEF\\xBB\\xBFMaxCount' where this program's CSV has MaxCount" + notOurs},
         {header.substr(0, header.size() - 2), "line 1: the header has no line end: the file is cut short"},
