@@ -166,7 +166,7 @@ int RunStats(const ClientOptions& options, std::ostream& out, std::ostream& stat
             return 1;
         }
         // The median step of all the data read, so a short range is judged as the whole is.
-        const GapFinder gaps(source.table);
+        const GapFinder gaps(source.table, GapLimitSecs(source.channels.GapSeconds()));
         const RangeStatistics stats = ComputeRangeStatistics(source.table, gaps, source.first, source.last);
         out << (options.json ? StatisticsJson(stats, source.channels, gaps.ThresholdMs())
                              : StatisticsReadable(stats, source.channels));

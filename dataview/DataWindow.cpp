@@ -110,6 +110,8 @@ void DataWindow::BuildTable()
     tableView_->setSelectionBehavior(QAbstractItemView::SelectRows);
     tableView_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     tableView_->setWordWrap(false);
+    // Tab leaves the table for the next part of the window; the arrows move among the cells.
+    tableView_->setTabKeyNavigation(false);
     tableView_->setAlternatingRowColors(true);
     // Rows of one height, never measured one by one: a million rows cost nothing to lay out.
     tableView_->verticalHeader()->hide();
@@ -144,67 +146,6 @@ void DataWindow::BuildTable()
         Say(QString());
         Refresh();
     });
-}
-
-void DataWindow::BuildToolBar(QVBoxLayout* layout)
-{
-    auto* bar = new QToolBar(this);
-    showChart_ = bar->addAction(QStringLiteral("Chart"));
-    showChart_->setObjectName(QStringLiteral("show-chart"));
-    showChart_->setCheckable(true);
-    showChart_->setChecked(true);
-    connect(showChart_, &QAction::toggled, this, &DataWindow::ShowChart);
-    showTable_ = bar->addAction(QStringLiteral("Table"));
-    showTable_->setObjectName(QStringLiteral("show-table"));
-    showTable_->setCheckable(true);
-    showTable_->setChecked(true);
-    connect(showTable_, &QAction::toggled, this, &DataWindow::ShowTable);
-    bar->addAction(&statistics_->ToggleAction());
-    AddUtcToggle(*bar);
-    bar->addSeparator();
-
-    const auto add = [this, bar](const QString& text, const char* name, const QKeySequence& keys,
-                                 std::function<void()> handler) {
-        QAction* action = bar->addAction(text);
-        action->setObjectName(QLatin1String(name));
-        action->setShortcut(keys);
-        action->setToolTip(text + QStringLiteral(" (") + keys.toString(QKeySequence::NativeText) + QLatin1Char(')'));
-        connect(action, &QAction::triggered, this, [handler] { Application().Deliver(handler); });
-        return action;
-    };
-    add(QStringLiteral("Open..."), "open-file", QKeySequence::Open, [this] {
-        if (const auto path = OpenFileDialog())
-            OpenFile(*path);
-    });
-    add(QStringLiteral("Open Archive..."), "open-archive", QKeySequence(), [this] { OpenArchive(); });
-    earlier_ = new QMenu(QStringLiteral("Earlier Downloads"), this);
-    earlier_->menuAction()->setObjectName(QStringLiteral("earlier-downloads"));
-    earlier_->menuAction()->setVisible(false);
-    bar->addAction(earlier_->menuAction());
-    add(QStringLiteral("Go to Time..."), "go-to-time", QKeySequence(QStringLiteral("Ctrl+G")), [this] {
-        if (const auto text = GoToTimeDialog())
-            GoToTime(*text);
-    });
-    QAction* copy = add(QStringLiteral("Copy Rows"), "copy-rows", QKeySequence::Copy, [this] { CopySelection(); });
-    copy->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    tableView_->addAction(copy);
-    add(QStringLiteral("Export Selection as CSV..."), "export-selection", QKeySequence(), [this] {
-        const auto rows = RowsOfRuns(SelectedRows());
-        const DataRange range = rows ? RangeOf(table_, rows->first, rows->second, Zone())
-                                     : RangeOf(table_, table_.Size(), Zone());
-        const auto path = ExportSelectionDialog(SuggestedFileName(Device(), range, QStringLiteral("csv")));
-        if (path)
-            ExportSelection(*path);
-    });
-    add(QStringLiteral("Print..."), "print", QKeySequence::Print, [this] {
-        QPrinter printer(QPrinter::HighResolution);
-        printer.setPageLayout(ReportPageLayout(QLocale()));
-        printer.setDocName(chart_->ExportTitle());
-        if (PrintDialog(printer))
-            Print(printer);
-    });
-    add(QStringLiteral("Channels..."), "channels", QKeySequence(), [this] { OpenChannelsDialog(); });
-    layout->addWidget(bar);
 }
 
 QString DataWindow::Device() const

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "dataview/DataSelection.h"
 #include "records/ChannelSettings.h"
@@ -91,6 +92,9 @@ public:
     void ShowUtc(bool utc);
     // The zone every time in the window, its exports and prints is written in now.
     const DisplayZone& Zone() const;
+    // Moves the focus to the next (or, `step` -1, the previous) shown part: the chart, the
+    // table, the cursor panel, the statistics (F6, Ctrl+Tab).
+    void MoveFocus(int step);
     // Shows or hides a side (the Chart and Table toggles); one always stays.
     void ShowChart(bool shown);
     void ShowTable(bool shown);
@@ -106,6 +110,9 @@ protected:
 
 private:
     void BuildToolBar(class QVBoxLayout* layout);
+    // dataview/DataWindowCommands.cpp: the menu bar, and moving between the window's parts.
+    void BuildMenuBar(class QVBoxLayout& layout);
+    std::vector<QWidget*> Parts() const;
     void AddUtcToggle(class QToolBar& bar);
     void ApplyZone();
     void BuildTable();

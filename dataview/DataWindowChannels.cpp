@@ -21,6 +21,9 @@ void DataWindow::SetChannels(const ChannelSettings& channels)
     model_->SetChannels(channels);
     chart_->SetChannels(channels);
     statistics_->SetChannels(channels);
+    // The device's own gap, where it has one, for the chart's bands and the table's marks.
+    chart_->SetGapLimitSecs(GapLimitSecs(channels.GapSeconds()));
+    model_->SetGapLimitSecs(GapLimitSecs(channels.GapSeconds()));
     for (int column = 0; column < DataSetModel::ColumnCount; ++column)
         if (const auto id = DataSetModel::ChannelOfColumn(column))
             tableView_->setColumnHidden(column, !channels.Of(*id).shown);

@@ -349,6 +349,12 @@ void PlotView::SetTracesVisible(const std::vector<std::string>& names, bool visi
         else
             trace->Graph()->setVisible(visible);
     }
+    // The legend names only what is drawn, in the traces' order.
+    legend_->clearItems();
+    for (const Trace& trace : traces_)
+        if (!trace.Source().IsBit() && trace.Graph()->visible())
+            trace.Graph()->addToLegend(legend_);
+    WrapLegend(*legend_, plot_->width());
     ReplotNow();
 }
 

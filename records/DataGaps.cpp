@@ -1,6 +1,7 @@
 #include "records/DataGaps.h"
 
 #include <algorithm>
+#include <cmath>
 
 uint64_t GapFinder::MedianStepMs(const DataSetTable& table)
 {
@@ -78,4 +79,12 @@ void FollowedGapThreshold::Reset()
     measuredAt_ = 0;
     due_ = true;
     ms_ = GapFinder::NoThreshold;
+}
+
+uint32_t GapLimitSecs(double gapSeconds)
+{
+    if (!(gapSeconds > 0))
+        return 0;
+    // A part of a second still sets a limit of its own.
+    return static_cast<uint32_t>(std::clamp(std::ceil(gapSeconds), 1.0, 4294967295.0));
 }

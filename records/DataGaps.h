@@ -33,6 +33,9 @@ inline uint64_t StepMillis(const DataSetRecord& from, const DataSetRecord& to)
     return StepMillis(RowMillis(from), RowMillis(to));
 }
 
+// The device's own gap (ChannelSettings::GapSeconds) as whole seconds; 0: found from the data.
+uint32_t GapLimitSecs(double gapSeconds);
+
 class GapFinder {
 public:
     // Detected from the data: a step longer than this many times the median step is a gap.

@@ -94,8 +94,9 @@ TEST(DisplayZoneTest, TheChartsKeysAreUtcMomentsThatStrictlyIncreaseAcrossEveryC
         ASSERT_EQ(data->size(), 5);
         for (int i = 0; i < 5; ++i) {
             EXPECT_DOUBLE_EQ((data->begin() + i)->key, change.from + i * 1800 + 0.125) << i;
-            if (i > 0)
+            if (i > 0) {
                 EXPECT_GT((data->begin() + i)->key, (data->begin() + i - 1)->key) << i;
+            }
         }
         // The cursor finds each data set by its moment, the repeated hour's too.
         for (size_t row = 0; row < 5; ++row) {
