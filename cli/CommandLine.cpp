@@ -206,8 +206,8 @@ std::string ReadChartOptions(const QCommandLineParser& parser, ClientOptions& op
         if (!options.timeZone)
             return "--time-zone '" + *text + "' is not a time zone: write UTC, local or an IANA name such as "
                    "Europe/Berlin.";
-        if (!options.chartPath)
-            return "--time-zone needs --chart.";
+        if (!options.chartPath && !options.stats)
+            return "--time-zone needs --chart or --stats.";
     }
     return {};
 }

@@ -90,7 +90,8 @@ const std::vector<HelpOption>& ClientOptionTable()
         {"Chart", {"chart-all-bits"}, "",
          "A lane for every bit, also for the bits that never changed (folded away by default)."},
         {"Chart", {"time-zone"}, "zone",
-         "The zone the chart's times are written in, each with its offset then: UTC, local (this machine's) or an "
+         "The zone the times of --chart and --stats are written in, each with its offset then: UTC, local (this "
+         "machine's) or an "
          "IANA name such as Europe/Berlin. Default: the device's zone as kept with its channels, else local."},
         {"Archive", {"archive"}, "target",
          "Store every data set in the archive <target>: a file (SQLite) or postgresql://user@host:port/dbname "

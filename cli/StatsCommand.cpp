@@ -82,7 +82,8 @@ QJsonObject BitJson(const RangeStatistics& stats, const BitFigures& bit, const s
 
 }  // namespace
 
-std::string StatisticsJson(const RangeStatistics& stats, const ChannelSettings& channels, uint64_t gapThresholdMs)
+std::string StatisticsJson(const RangeStatistics& stats, const ChannelSettings& channels, uint64_t gapThresholdMs,
+                           const DisplayZone& zone)
 {
     QJsonObject figures;
     for (const CounterFigures& counter : stats.counters)
@@ -95,8 +96,8 @@ std::string StatisticsJson(const RangeStatistics& stats, const ChannelSettings& 
     const QJsonObject document{
         {"range",
          QJsonObject{
-             {"first", QString::fromStdString(StatisticsTimeText(stats.firstMs, stats.firstUtcOffset))},
-             {"last", QString::fromStdString(StatisticsTimeText(stats.lastMs, stats.lastUtcOffset))},
+             {"first", QString::fromStdString(StatisticsTimeText(stats.firstMs, zone))},
+             {"last", QString::fromStdString(StatisticsTimeText(stats.lastMs, zone))},
              {"seconds", Seconds(stats.durationMs)},
          }},
         {"count", static_cast<qint64>(stats.count)},
@@ -168,8 +169,11 @@ int RunStats(const ClientOptions& options, std::ostream& out, std::ostream& stat
         // The median step of all the data read, so a short range is judged as the whole is.
         const GapFinder gaps(source.table, GapLimitSecs(source.channels.GapSeconds()));
         const RangeStatistics stats = ComputeRangeStatistics(source.table, gaps, source.first, source.last);
-        out << (options.json ? StatisticsJson(stats, source.channels, gaps.ThresholdMs())
-                             : StatisticsReadable(stats, source.channels));
+        // --time-zone, else the device's zone as kept with its channels, else this machine's.
+        const DisplayZone zone = options.timeZone ? *options.timeZone
+                                                  : DisplayZone::OfSetting(source.channels.TimeZone()).value_or(DisplayZone());
+        out << (options.json ? StatisticsJson(stats, source.channels, gaps.ThresholdMs(), zone)
+                             : StatisticsReadable(stats, source.channels, &zone));
         out.flush();
         return out ? 0 : 1;
     } catch (const std::exception& error) {

@@ -9,6 +9,7 @@
 
 #include "cli/CommandLine.h"
 #include "records/ChannelSettings.h"
+#include "records/DisplayZone.h"
 #include "records/RangeStatistics.h"
 
 // The rows of a table read from a file from the first to the last whose local time, each at
@@ -18,7 +19,8 @@
 std::optional<std::pair<size_t, size_t>> RowsWithinLocal(const DataSetTable& table, int64_t from, int64_t to);
 
 // The statistics as one JSON object (see docs/command-line.md).
-std::string StatisticsJson(const RangeStatistics& stats, const ChannelSettings& channels, uint64_t gapThresholdMs);
+std::string StatisticsJson(const RangeStatistics& stats, const ChannelSettings& channels, uint64_t gapThresholdMs,
+                           const DisplayZone& zone);
 
 // Reads the data sets, writes their statistics to `out`. Returns the exit status: 0, or 1
 // when the range holds no data set or the data cannot be read (said on `status`).

@@ -94,5 +94,6 @@ void DataWindow::ApplyZone()
     const DisplayZone zone = showUtc_->isChecked() ? DisplayZone::Utc() : deviceZone_;
     model_->SetZone(zone);
     chart_->SetZone(zone);
+    statistics_->SetZone(zone);
     Refresh();
 }

@@ -98,6 +98,12 @@ void StatisticsPanel::SetChannels(const ChannelSettings& channels)
     Changed();
 }
 
+void StatisticsPanel::SetZone(const DisplayZone& zone)
+{
+    zone_ = zone;
+    Changed();
+}
+
 void StatisticsPanel::Changed()
 {
     if (isVisible())
@@ -138,12 +144,12 @@ void StatisticsPanel::Recompute()
                                             .arg(source_)
                                             .arg(stats_.firstRow + 1)
                                             .arg(stats_.lastRow + 1));
-    text_->setPlainText(QString::fromStdString(StatisticsReadable(stats_, channels_)));
+    text_->setPlainText(QString::fromStdString(StatisticsReadable(stats_, channels_, &zone_)));
 }
 
 QString StatisticsPanel::Text() const
 {
-    return QString::fromStdString(StatisticsTabSeparated(stats_, channels_));
+    return QString::fromStdString(StatisticsTabSeparated(stats_, channels_, &zone_));
 }
 
 void StatisticsPanel::Copy() const

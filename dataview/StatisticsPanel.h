@@ -37,6 +37,8 @@ public:
     // The rows of the two cursors when both are placed, in either order.
     void SetCursorRows(std::optional<std::pair<size_t, size_t>> rows);
     void SetChannels(const ChannelSettings& channels);
+    // The zone its times are written in, as the window shows them.
+    void SetZone(const DisplayZone& zone);
 
     // Something the figures depend on changed: they are made again once the events waiting now
     // are handled, so a burst of moves costs one computation.
@@ -58,6 +60,7 @@ private:
     const DataSetTable& table_;
     const QAbstractItemModel& model_;
     ChannelSettings channels_;
+    DisplayZone zone_;
     std::optional<std::pair<size_t, size_t>> cursorRows_;
     RangeStatistics stats_;
     QString source_;

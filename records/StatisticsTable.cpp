@@ -17,6 +17,13 @@ std::string StatisticsTimeText(uint64_t ms, int32_t utcOffset)
     return std::string(text, at);
 }
 
+std::string StatisticsTimeText(uint64_t ms, const DisplayZone& zone)
+{
+    const auto secs = static_cast<int64_t>(ms / 1000);
+    return (zone.WallText(static_cast<int64_t>(ms), QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")) + zone.OffsetText(secs))
+        .toStdString();
+}
+
 std::string SecondsText(uint64_t ms)
 {
     char text[32];
@@ -35,13 +42,13 @@ std::string FigureText(double value)
     return text;
 }
 
-std::vector<std::pair<std::string, std::string>> RangeLines(const RangeStatistics& stats)
+std::vector<std::pair<std::string, std::string>> RangeLines(const RangeStatistics& stats, const DisplayZone* zone)
 {
     if (stats.count == 0)
         return {{"Data sets", "0"}};
     return {
-        {"First", StatisticsTimeText(stats.firstMs, stats.firstUtcOffset)},
-        {"Last", StatisticsTimeText(stats.lastMs, stats.lastUtcOffset)},
+        {"First", zone ? StatisticsTimeText(stats.firstMs, *zone) : StatisticsTimeText(stats.firstMs, stats.firstUtcOffset)},
+        {"Last", zone ? StatisticsTimeText(stats.lastMs, *zone) : StatisticsTimeText(stats.lastMs, stats.lastUtcOffset)},
         {"Duration", SecondsText(stats.durationMs) + " s"},
         {"Data sets", std::to_string(stats.count)},
         {"Gaps", std::to_string(stats.gaps) + ", " + SecondsText(stats.gapMs) + " s"},
@@ -149,10 +156,10 @@ std::string Padded(const StatisticsTable& table)
 
 }  // namespace
 
-std::string StatisticsTabSeparated(const RangeStatistics& stats, const ChannelSettings& channels)
+std::string StatisticsTabSeparated(const RangeStatistics& stats, const ChannelSettings& channels, const DisplayZone* zone)
 {
     std::string text;
-    for (const auto& [label, value] : RangeLines(stats))
+    for (const auto& [label, value] : RangeLines(stats, zone))
         text += label + "\t" + value + "\n";
     for (const StatisticsTable& table : {CounterTable(stats, channels), BitTable(stats, channels)}) {
         if (table.rows.empty())
@@ -164,10 +171,10 @@ std::string StatisticsTabSeparated(const RangeStatistics& stats, const ChannelSe
     return text;
 }
 
-std::string StatisticsReadable(const RangeStatistics& stats, const ChannelSettings& channels)
+std::string StatisticsReadable(const RangeStatistics& stats, const ChannelSettings& channels, const DisplayZone* zone)
 {
     std::string text;
-    for (const auto& [label, value] : RangeLines(stats))
+    for (const auto& [label, value] : RangeLines(stats, zone))
         text += label + ":" + std::string(10 - std::min<size_t>(label.size(), 9), ' ') + value + "\n";
     const StatisticsTable counters = CounterTable(stats, channels);
     if (!counters.rows.empty())

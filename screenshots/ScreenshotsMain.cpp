@@ -1,6 +1,9 @@
 // kalvex_screenshots FOLDER: downloads from a simulator in this process on 127.0.0.1 into
 // the real window, opens the log's context menu and grabs the screen (window.png), then
-// opens the chart, places its cursor and grabs it (chart.png). Meant for a virtual display.
+// opens the chart, places its cursor and grabs it (chart.png), then measures in a data window
+// over a device that stopped logging for hours: both cursors across the gap, the cursor panel
+// and the statistics (measure.png). Meant for a virtual display.
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -13,7 +16,9 @@
 
 #include "bench/RunEvents.h"
 #include "dataview/ChartView.h"
+#include "plot/TraceSource.h"
 #include "dataview/DataWindow.h"
+#include "records/ChannelSettingsFile.h"
 #include "platform/components/ClientSocket.h"
 #include "platform/components/LogView.h"
 #include "simulator/lib/LoggerSimulator.h"
@@ -22,6 +27,26 @@
 #include "ui/Unit1.h"
 
 namespace {
+
+// A shift of a press: a data set a minute, the runtime counter and the strokes rising, a
+// valve's output and an input switching, and six hours without data in the middle.
+std::shared_ptr<DataSetTable> PressShift()
+{
+    auto table = std::make_shared<DataSetTable>();
+    uint32_t time = 1272693600;  // 1 May 2010 06:00 UTC
+    for (uint32_t i = 0; i < 480; ++i) {
+        time += i == 240 ? 6 * 3600 : 60;
+        DataSetRecord row;
+        row.TimeSecs = time;
+        row.CounterValue[0] = 3600 * 1200 + (i < 240 ? i : i - 30) * 60;  // seconds of runtime
+        row.CounterValue[1] = 15 * i + (i % 7) * 3;                       // strokes
+        row.ErrorCounter[0] = i / 100;
+        row.Outputs = (i / 20) % 2 ? 0x0005 : 0x0001;
+        row.Inputs = (i / 45) % 2 ? 0x0008 : 0;
+        table->Append(row, 2);
+    }
+    return table;
+}
 
 bool Save(const QPixmap& pixmap, const QString& path)
 {
@@ -96,5 +121,22 @@ int main(int argc, char** argv)
     chart.ReplotNow();
     RunEventsFor(300);
     const bool chartSaved = Save(data.grab(), folder.filePath("chart.png"));
-    return windowSaved && chartSaved ? 0 : 1;
+
+    // Measuring: the cursors on two data sets across the gap, the panel and the statistics.
+    OwnedDataWindow measure(PressShift(), QStringLiteral("press-1"));
+    measure.SetChannels(ReadChannelSettings("[CounterValue0]\nname=Pump 1 runtime\nunit=h\nscale=0.000277777778\n"
+                                            "[CounterValue1]\nname=Strokes\n[Outputs.2]\nname=Valve 3\n"
+                                            "[Inputs.3]\nname=Door open\n"));
+    measure.resize(1280, 900);
+    measure.move(0, 0);
+    measure.show();
+    measure.findChild<QAction*>(QStringLiteral("show-statistics"))->setChecked(true);
+    RunEventsFor(300);
+    const DataSetTable& shift = measure.OwnTable();
+    measure.Chart().SetCursorTime(ChartTime(shift.Row(180)));
+    measure.Chart().SetSecondCursorTime(ChartTime(shift.Row(330)));
+    measure.CatchUp();
+    RunEventsFor(400);
+    const bool measureSaved = Save(measure.grab(), folder.filePath("measure.png"));
+    return windowSaved && chartSaved && measureSaved ? 0 : 1;
 }

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Refreshes docs/window.png and docs/chart.png: the real window and the data window (chart,
-# table, two cursors) under a virtual X display (Xvfb), after a download from a simulator on
-# 127.0.0.1.
+# Refreshes docs/window.png, docs/chart.png and docs/measure.png: the real window, the data
+# window (chart, table, two cursors) after a download from a simulator on 127.0.0.1, and a
+# data window measuring across a gap (cursor panel, statistics), under a virtual X display (Xvfb).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build}
@@ -9,4 +9,4 @@ build=${BUILD_DIR:-$root/build}
 "$root/scripts/setup.sh" >/dev/null
 BUILD_DIR=$build TARGETS=kalvex_screenshots "$root/scripts/build.sh" >&2
 xvfb-run -a -s "-screen 0 1280x1024x24" "$build/screenshots/kalvex_screenshots" "$root/docs"
-echo "screenshots: $root/docs/window.png $root/docs/chart.png (data window)"
+echo "screenshots: $root/docs/window.png $root/docs/chart.png (data window) $root/docs/measure.png (measuring)"

@@ -186,7 +186,8 @@ TEST_P(OpenArchiveProgramTest, StatsOfTheDevicesRangeInTheChannelsTheArchiveKeep
     }
     // At +02:00 data set i is at 2010-05-01 05:00 + 3i hours: 2 May 0:00 to 3 May 23:59:59 holds 7..22.
     QStringList arguments = ArchiveArguments();
-    arguments << "--stats" << "--json" << "--start" << "2010-05-02" << "--stop" << "2010-05-03" << "--utc-offset" << "2";
+    arguments << "--stats" << "--json" << "--start" << "2010-05-02" << "--stop" << "2010-05-03" << "--utc-offset" << "2"
+              << "--time-zone" << "Europe/Berlin";
     const Outcome outcome = Run(arguments);
     ASSERT_EQ(outcome.exitStatus, 0) << Said(outcome);
     const QJsonObject json = QJsonDocument::fromJson(QByteArray::fromStdString(outcome.out)).object();

@@ -78,7 +78,7 @@ std::vector<std::string> Cells(const std::string& text, const std::string& start
 
 TEST_F(StatsProgramTest, TheTextHasTheRangeAndATablePerKindOfChannel)
 {
-    const Outcome outcome = RunClient({"--open", Path("fixture.csv"), "--stats"});
+    const Outcome outcome = RunClient({"--open", Path("fixture.csv"), "--stats", "--time-zone", "Europe/Berlin"});
     ASSERT_EQ(outcome.exitStatus, 0) << outcome.err;
     EXPECT_EQ(outcome.out.substr(0, outcome.out.find("\n\n") + 1),
               "First:     2010-05-01T03:00:00.000+02:00\n"
@@ -103,7 +103,8 @@ TEST_F(StatsProgramTest, TheJsonObjectHoldsEveryFigureInTheChannelsUnits)
     ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
     ini.write("[CounterValue1]\nname=Strokes\nunit=kst\nscale=0.5\noffset=10\n[Alarms.0]\nshown=false\n");
     ini.close();
-    const Outcome outcome = RunClient({"--open", Path("fixture.csv"), "--stats", "--json", "--channels", Path("press.ini")});
+    const Outcome outcome = RunClient({"--open", Path("fixture.csv"), "--stats", "--json", "--channels", Path("press.ini"),
+                                       "--time-zone", "Europe/Berlin"});
     ASSERT_EQ(outcome.exitStatus, 0) << outcome.err;
     QJsonParseError error;
     const QJsonObject json = QJsonDocument::fromJson(QByteArray::fromStdString(outcome.out), &error).object();
@@ -151,7 +152,7 @@ TEST_F(StatsProgramTest, TheJsonObjectHoldsEveryFigureInTheChannelsUnits)
 TEST_F(StatsProgramTest, StartAndStopCutTheFileByTheLocalTimesItShows)
 {
     // 2010-05-01T03:00:02.250 local is data set 3; the stop's whole second takes in 03:00:04.500.
-    const Outcome before = RunClient({"--open", Path("fixture.csv"), "--stats", "--json", "--start", "2010-05-01T03:00:02",
+    const Outcome before = RunClient({"--open", Path("fixture.csv"), "--stats", "--json", "--time-zone", "Europe/Berlin", "--start", "2010-05-01T03:00:02",
                                 "--stop", "2010-05-01T03:00:04"});
     ASSERT_EQ(before.exitStatus, 0) << before.err;
     const QJsonObject json = QJsonDocument::fromJson(QByteArray::fromStdString(before.out)).object();
