@@ -133,16 +133,18 @@ TEST_F(ChannelsInDataWindowTest, TheChartsLegendLanesAndSeriesMenuUseTheNamesAsP
     EXPECT_EQ(text.find("<b>x"), std::string::npos);
     EXPECT_EQ(text.find(">CounterValue0<"), std::string::npos);
 
-    // An axis says the unit its shown channels share, and only then.
-    QCPAxis* counters = chart.TraceNamed("CounterValue0")->Graph()->valueAxis();
-    EXPECT_EQ(counters->label().toStdString(), "Counter values");
+    // An axis is titled with the unit of its channels, the raw counts' as before.
+    EXPECT_EQ(chart.TraceNamed("CounterValue0")->Graph()->valueAxis()->label().toStdString(), "h");
+    EXPECT_EQ(chart.TraceNamed("CounterValue2")->Graph()->valueAxis()->label().toStdString(), "Counter values");
     ChannelSettings hours;
     ChannelSetting inHours;
     inHours.unit = "h";
     for (int i = 0; i < 6; ++i)
         hours.Set({ChannelId::Kind::Counter, i}, inHours);
     window->SetChannels(hours);
-    EXPECT_EQ(counters->label().toStdString(), "Counter values [h]");
+    // All in hours: one axis for them all.
+    EXPECT_EQ(chart.TraceNamed("CounterValue0")->Graph()->valueAxis()->label().toStdString(), "h");
+    EXPECT_EQ(chart.TraceNamed("CounterValue2")->Graph()->valueAxis(), chart.TraceNamed("CounterValue0")->Graph()->valueAxis());
 }
 
 TEST_F(ChannelsInDataWindowTest, TheCsvKeepsItsColumnsAndRawValues)
