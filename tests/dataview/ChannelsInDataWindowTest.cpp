@@ -2,7 +2,9 @@
 // values and tooltips, the chart's legend, lanes and Series menu, the chart files and the
 // prints; names shown literally however they look; the CSV as it always was.
 #include <QAction>
+#include <QHeaderView>
 #include <QMenu>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTextDocument>
 
@@ -104,6 +106,61 @@ TEST_F(ChannelsInDataWindowTest, TheTableNamesScalesAndShiftsCountersAndNamesBit
     EXPECT_EQ(Header(DataSetModel::FirstCounterColumn).toStdString(), "CounterValue0");
     EXPECT_EQ(Cell(1, DataSetModel::FirstCounterColumn).toStdString(), "14400");
     EXPECT_FALSE(window->Table().isColumnHidden(DataSetModel::FirstCounterColumn + 5));
+}
+
+TEST_F(ChannelsInDataWindowTest, HeadersTellTheNameAndUnitInFullInTheirTooltipAndColumnsHoldThem)
+{
+    ChannelSettings channels = PressChannels();
+    ChannelSetting longName = channels.Of({ChannelId::Kind::Counter, 2});
+    longName.name = "Main hydraulic pump north hall, stroke counter";
+    longName.unit = "kst";
+    channels.Set({ChannelId::Kind::Counter, 2}, longName);
+    window->SetChannels(channels);
+    const struct {
+        int column;
+        const char* tip;
+    } cases[] = {
+        {DataSetModel::FirstCounterColumn, "Pump 1 runtime [h]"},
+        {DataSetModel::FirstCounterColumn + 2, "Main hydraulic pump north hall, stroke counter [kst]"},
+        {DataSetModel::FirstErrorColumn + 2, "<b>x</b>"},  // as text, never bold
+        {DataSetModel::TimeColumn, "Time"},
+    };
+    const QHeaderView* header = window->Table().horizontalHeader();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tip);
+        const QString tip = window->Model().headerData(c.column, Qt::Horizontal, Qt::ToolTipRole).toString();
+        QTextDocument shown;
+        shown.setHtml(tip);
+        EXPECT_EQ(shown.toPlainText().toStdString(), c.tip);
+        EXPECT_GE(header->sectionSize(c.column), header->fontMetrics().horizontalAdvance(Header(c.column)))
+            << "the header in full";
+    }
+    EXPECT_TRUE(Qt::mightBeRichText(window->Model().headerData(DataSetModel::FirstErrorColumn + 2, Qt::Horizontal,
+                                                               Qt::ToolTipRole).toString()));
+}
+
+TEST_F(ChannelsInDataWindowTest, TheTableWritesEachChannelInItsOwnDecimals)
+{
+    const struct {
+        int counter;
+        int decimals;
+        const char* value;  // of the second row
+    } cases[] = {
+        {0, 1, "4.0"},     // 1/3600 would need four
+        {0, 0, "4"},
+        {1, 2, "10.00"},   // offset alone
+        {2, 3, "0.000"},   // raw counts too
+        {0, ChannelSetting::AutomaticDecimals, "4.0000"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        ChannelSettings channels = PressChannels();
+        ChannelSetting setting = channels.Of({ChannelId::Kind::Counter, c.counter});
+        setting.decimals = c.decimals;
+        channels.Set({ChannelId::Kind::Counter, c.counter}, setting);
+        window->SetChannels(channels);
+        EXPECT_EQ(Cell(1, DataSetModel::FirstCounterColumn + c.counter).toStdString(), c.value);
+    }
 }
 
 TEST_F(ChannelsInDataWindowTest, TheChartsLegendLanesAndSeriesMenuUseTheNamesAsPlainText)
