@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <vector>
 
 #include <QSqlQuery>
+#include <QStringList>
 #include <QVariant>
 
 #include "archive/Archive.h"
@@ -14,6 +16,50 @@ namespace {
 // The row of what is kept for the device itself: its zone in name, its gap in value_offset.
 // No channel is called so, and a program that knows only channels passes it over.
 const QString DeviceRow = QStringLiteral("Device");
+// The row of the decimals the user chose, without a column of their own (older programs
+// read the archive as it is): in name, the counters' and error counters' in their order,
+// each empty for as many as the scale needs: "2,,,,,,,0,".
+const QString DecimalsRow = QStringLiteral("Decimals");
+
+std::vector<ChannelId> ChannelsWithDecimals()
+{
+    std::vector<ChannelId> ids;
+    for (const ChannelId id : AllChannels())
+        if (!id.IsBit())
+            ids.push_back(id);
+    return ids;
+}
+
+QString DecimalsText(const ChannelSettings& channels)
+{
+    QStringList texts;
+    bool any = false;
+    for (const ChannelId id : ChannelsWithDecimals()) {
+        const int decimals = channels.Of(id).decimals;
+        any = any || decimals != ChannelSetting::AutomaticDecimals;
+        texts << (decimals == ChannelSetting::AutomaticDecimals ? QString() : QString::number(decimals));
+    }
+    return any ? texts.join(QLatin1Char(',')) : QString();
+}
+
+// Sets the decimals `text` holds; one that cannot be kept stays automatic.
+void ReadDecimals(const QString& text, ChannelSettings& channels)
+{
+    const QStringList texts = text.split(QLatin1Char(','));
+    const std::vector<ChannelId> ids = ChannelsWithDecimals();
+    for (int i = 0; i < texts.size() && static_cast<size_t>(i) < ids.size(); ++i) {
+        bool number = false;
+        const int decimals = texts[i].toInt(&number);
+        if (!number)
+            continue;
+        ChannelSetting setting = channels.Of(ids[static_cast<size_t>(i)]);
+        setting.decimals = decimals;
+        try {
+            channels.Set(ids[static_cast<size_t>(i)], setting);
+        } catch (const std::invalid_argument&) {
+        }
+    }
+}
 
 }  // namespace
 
@@ -29,6 +75,7 @@ ChannelSettings ArchiveChannels::Load(int64_t deviceId)
     ChannelSettings channels;
     if (!Kept())
         return channels;
+    QString decimals;
     archive_.ForEachRow(
         QStringLiteral("SELECT channel, name, unit, scale, value_offset, shown FROM channels WHERE device_id = ?"),
         {static_cast<qlonglong>(deviceId)}, [&](const QSqlQuery& row) {
@@ -42,6 +89,10 @@ ChannelSettings ArchiveChannels::Load(int64_t deviceId)
                     channels.SetGapSeconds(row.value(4).toDouble());
                 } catch (const std::invalid_argument&) {
                 }
+                return;
+            }
+            if (row.value(0).toString() == DecimalsRow) {
+                decimals = row.value(1).toString();
                 return;
             }
             const auto id = ChannelId::Parse(row.value(0).toString().toStdString());
@@ -59,6 +110,7 @@ ChannelSettings ArchiveChannels::Load(int64_t deviceId)
                 // Left at its default, as a damaged entry of the settings file is.
             }
         });
+    ReadDecimals(decimals, channels);
     return channels;
 }
 
@@ -89,6 +141,10 @@ void ArchiveChannels::Keep(int64_t deviceId, const ChannelSettings& channels)
                          {static_cast<qlonglong>(deviceId), DeviceRow, QString::fromStdString(channels.TimeZone()),
                           channels.GapSeconds()},
                          "write to");
+        const QString decimals = DecimalsText(channels);
+        if (!decimals.isEmpty())
+            archive_.Run(QStringLiteral("INSERT INTO channels (device_id, channel, name) VALUES (?, ?, ?)"),
+                         {static_cast<qlonglong>(deviceId), DecimalsRow, decimals}, "write to");
         for (const ChannelId id : AllChannels()) {
             const ChannelSetting& setting = channels.Of(id);
             if (setting.IsDefault())

@@ -77,7 +77,8 @@ ChannelsDialog::ChannelsDialog(const ChannelSettings& channels, QWidget* parent)
     table_->setObjectName(QStringLiteral("channels-table"));
     table_->setHorizontalHeaderLabels(
         {QStringLiteral("Channel"), QStringLiteral("Name"), QStringLiteral("Unit"), QStringLiteral("Scale"),
-         QStringLiteral("Offset"), QStringLiteral("Shown")});
+         QStringLiteral("Offset"), QStringLiteral("Decimals"), QStringLiteral("Shown")});
+    table_->horizontalHeaderItem(DecimalsColumn)->setToolTip(QStringLiteral("0 to 9; empty: as many as the scale needs"));
     table_->verticalHeader()->hide();
     table_->horizontalHeader()->setSectionResizeMode(NameColumn, QHeaderView::Stretch);
     layout->addWidget(table_);
@@ -130,6 +131,9 @@ void ChannelsDialog::Show(const ChannelSettings& channels)
         // A bit has neither scale nor offset.
         table_->setItem(row, ScaleColumn, id.IsBit() ? Fixed(QString()) : new QTableWidgetItem(NumberText(setting.scale)));
         table_->setItem(row, OffsetColumn, id.IsBit() ? Fixed(QString()) : new QTableWidgetItem(NumberText(setting.offset)));
+        const QString decimals =
+            setting.decimals == ChannelSetting::AutomaticDecimals ? QString() : QString::number(setting.decimals);
+        table_->setItem(row, DecimalsColumn, id.IsBit() ? Fixed(QString()) : new QTableWidgetItem(decimals));
         auto* shown = Fixed(QString());
         shown->setFlags(shown->flags() | Qt::ItemIsUserCheckable);
         shown->setCheckState(setting.shown ? Qt::Checked : Qt::Unchecked);
@@ -170,7 +174,13 @@ std::optional<ChannelSettings> ChannelsDialog::Settings()
             if (ok)
                 setting.offset = c.toDouble(table_->item(row, OffsetColumn)->text().trimmed(), &ok);
         }
-        const std::string problem = ok ? ChannelSettingProblem(id, setting) : "a scale or offset is no number";
+        bool whole = true;
+        const QString decimals = id.IsBit() ? QString() : table_->item(row, DecimalsColumn)->text().trimmed();
+        if (!decimals.isEmpty())
+            setting.decimals = decimals.toInt(&whole);
+        const std::string problem = !ok      ? "a scale or offset is no number"
+                                    : !whole ? "the decimals are no whole number"
+                                             : ChannelSettingProblem(id, setting);
         if (!problem.empty()) {
             problem_->setText(QString::fromStdString(id.Text() + ": " + problem));
             table_->setCurrentCell(row, NameColumn);

@@ -1,7 +1,7 @@
 #pragma once
 // The data window's Channels dialog: the device's time zone (with a completer of the system's
 // zones; an unknown name is refused) and its gap, then a table of every channel with its name, unit, scale,
-// offset and whether it is shown, Load... and Save As... in the channels file format, and OK
+// offset, decimals and whether it is shown, Load... and Save As... in the channels file format, and OK
 // that takes the settings only when every row can be kept (else it says which row and why).
 #include <QDialog>
 
@@ -17,7 +17,16 @@ class QTableWidget;
 class ChannelsDialog : public QDialog {
     Q_OBJECT
 public:
-    enum Column { ChannelColumn, NameColumn, UnitColumn, ScaleColumn, OffsetColumn, ShownColumn, ColumnCount };
+    enum Column {
+        ChannelColumn,
+        NameColumn,
+        UnitColumn,
+        ScaleColumn,
+        OffsetColumn,
+        DecimalsColumn,  // empty: as many as the scale needs
+        ShownColumn,
+        ColumnCount
+    };
 
     explicit ChannelsDialog(const ChannelSettings& channels, QWidget* parent = nullptr);
 

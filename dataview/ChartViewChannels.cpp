@@ -5,19 +5,23 @@
 
 namespace {
 
-// The axis title with the unit its shown channels share: "Counter values [h]".
-QString AxisTitle(const QString& title, ChannelId::Kind kind, const ChannelSettings& channels)
+// The value axis a channel is drawn on: its unit's ("h"); raw counts share the first one
+// (empty); scaled values without a unit share one with the channels scaled alike, titled
+// with their names.
+QString AxisOf(ChannelId id, const ChannelSettings& channels)
 {
-    std::optional<std::string> unit;
-    for (int i = 0; i < ChannelId::CountOf(kind); ++i) {
-        const ChannelSetting& setting = channels.Of({kind, i});
-        if (!setting.shown)
-            continue;
-        if (unit && *unit != setting.unit)
-            return title;
-        unit = setting.unit;
+    const ChannelSetting& setting = channels.Of(id);
+    if (!setting.unit.empty())
+        return QString::fromStdString(setting.unit);
+    if (setting.scale == 1 && setting.offset == 0)
+        return QString();
+    QStringList names;
+    for (int i = 0; i < ChannelId::CountOf(id.kind); ++i) {
+        const ChannelSetting& other = channels.Of({id.kind, i});
+        if (other.unit.empty() && other.scale == setting.scale && other.offset == setting.offset)
+            names << QString::fromStdString(channels.DisplayName({id.kind, i}));
     }
-    return !unit || unit->empty() ? title : QStringLiteral("%1 [%2]").arg(title, QString::fromStdString(*unit));
+    return names.join(QStringLiteral(", "));
 }
 
 }  // namespace
@@ -40,10 +44,9 @@ void ChartView::SetChannels(const ChannelSettings& channels)
             QString label = name;
             if (!setting.unit.empty())
                 label += QStringLiteral(" [%1]").arg(QString::fromStdString(setting.unit));
-            return TraceLook{name, label, setting.scale, setting.offset};
-        },
-        AxisTitle(QStringLiteral("Counter values"), ChannelId::Kind::Counter, channels),
-        AxisTitle(QStringLiteral("Error counters"), ChannelId::Kind::ErrorCounter, channels));
+            return TraceLook{name, label, setting.scale, setting.offset,
+                             source.IsBit() ? QString() : AxisOf(source.Id(), channels)};
+        });
     SetTracesVisible(shown, true);
     SetTracesVisible(hidden, false);
     panel_->SetChannels(channels);

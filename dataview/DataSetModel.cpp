@@ -156,8 +156,13 @@ QVariant DataSetModel::data(const QModelIndex& index, int role) const
 
 QVariant DataSetModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < ColumnCount)
-        return HeaderText(section, channels_);
+    if (orientation == Qt::Horizontal && section >= 0 && section < ColumnCount) {
+        if (role == Qt::DisplayRole)
+            return HeaderText(section, channels_);
+        // The whole "name [unit]" when the user narrowed the column, a name's markup as text.
+        if (role == Qt::ToolTipRole)
+            return PlainTip(HeaderText(section, channels_));
+    }
     return QAbstractTableModel::headerData(section, orientation, role);
 }
 

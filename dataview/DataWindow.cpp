@@ -117,18 +117,7 @@ void DataWindow::BuildTable()
     tableView_->verticalHeader()->hide();
     tableView_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     tableView_->verticalHeader()->setDefaultSectionSize(tableView_->fontMetrics().height() + 4);
-    const QFontMetrics metrics = tableView_->fontMetrics();
-    for (int column = 0; column < DataSetModel::ColumnCount; ++column) {
-        QString widest = QStringLiteral("4294967295");
-        if (column == DataSetModel::NumberColumn)
-            widest = QStringLiteral("99999999");
-        else if (column == DataSetModel::TimeColumn)
-            widest = QStringLiteral("2010-05-01 00:00:00.000 +00:00");
-        else if (column >= DataSetModel::OutputsColumn)
-            widest = QStringLiteral("FFFFFFFF");
-        const int width = std::max(metrics.horizontalAdvance(widest), metrics.horizontalAdvance(DataSetModel::HeaderText(column)));
-        tableView_->setColumnWidth(column, width + 16);
-    }
+    FitColumns();
     connect(tableView_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) { RowChosen(current); });
     // Following a download: the view stays where the user scrolled unless it was at the end.

@@ -116,6 +116,9 @@ private:
     void AddUtcToggle(class QToolBar& bar);
     void ApplyZone();
     void BuildTable();
+    // Each column as wide as its widest value in the channel's scale and decimals, or its
+    // header in full, whichever is wider.
+    void FitColumns();
     void RestoreSettings();
     void SaveSettings() const;
     void Refresh();

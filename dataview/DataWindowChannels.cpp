@@ -3,6 +3,7 @@
 #include "dataview/DataWindow.h"
 
 #include <QAction>
+#include <QHeaderView>
 #include <QTableView>
 #include <QToolBar>
 
@@ -13,6 +14,7 @@
 #include "dataview/DataSetModel.h"
 #include "dataview/StatisticsPanel.h"
 #include "platform/components/Application.h"
+#include "records/ChannelValueText.h"
 
 void DataWindow::SetChannels(const ChannelSettings& channels)
 {
@@ -27,6 +29,31 @@ void DataWindow::SetChannels(const ChannelSettings& channels)
     for (int column = 0; column < DataSetModel::ColumnCount; ++column)
         if (const auto id = DataSetModel::ChannelOfColumn(column))
             tableView_->setColumnHidden(column, !channels.Of(*id).shown);
+    FitColumns();
+}
+
+void DataWindow::FitColumns()
+{
+    const QFontMetrics cells = tableView_->fontMetrics();
+    const QFontMetrics headers = tableView_->horizontalHeader()->fontMetrics();
+    const ChannelSettings& channels = model_->Channels();
+    for (int column = 0; column < DataSetModel::ColumnCount; ++column) {
+        QStringList widest = {QStringLiteral("4294967295")};
+        if (column == DataSetModel::NumberColumn)
+            widest = {QStringLiteral("99999999")};
+        else if (column == DataSetModel::TimeColumn)
+            widest = {QStringLiteral("2010-05-01 00:00:00.000 +00:00")};
+        else if (column >= DataSetModel::OutputsColumn)
+            widest = {QStringLiteral("FFFFFFFF")};
+        else if (const auto id = DataSetModel::ChannelOfColumn(column))
+            // Either end of the raw counts may be the longer text (a negative scale, an offset).
+            for (uint32_t raw : {0u, 4294967295u})
+                widest << QString::fromStdString(ChannelValueText(channels.Of(*id), raw));
+        int width = headers.horizontalAdvance(model_->headerData(column, Qt::Horizontal).toString());
+        for (const QString& text : widest)
+            width = std::max(width, cells.horizontalAdvance(text));
+        tableView_->setColumnWidth(column, width + 16);
+    }
 }
 
 ChannelsDialog* DataWindow::OpenChannelsDialog()

@@ -1,7 +1,7 @@
 #pragma once
 // The plot of a download, the data window's left side (and what exports and prints draw),
-// following the table of data sets live: the counters and error counters over time (one value
-// axis each), and a timing diagram of the output, input and alarm bits grouped by kind, all
+// following the table of data sets live: the counters and error counters over time (a value
+// axis for each unit), and a timing diagram of the output, input and alarm bits grouped by kind, all
 // on one time axis of UTC moments, labelled in the zone the owner chooses. Zoom and pan with mouse wheel and drag or with the
 // keys (+, -, arrows, Home fits all), value axes that fit what is shown, two cursors (the first
 // shows every value at its time, the second measures from it). It draws what the table holds,
@@ -39,6 +39,9 @@ struct TraceLook {
     QString label;  // the legend's, the lane's and the tooltips': "Pump 1 runtime [h]"
     double scale = 1;
     double offset = 0;
+    // A counter's value axis, shared with the traces in the same units: its title ("h"),
+    // empty for raw counts.
+    QString axis;
 };
 
 class PlotView : public QWidget {
@@ -111,10 +114,9 @@ public:
     void SetZone(const DisplayZone& zone);
     const DisplayZone& Zone() const { return zone_; }
 
-    // Names and scales every trace as `look` says, and titles the value axes; a value axis
+    // Names and scales every trace as `look` says and puts it on its value axis; a value axis
     // the user set in other units fits again.
-    void SetLooks(const std::function<TraceLook(const TraceSource& source)>& look, const QString& counterTitle,
-                  const QString& errorTitle);
+    void SetLooks(const std::function<TraceLook(const TraceSource& source)>& look);
 
     // Puts a panel of the owner's under the plot, in a split the user can move.
     void AddPanel(QWidget* panel);

@@ -36,14 +36,14 @@ void PlotView::PaintInto(QCPPainter& painter, const QRect& area)
     EndOutput();
 }
 
-void PlotView::SetLooks(const std::function<TraceLook(const TraceSource& source)>& look, const QString& counterTitle,
-                        const QString& errorTitle)
+void PlotView::SetLooks(const std::function<TraceLook(const TraceSource& source)>& look)
 {
-    std::vector<QString> names(traces_.size());
+    std::vector<QString> names(traces_.size()), axes(traces_.size());
     for (size_t i = 0; i < traces_.size(); ++i) {
         Trace& trace = traces_[i];
         const TraceLook given = look(trace.Source());
         names[i] = given.name;
+        axes[i] = given.axis;
         trace.Graph()->setName(given.label);
         // A value axis the user set was set in the units before: it fits the new ones.
         if (given.scale != trace.Source().scale || given.offset != trace.Source().offset)
@@ -55,8 +55,7 @@ void PlotView::SetLooks(const std::function<TraceLook(const TraceSource& source)
         const Trace* named = TraceNamed(trace);
         return named ? names[static_cast<size_t>(named - traces_.data())] : QString::fromStdString(trace);
     });
-    counterRect_->axis(QCPAxis::atLeft)->setLabel(counterTitle);
-    counterRect_->axis(QCPAxis::atRight)->setLabel(errorTitle);
+    valueAxes_->Group(axes);
     cursor_->Refresh(rowsShown_);
     Relayout();
     plot_->replot();

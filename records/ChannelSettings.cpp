@@ -16,7 +16,7 @@ bool ChannelSetting::IsDefault() const
 bool ChannelSetting::operator==(const ChannelSetting& other) const
 {
     return name == other.name && unit == other.unit && scale == other.scale && offset == other.offset &&
-           shown == other.shown;
+           decimals == other.decimals && shown == other.shown;
 }
 
 namespace {
@@ -80,6 +80,17 @@ std::string ChannelOffsetProblem(ChannelId id, double offset)
     return {};
 }
 
+std::string ChannelDecimalsProblem(ChannelId id, int decimals)
+{
+    if (decimals == ChannelSetting::AutomaticDecimals)
+        return {};
+    if (id.IsBit())
+        return id.Text() + " is a bit: it has no decimals";
+    if (decimals < 0 || decimals > ChannelSetting::MaxDecimals)
+        return "decimals are 0 to 9, or empty for as many as the scale needs";
+    return {};
+}
+
 std::string ChannelSettingProblem(ChannelId id, const ChannelSetting& setting)
 {
     std::string problem = ChannelTextProblem(setting.name, MaxChannelNameLength);
@@ -89,6 +100,9 @@ std::string ChannelSettingProblem(ChannelId id, const ChannelSetting& setting)
     if (!problem.empty())
         return "the unit " + problem;
     problem = ChannelScaleProblem(id, setting.scale);
+    if (!problem.empty())
+        return problem;
+    problem = ChannelDecimalsProblem(id, setting.decimals);
     if (!problem.empty())
         return problem;
     return ChannelOffsetProblem(id, setting.offset);

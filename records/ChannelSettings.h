@@ -1,6 +1,7 @@
 #pragma once
 // What the user calls each channel: a name and a unit for every channel, and for a counter
-// a scale and an offset (shown value = raw value x scale + offset), and whether it is shown.
+// a scale and an offset (shown value = raw value x scale + offset) and the decimals it is
+// written in, and whether it is shown.
 // Display attributes only: the table, the CSV and the archive keep the raw values.
 #include <array>
 #include <string>
@@ -13,6 +14,10 @@ struct ChannelSetting {
     double scale = 1;
     double offset = 0;
     bool shown = true;
+    int decimals = AutomaticDecimals;  // 0..9, or as the scale and offset need (ChannelDecimals)
+
+    static constexpr int AutomaticDecimals = -1;
+    static constexpr int MaxDecimals = 9;
 
     bool IsDefault() const;
     bool operator==(const ChannelSetting& other) const;
@@ -32,6 +37,8 @@ std::string ChannelTextProblem(const std::string& text, int maxLength);
 // is a finite number other than 0, an offset a finite number.
 std::string ChannelScaleProblem(ChannelId id, double scale);
 std::string ChannelOffsetProblem(ChannelId id, double offset);
+// Why decimals cannot be kept for the channel, or "": 0..9 or automatic, a bit has none.
+std::string ChannelDecimalsProblem(ChannelId id, int decimals);
 // The first of the problems above for the whole setting, or "".
 std::string ChannelSettingProblem(ChannelId id, const ChannelSetting& setting);
 

@@ -4,6 +4,7 @@
 #include <QStringDecoder>
 
 #include <charconv>
+#include <cmath>
 #include <map>
 #include <optional>
 
@@ -167,13 +168,27 @@ private:
             }
             if (!problem.empty())
                 problem = "the " + std::string(key) + ": " + problem;
+        } else if (key == "decimals") {
+            // Empty or -1: as many as the scale needs.
+            setting.decimals = ChannelSetting::AutomaticDecimals;
+            if (!value.empty()) {
+                const auto number = ReadNumber(value, problem);
+                if (number) {
+                    const bool whole = *number == std::floor(*number) && std::fabs(*number) < 100;
+                    problem = ChannelDecimalsProblem(id, whole ? static_cast<int>(*number) : -2);
+                    if (problem.empty())
+                        setting.decimals = static_cast<int>(*number);
+                }
+            }
+            if (!problem.empty())
+                problem = "the decimals: " + problem;
         } else if (key == "shown") {
             if (value != "true" && value != "false")
                 problem = "shown is true or false, not " + QuotedText(value);
             setting.shown = value == "true";
         } else {
             throw ChannelSettingsError(lineNumber, "unknown key " + QuotedText(key) +
-                                                       " (name, unit, scale, offset, shown)");
+                                                       " (name, unit, scale, offset, decimals, shown)");
         }
         if (!problem.empty())
             throw ChannelSettingsError(lineNumber, problem);
@@ -261,6 +276,8 @@ std::string ChannelSettingsText(const ChannelSettings& settings)
             text += "scale=" + NumberText(setting.scale) + "\n";
         if (setting.offset != standard.offset)
             text += "offset=" + NumberText(setting.offset) + "\n";
+        if (setting.decimals != standard.decimals)
+            text += "decimals=" + std::to_string(setting.decimals) + "\n";
         if (setting.shown != standard.shown)
             text += std::string("shown=") + (setting.shown ? "true" : "false") + "\n";
     }

@@ -22,9 +22,11 @@ int ExactDecimals(double value, bool& exact)
     return MaxDecimals;
 }
 
-std::string Fixed(double value, int decimals)
+}  // namespace
+
+std::string DecimalText(double value, int decimals)
 {
-    char text[64];
+    char text[512];  // a scale of 1e300 writes 300 digits
     std::snprintf(text, sizeof text, "%.*f", decimals, value);
     std::string result = text;
     // "-0.00" is a zero.
@@ -33,10 +35,10 @@ std::string Fixed(double value, int decimals)
     return result;
 }
 
-}  // namespace
-
 int ChannelDecimals(const ChannelSetting& setting)
 {
+    if (setting.decimals != ChannelSetting::AutomaticDecimals)
+        return std::clamp(setting.decimals, 0, MaxDecimals);
     bool exact = false;
     int decimals = ExactDecimals(setting.scale, exact);
     // A scale that never ends: enough digits that one raw count moves the last one.
@@ -50,16 +52,16 @@ int ChannelDecimals(const ChannelSetting& setting)
 
 std::string ChannelValueText(const ChannelSetting& setting, uint32_t raw)
 {
-    if (setting.scale == 1 && setting.offset == 0)
+    if (setting.scale == 1 && setting.offset == 0 && setting.decimals == ChannelSetting::AutomaticDecimals)
         return std::to_string(raw);
-    return Fixed(static_cast<double>(raw) * setting.scale + setting.offset, ChannelDecimals(setting));
+    return DecimalText(static_cast<double>(raw) * setting.scale + setting.offset, ChannelDecimals(setting));
 }
 
 std::string ChannelChangeText(const ChannelSetting& setting, int64_t rawDifference)
 {
-    const std::string digits = setting.scale == 1
+    const std::string digits = setting.scale == 1 && setting.decimals == ChannelSetting::AutomaticDecimals
                                    ? std::to_string(rawDifference)
-                                   : Fixed(static_cast<double>(rawDifference) * setting.scale, ChannelDecimals(setting));
+                                   : DecimalText(static_cast<double>(rawDifference) * setting.scale, ChannelDecimals(setting));
     const bool positive = digits.find_first_not_of("0.") != std::string::npos && digits[0] != '-';
     return positive ? "+" + digits : digits;
 }

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "platform/runtime/UtcOffset.h"
+#include "records/ChannelValueText.h"
 
 std::string StatisticsTimeText(uint64_t ms, int32_t utcOffset)
 {
@@ -92,11 +93,16 @@ StatisticsTable CounterTable(const RangeStatistics& stats, const ChannelSettings
             continue;
         const ChannelSetting& setting = channels.Of(counter.id);
         const CounterInUnit shown = InUnit(counter, stats, setting.scale, setting.offset);
+        // In the decimals the user chose for the channel, else as many as tell the figure.
+        const auto figure = [&setting](double value) {
+            return setting.decimals == ChannelSetting::AutomaticDecimals ? FigureText(value)
+                                                                         : DecimalText(value, setting.decimals);
+        };
         table.channels.push_back(counter.id);
-        table.rows.push_back({counter.id.Text(), channels.DisplayName(counter.id), setting.unit, FigureText(shown.min),
-                              FigureText(shown.max), FigureText(shown.mean), FigureText(shown.first),
-                              FigureText(shown.last), FigureText(shown.delta),
-                              shown.ratePerHour ? FigureText(*shown.ratePerHour) : "-", FallsText(counter)});
+        table.rows.push_back({counter.id.Text(), channels.DisplayName(counter.id), setting.unit, figure(shown.min),
+                              figure(shown.max), figure(shown.mean), figure(shown.first), figure(shown.last),
+                              figure(shown.delta), shown.ratePerHour ? figure(*shown.ratePerHour) : "-",
+                              FallsText(counter)});
     }
     return table;
 }

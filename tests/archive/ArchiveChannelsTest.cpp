@@ -117,6 +117,40 @@ TEST_P(ArchiveChannelsTest, TheDevicesZoneAndGapAreKeptWithItsChannels)
     EXPECT_EQ(foreign.GapSeconds(), 30);
 }
 
+// The decimals ride in a row no channel is called, so an archive needs no new column and a
+// program that knows none reads the rest as before.
+TEST_P(ArchiveChannelsTest, TheDecimalsComeBackAndADamagedEntryIsAutomatic)
+{
+    Archive archive(Target());
+    ArchiveChannels channels(archive);
+    ChannelSettings press = Press();
+    const struct {
+        ChannelId id;
+        int decimals;
+    } set[] = {{{ChannelId::Kind::Counter, 0}, 2}, {{ChannelId::Kind::Counter, 5}, 0}, {{ChannelId::Kind::ErrorCounter, 2}, 9}};
+    for (const auto& c : set) {
+        ChannelSetting setting = press.Of(c.id);
+        setting.decimals = c.decimals;
+        press.Set(c.id, setting);
+    }
+    channels.Keep("press-1", press);
+    EXPECT_EQ(channels.Load("press-1"), press);
+    EXPECT_EQ(Column("SELECT name FROM channels WHERE channel = 'Decimals'"), std::vector<std::string>{"2,,,,,0,,,9"});
+
+    // Written by hand or by another: what cannot be kept stays automatic, the rest is taken.
+    Execute("UPDATE channels SET name = 'x,3,12,-1' WHERE channel = 'Decimals'");
+    const ChannelSettings back = channels.Load("press-1");
+    EXPECT_EQ(back.Of({ChannelId::Kind::Counter, 0}).decimals, ChannelSetting::AutomaticDecimals);
+    EXPECT_EQ(back.Of({ChannelId::Kind::Counter, 1}).decimals, 3);
+    EXPECT_EQ(back.Of({ChannelId::Kind::Counter, 2}).decimals, ChannelSetting::AutomaticDecimals);
+    EXPECT_EQ(back.Of({ChannelId::Kind::Counter, 0}).unit, "h") << "the rest as kept";
+
+    // All automatic again: the row goes.
+    channels.Keep("press-1", Press());
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM channels WHERE channel = 'Decimals'"), 0);
+    EXPECT_EQ(channels.Load("press-1"), Press());
+}
+
 TEST_P(ArchiveChannelsTest, RowsWrittenByHandTakeTheDefaultsAndThoseNoSettingCanBeArePassedOver)
 {
     Archive archive(Target());

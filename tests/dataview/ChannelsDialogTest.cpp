@@ -132,6 +132,9 @@ TEST_F(ChannelsDialogTest, ARowThatCannotBeKeptIsNamedAndNothingIsTaken)
         {ChannelsDialog::NameColumn, " Pump", "CounterValue0: the name begins or ends with a blank"},
         {ChannelsDialog::NameColumn, "Pump\xE2\x80\xA8" "1", "CounterValue0: the name holds a line break (U+2028)"},
         {ChannelsDialog::UnitColumn, "\xE2\x81\xA7h", "CounterValue0: the unit holds a bidirectional control character (U+2067)"},
+        {ChannelsDialog::DecimalsColumn, "10", "CounterValue0: decimals are 0 to 9, or empty for as many as the scale needs"},
+        {ChannelsDialog::DecimalsColumn, "-2", "CounterValue0: decimals are 0 to 9, or empty for as many as the scale needs"},
+        {ChannelsDialog::DecimalsColumn, "2.5", "CounterValue0: the decimals are no whole number"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -156,14 +159,18 @@ TEST_F(ChannelsDialogTest, SaveAsWritesTheChannelsFileAndLoadReadsItBack)
     dialog->OpenFileDialog = [&] { return std::optional<QString>(path); };
     Edit(*dialog, counter0, ChannelsDialog::NameColumn, QStringLiteral("<b>Pump</b>"));
     Edit(*dialog, counter0, ChannelsDialog::ScaleColumn, QStringLiteral("0.000277777778"));
+    Edit(*dialog, counter0, ChannelsDialog::DecimalsColumn, QStringLiteral("2"));
     dialog->findChild<QPushButton*>(QStringLiteral("channels-save"))->click();
-    EXPECT_EQ(ReadFileText(path), "[CounterValue0]\nname=<b>Pump</b>\nscale=0.000277777778\n");
+    EXPECT_EQ(ReadFileText(path), "[CounterValue0]\nname=<b>Pump</b>\nscale=0.000277777778\ndecimals=2\n");
 
     dialog->Show(ChannelSettings());
     dialog->findChild<QPushButton*>(QStringLiteral("channels-load"))->click();
     EXPECT_EQ(dialog->Table().item(counter0.Ordinal(), ChannelsDialog::NameColumn)->text().toStdString(), "<b>Pump</b>");
     EXPECT_EQ(dialog->Table().item(counter0.Ordinal(), ChannelsDialog::ScaleColumn)->text().toStdString(),
               "0.000277777778");
+    EXPECT_EQ(dialog->Table().item(counter0.Ordinal(), ChannelsDialog::DecimalsColumn)->text().toStdString(), "2");
+    EXPECT_EQ(dialog->Table().item(counter0.Ordinal() + 1, ChannelsDialog::DecimalsColumn)->text().toStdString(), "")
+        << "automatic shows empty";
 
     // A file that is no channels file: said with its line, the rows as they were.
     QFile bad(dir.filePath(QStringLiteral("bad.ini")));

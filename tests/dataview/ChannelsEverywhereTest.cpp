@@ -78,11 +78,9 @@ TEST(ChannelsInTheChartTest, CurvesValueAxesAndCursorTextShowScaledValuesWithThe
     EXPECT_NEAR(hours[0], 2, 1e-6);
     EXPECT_NEAR(hours[2], 6, 1e-6);
     EXPECT_NEAR(Drawn(chart, "CounterValue1").front(), 10, 1e-9);
-    // The axis fits the scaled curves (hours and degrees), no longer the raw counts.
-    EXPECT_LT(left->range().upper, 12);
-    EXPECT_GT(left->range().upper, 10);
-    EXPECT_LT(left->range().lower, 2);
-    EXPECT_GT(left->range().lower, -1);
+    // The hours' axis fits the hours (2..6 and 5 % of room), no longer the raw counts.
+    EXPECT_NEAR(left->range().lower, 1.8, 1e-6);
+    EXPECT_NEAR(left->range().upper, 6.2, 1e-6);
 
     const std::string text = chart.SetCursorTime(T0 + 10.5).toStdString();
     // A scale of 1/3600 is shown with the decimals that tell two counts apart, never its noise.
@@ -124,9 +122,9 @@ TEST(ChannelsInTheChartTest, AFlatScaledCurveKeepsAStepOfRoomAndANegativeScaleTu
     chart.ReplotNow();
     EXPECT_NEAR(Drawn(chart, "CounterValue0")[2], -21.6, 1e-9);
     const QCPRange range = chart.TraceNamed("CounterValue0")->Graph()->valueAxis()->range();
-    // -21.6 .. 0.05 (CounterValue5's raw 0 between), with 5 % of room.
-    EXPECT_NEAR(range.lower, -21.6 - 21.65 * 0.05, 1e-6);
-    EXPECT_NEAR(range.upper, 0.05 + 21.65 * 0.05, 1e-6);
+    // -21.6 .. -7.2 with 5 % of room: its axis is its own, not the raw counts' or the other scale's.
+    EXPECT_NEAR(range.lower, -21.6 - 14.4 * 0.05, 1e-6);
+    EXPECT_NEAR(range.upper, -7.2 + 14.4 * 0.05, 1e-6);
 
     window.SetChannels(Channels("[CounterValue0]\nshown=false\n[CounterValue1]\nscale=0.001\n"
                                 "[CounterValue2]\nshown=false\n[CounterValue3]\nshown=false\n"

@@ -2,7 +2,9 @@
 // values and tooltips, the chart's legend, lanes and Series menu, the chart files and the
 // prints; names shown literally however they look; the CSV as it always was.
 #include <QAction>
+#include <QHeaderView>
 #include <QMenu>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTextDocument>
 
@@ -106,6 +108,61 @@ TEST_F(ChannelsInDataWindowTest, TheTableNamesScalesAndShiftsCountersAndNamesBit
     EXPECT_FALSE(window->Table().isColumnHidden(DataSetModel::FirstCounterColumn + 5));
 }
 
+TEST_F(ChannelsInDataWindowTest, HeadersTellTheNameAndUnitInFullInTheirTooltipAndColumnsHoldThem)
+{
+    ChannelSettings channels = PressChannels();
+    ChannelSetting longName = channels.Of({ChannelId::Kind::Counter, 2});
+    longName.name = "Main hydraulic pump north hall, stroke counter";
+    longName.unit = "kst";
+    channels.Set({ChannelId::Kind::Counter, 2}, longName);
+    window->SetChannels(channels);
+    const struct {
+        int column;
+        const char* tip;
+    } cases[] = {
+        {DataSetModel::FirstCounterColumn, "Pump 1 runtime [h]"},
+        {DataSetModel::FirstCounterColumn + 2, "Main hydraulic pump north hall, stroke counter [kst]"},
+        {DataSetModel::FirstErrorColumn + 2, "<b>x</b>"},  // as text, never bold
+        {DataSetModel::TimeColumn, "Time"},
+    };
+    const QHeaderView* header = window->Table().horizontalHeader();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tip);
+        const QString tip = window->Model().headerData(c.column, Qt::Horizontal, Qt::ToolTipRole).toString();
+        QTextDocument shown;
+        shown.setHtml(tip);
+        EXPECT_EQ(shown.toPlainText().toStdString(), c.tip);
+        EXPECT_GE(header->sectionSize(c.column), header->fontMetrics().horizontalAdvance(Header(c.column)))
+            << "the header in full";
+    }
+    EXPECT_TRUE(Qt::mightBeRichText(window->Model().headerData(DataSetModel::FirstErrorColumn + 2, Qt::Horizontal,
+                                                               Qt::ToolTipRole).toString()));
+}
+
+TEST_F(ChannelsInDataWindowTest, TheTableWritesEachChannelInItsOwnDecimals)
+{
+    const struct {
+        int counter;
+        int decimals;
+        const char* value;  // of the second row
+    } cases[] = {
+        {0, 1, "4.0"},     // 1/3600 would need four
+        {0, 0, "4"},
+        {1, 2, "10.00"},   // offset alone
+        {2, 3, "0.000"},   // raw counts too
+        {0, ChannelSetting::AutomaticDecimals, "4.0000"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        ChannelSettings channels = PressChannels();
+        ChannelSetting setting = channels.Of({ChannelId::Kind::Counter, c.counter});
+        setting.decimals = c.decimals;
+        channels.Set({ChannelId::Kind::Counter, c.counter}, setting);
+        window->SetChannels(channels);
+        EXPECT_EQ(Cell(1, DataSetModel::FirstCounterColumn + c.counter).toStdString(), c.value);
+    }
+}
+
 TEST_F(ChannelsInDataWindowTest, TheChartsLegendLanesAndSeriesMenuUseTheNamesAsPlainText)
 {
     const ChartView& chart = window->Chart();
@@ -133,16 +190,18 @@ TEST_F(ChannelsInDataWindowTest, TheChartsLegendLanesAndSeriesMenuUseTheNamesAsP
     EXPECT_EQ(text.find("<b>x"), std::string::npos);
     EXPECT_EQ(text.find(">CounterValue0<"), std::string::npos);
 
-    // An axis says the unit its shown channels share, and only then.
-    QCPAxis* counters = chart.TraceNamed("CounterValue0")->Graph()->valueAxis();
-    EXPECT_EQ(counters->label().toStdString(), "Counter values");
+    // An axis is titled with the unit of its channels, the raw counts' as before.
+    EXPECT_EQ(chart.TraceNamed("CounterValue0")->Graph()->valueAxis()->label().toStdString(), "h");
+    EXPECT_EQ(chart.TraceNamed("CounterValue2")->Graph()->valueAxis()->label().toStdString(), "Counter values");
     ChannelSettings hours;
     ChannelSetting inHours;
     inHours.unit = "h";
     for (int i = 0; i < 6; ++i)
         hours.Set({ChannelId::Kind::Counter, i}, inHours);
     window->SetChannels(hours);
-    EXPECT_EQ(counters->label().toStdString(), "Counter values [h]");
+    // All in hours: one axis for them all.
+    EXPECT_EQ(chart.TraceNamed("CounterValue0")->Graph()->valueAxis()->label().toStdString(), "h");
+    EXPECT_EQ(chart.TraceNamed("CounterValue2")->Graph()->valueAxis(), chart.TraceNamed("CounterValue0")->Graph()->valueAxis());
 }
 
 TEST_F(ChannelsInDataWindowTest, TheCsvKeepsItsColumnsAndRawValues)

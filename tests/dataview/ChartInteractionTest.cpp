@@ -144,7 +144,7 @@ TEST_F(ChartInteractionTest, ValueAxesFitWhatAZoomShowsUntilTheUserSetsThem)
     QApplication::sendEvent(plot, &wheel);
     const QCPRange userLeft = left->range(), userRight = right->range();
     EXPECT_LT(userLeft.size(), 12.0);
-    EXPECT_TRUE(chart.ValueAxisFit().UserSet(QCPAxis::atLeft));
+    EXPECT_TRUE(chart.ValueAxisFit().UserSet(left));
     EXPECT_DOUBLE_EQ(Axis(chart, QCPAxis::atBottom)->range().lower, At(60));  // time stays
     ShowTimes(chart, 10, 15);
     EXPECT_EQ(left->range(), userLeft);
@@ -162,8 +162,8 @@ TEST_F(ChartInteractionTest, ValueAxesFitWhatAZoomShowsUntilTheUserSetsThem)
     QTest::mouseRelease(plot, Qt::LeftButton, {}, onRightAxis + QPoint(0, 40));
     const QCPRange dragged = right->range();
     EXPECT_GT(dragged.lower, 0.0) << "dragged down, the range moves up";
-    EXPECT_TRUE(chart.ValueAxisFit().UserSet(QCPAxis::atRight));
-    EXPECT_FALSE(chart.ValueAxisFit().UserSet(QCPAxis::atLeft));
+    EXPECT_TRUE(chart.ValueAxisFit().UserSet(right));
+    EXPECT_FALSE(chart.ValueAxisFit().UserSet(left));
     ShowTimes(chart, 20, 30);
     EXPECT_EQ(right->range(), dragged);
     EXPECT_TRUE(spans(left->range(), 1019, 1030)) << left->range().lower << " " << left->range().upper;

@@ -73,6 +73,18 @@ TEST(ChannelSettingsFileTest, WritesWhatDiffersAndReadsItBackTheSame)
     EXPECT_EQ(ReadChannelSettings(text), settings);
     EXPECT_EQ(ChannelSettingsText(ChannelSettings()), "");
 
+    // Decimals: kept as set, empty and -1 read as automatic, which is never written.
+    ChannelSettings decimals = ReadChannelSettings("[CounterValue1]\ndecimals=0\n[CounterValue2]\ndecimals=9\n"
+                                                   "[CounterValue3]\ndecimals=\n[CounterValue4]\ndecimals=-1\n");
+    const struct {
+        const char* channel;
+        int decimals;
+    } kept[] = {{"CounterValue1", 0}, {"CounterValue2", 9}, {"CounterValue3", -1}, {"CounterValue4", -1}};
+    for (const auto& c : kept)
+        EXPECT_EQ(decimals.Of(Id(c.channel)).decimals, c.decimals) << c.channel;
+    EXPECT_EQ(ChannelSettingsText(decimals), "[CounterValue1]\ndecimals=0\n\n[CounterValue2]\ndecimals=9\n");
+    EXPECT_EQ(ReadChannelSettings(ChannelSettingsText(decimals)), decimals);
+
     QTemporaryDir dir;
     const QString path = dir.filePath("press.ini");
     SaveChannelSettingsFile(path, settings);
@@ -131,10 +143,15 @@ TEST(ChannelSettingsFileTest, RefusesABadFileWithItsLineAndWhy)
         {"[CounterValue0\nname=a\n", "line 1: '[CounterValue0' is no [channel] line: the ']' is missing"},
         {"name=Pump\n", "line 1: 'name' before any [channel] line"},
         {"[CounterValue0]\nPump 1\n", "line 2: 'Pump 1' is neither a [channel] nor a key=value line"},
-        {"[CounterValue0]\ncolour=red\n", "line 2: unknown key 'colour' (name, unit, scale, offset, shown)"},
-        {"[CounterValue0]\nName=Pump\n", "line 2: unknown key 'Name' (name, unit, scale, offset, shown)"},
+        {"[CounterValue0]\ncolour=red\n", "line 2: unknown key 'colour' (name, unit, scale, offset, decimals, shown)"},
+        {"[CounterValue0]\nName=Pump\n", "line 2: unknown key 'Name' (name, unit, scale, offset, decimals, shown)"},
         {"[CounterValue0]\n\nscale=1,5\n", "line 3: the scale: '1,5' is not a decimal number"},
         {"[CounterValue0]\nscale=abc\n", "line 2: the scale: 'abc' is not a decimal number"},
+        {"[CounterValue0]\ndecimals=10\n", "line 2: the decimals: decimals are 0 to 9, or empty for as many as the scale needs"},
+        {"[CounterValue0]\ndecimals=1.5\n", "line 2: the decimals: decimals are 0 to 9, or empty for as many as the scale needs"},
+        {"[CounterValue0]\ndecimals=-2\n", "line 2: the decimals: decimals are 0 to 9, or empty for as many as the scale needs"},
+        {"[CounterValue0]\ndecimals=two\n", "line 2: the decimals: 'two' is not a decimal number"},
+        {"[Outputs.1]\ndecimals=2\n", "line 2: the decimals: Outputs.1 is a bit: it has no decimals"},
         {"[CounterValue0]\nscale=\n", "line 2: the scale: '' is not a decimal number"},
         {"[CounterValue0]\nscale=inf\n", "line 2: the scale: 'inf' is not a decimal number"},
         {"[CounterValue0]\noffset=nan\n", "line 2: the offset: 'nan' is not a decimal number"},

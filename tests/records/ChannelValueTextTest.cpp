@@ -5,9 +5,11 @@
 
 namespace {
 
-ChannelSetting Scaled(double scale, double offset = 0, const char* unit = "")
+ChannelSetting Scaled(double scale, double offset = 0, const char* unit = "",
+                      int decimals = ChannelSetting::AutomaticDecimals)
 {
     ChannelSetting setting;
+    setting.decimals = decimals;
     setting.scale = scale;
     setting.offset = offset;
     setting.unit = unit;
@@ -33,6 +35,11 @@ TEST(ChannelValueTextTest, ValuesHaveTheDecimalsTheirScaleNeeds)
         {Scaled(1.0 / 3600), 14400, "4.0000", -1, "-0.0003"},
         {Scaled(-0.5), 3, "-1.5", 3, "-1.5"},
         {Scaled(0.001), 0, "0.000", 0, "0.000"},             // never "-0.000"
+        // The user's decimals win over those the scale needs, raw counts too.
+        {Scaled(1.0 / 3600, 0, "h", 1), 14400, "4.0", 3600, "+1.0"},
+        {Scaled(1.0 / 3600, 0, "h", 0), 6000, "2", -1, "0"},
+        {Scaled(1, 0, "", 2), 12345, "12345.00", -1, "-1.00"},
+        {Scaled(0.0025, 0, "", 9), 3, "0.007500000", 3, "+0.007500000"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ChannelValueText(c.setting, c.raw), c.value) << c.setting.scale << " x " << c.raw;

@@ -52,6 +52,14 @@ TEST(StatisticsTableTest, TheTablesShowOnlyShownChannelsInTheirNamesAndUnits)
                                               "50", FigureText(50 * 3600000.0 / (11000 + fx::GapMs)),
                                               "reset at data set 7 (delta and rate: the rises between the resets)"};
     EXPECT_EQ(counters.rows[1], strokes);
+    // The channel's own decimals: every figure in its unit written in them.
+    ChannelSetting twoDecimals = channels.Of(Id("CounterValue1"));
+    twoDecimals.decimals = 2;
+    channels.Set(Id("CounterValue1"), twoDecimals);
+    const std::vector<std::string> fixed = {"15.00", "85.00", "50.00", "60.00", "40.00", "50.00"};
+    const std::vector<std::string> row = CounterTable(stats, channels).rows[1];
+    EXPECT_EQ(std::vector<std::string>(row.begin() + 3, row.begin() + 9), fixed);
+    EXPECT_EQ(row[9].substr(row[9].find('.')).size(), 3u) << row[9];
     EXPECT_EQ(counters.rows[0][0], "CounterValue0");
     EXPECT_EQ(counters.rows[0][10], "wrapped at data set 4");
     EXPECT_EQ(counters.rows[0][4], "4294967295");
