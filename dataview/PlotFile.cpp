@@ -40,7 +40,7 @@ int PictureHeight(PlotView& view, int width, int height, const QString& title)
     QImage probe(1, 1, QImage::Format_ARGB32_Premultiplied);
     QPainter painter(&probe);
     painter.setFont(view.Plot()->font());
-    const int band = TitleHeight(painter, title);
+    const int band = TitleHeight(painter, title, width - 2 * TitlePadding);
     painter.end();
     view.BeginOutput(width);
     return band + view.PictureHeight(width, std::max(1, height - band));
@@ -55,7 +55,7 @@ bool PaintPicture(PlotView& view, QPaintDevice& device, int width, int height, c
         painter.setMode(QCPPainter::pmVectorized);
     painter.fillRect(QRect(0, 0, width, height), Qt::white);
     painter.setFont(view.Plot()->font());
-    const int band = TitleHeight(painter, title);
+    const int band = TitleHeight(painter, title, width - 2 * TitlePadding);
     PaintTitle(painter, QRect(TitlePadding, 0, width - 2 * TitlePadding, band), title);
     PaintPlot(*view.Plot(), painter, QRect(0, band, width, height - band));
     painter.end();

@@ -52,15 +52,20 @@ QRect ScaleToPageUnits(QPainter& painter, const QPaintDevice& device)
     return QRect(0, 0, static_cast<int>(device.width() / x), static_cast<int>(device.height() / y));
 }
 
-int TitleHeight(const QPainter& painter, const QString& title)
+int TitleHeight(const QPainter& painter, const QString& title, int width)
 {
-    const int lines = static_cast<int>(title.count(QLatin1Char('\n')));
-    return QFontMetrics(TitleFont(painter)).lineSpacing() + lines * painter.fontMetrics().lineSpacing() +
-           2 * TitlePadding;
+    const QStringList lines = title.split(QLatin1Char('\n'));
+    int height = 2 * TitlePadding;
+    for (int i = 0; i < lines.size(); ++i) {
+        const QFontMetrics metrics(i == 0 ? TitleFont(painter) : painter.font(), painter.device());
+        height += metrics.boundingRect(QRect(0, 0, width, 1 << 20), Qt::TextWordWrap, lines[i]).height();
+    }
+    return height;
 }
 
 void PaintTitle(QPainter& painter, const QRect& band, const QString& title)
 {
+    // A line longer than the width wraps: the title is never cut off.
     const QStringList lines = title.split(QLatin1Char('\n'));
     const QFont rest = painter.font();
     painter.save();
@@ -68,9 +73,10 @@ void PaintTitle(QPainter& painter, const QRect& band, const QString& title)
     int y = band.top() + TitlePadding;
     for (int i = 0; i < lines.size(); ++i) {
         painter.setFont(i == 0 ? TitleFont(painter) : rest);
-        const int height = painter.fontMetrics().lineSpacing();
-        painter.drawText(QRect(band.left(), y, band.width(), height), Qt::AlignLeft | Qt::AlignVCenter, lines[i]);
-        y += height;
+        const QRect box(band.left(), y, band.width(), band.bottom() - y);
+        QRect drawn;
+        painter.drawText(box, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, lines[i], &drawn);
+        y += drawn.height();
     }
     painter.restore();
 }
@@ -78,14 +84,14 @@ void PaintTitle(QPainter& painter, const QRect& band, const QString& title)
 QRect PageBody(const QPainter& painter, const QRect& area, const QString& title)
 {
     const int line = painter.fontMetrics().lineSpacing();
-    const int band = TitleHeight(painter, title);
+    const int band = TitleHeight(painter, title, area.width());
     return QRect(area.left(), area.top() + band, area.width(), area.height() - band - line - TitlePadding);
 }
 
 QRect PaintPageFrame(QPainter& painter, const QRect& area, const QString& title, const QString& pageText)
 {
     const QRect body = PageBody(painter, area, title);
-    PaintTitle(painter, QRect(area.left(), area.top(), area.width(), TitleHeight(painter, title)), title);
+    PaintTitle(painter, QRect(area.left(), area.top(), area.width(), TitleHeight(painter, title, area.width())), title);
     const int line = painter.fontMetrics().lineSpacing();
     painter.save();
     painter.setPen(Qt::black);

@@ -23,8 +23,8 @@ QRect ScaleToPageUnits(QPainter& painter, const QPaintDevice& device);
 // Around the title's lines.
 constexpr int TitlePadding = 6;
 // A title is lines: the first in bold, those after it (the report's header) as the rest.
-// The height the title takes above a page's body or a picture.
-int TitleHeight(const QPainter& painter, const QString& title);
+// The height the title takes above a page's body or a picture `width` wide, its lines wrapped.
+int TitleHeight(const QPainter& painter, const QString& title, int width);
 // Draws the title into `band` (TitleHeight high).
 void PaintTitle(QPainter& painter, const QRect& band, const QString& title);
 // On a page of `area`: the title at the top, `pageText` at the bottom; returns what lies between.

@@ -34,6 +34,7 @@
 #include "plot/CursorPair.h"
 #include "records/DataSetCsvFormat.h"
 #include "support/FileText.h"
+#include "support/Poppler.h"
 
 namespace {
 
@@ -69,26 +70,6 @@ bool WaitFor(const std::function<bool()>& condition)
     while (!condition() && clock.elapsed() < 5000)
         QTest::qWait(10);
     return condition();
-}
-
-// What a program of poppler-utils prints about a file.
-std::string Poppler(const char* program, const QStringList& arguments)
-{
-    QProcess process;
-    process.start(QLatin1String(program), arguments);
-    if (!process.waitForFinished(20000) || process.exitCode() != 0)
-        return std::string("<") + program + " failed: " + process.readAllStandardError().toStdString() + ">";
-    return process.readAllStandardOutput().toStdString();
-}
-
-// A field of pdfinfo's report: "Pages", "Page size".
-std::string InfoField(const std::string& info, const std::string& name)
-{
-    const size_t at = info.find(name + ":");
-    if (at == std::string::npos)
-        return "<no " + name + ">";
-    const size_t from = info.find_first_not_of(' ', at + name.size() + 1);
-    return info.substr(from, info.find('\n', from) - from);
 }
 
 class DataWindowTest : public ::testing::Test {
