@@ -187,7 +187,7 @@ TEST_F(ReportsTest, LaneLabelsStayOnTheirLanesAfterResizesAndExports)
         SCOPED_TRACE(height);
         chart.resize(1000, height);
         Settle();
-        EXPECT_EQ(MisplacedLaneLabels(chart), QStringList());
+        EXPECT_EQ(MisplacedLaneLabels(chart).join(QStringLiteral(", ")).toStdString(), "");
         EXPECT_FALSE(LaneAxis(chart).tickVectorLabels().isEmpty());
     }
     const QCPRange range = LaneAxis(chart).range();
@@ -197,8 +197,9 @@ TEST_F(ReportsTest, LaneLabelsStayOnTheirLanesAfterResizesAndExports)
         chart.Export(dir.filePath(name), 1000, 700);
         Settle();
         EXPECT_EQ(LaneAxis(chart).range(), range);
-        EXPECT_EQ(LaneAxis(chart).tickVectorLabels(), labels);
-        EXPECT_EQ(MisplacedLaneLabels(chart), QStringList());
+        EXPECT_EQ(QStringList(LaneAxis(chart).tickVectorLabels()).join(QLatin1Char(' ')).toStdString(),
+                  QStringList(labels).join(QLatin1Char(' ')).toStdString());
+        EXPECT_EQ(MisplacedLaneLabels(chart).join(QStringLiteral(", ")).toStdString(), "");
     }
 }
 
