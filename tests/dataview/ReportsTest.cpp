@@ -285,6 +285,25 @@ TEST_F(PrintTest, TheTableAndTheLegendHoldTheShownChannelsWithWholeHeaders)
     EXPECT_TRUE(drawing.contains(QStringLiteral("Pump 0 runtime in the north hall [h]")));
 }
 
+// A print draws the lanes for paper and gives the window its own back.
+TEST_F(PrintTest, APrintLeavesTheWindowsLanesAsTheyWere)
+{
+    Open(5);
+    ChartView& chart = window->Chart();
+    chart.SetFoldConstantBits(false);
+    window->resize(1200, 600);
+    window->show();
+    Settle();
+    const QCPRange range = LaneAxis(chart).range();
+    const QStringList labels(LaneAxis(chart).tickVectorLabels());
+    ASSERT_TRUE(PrintAll(QStringLiteral("lanes.pdf")));
+    Settle();
+    EXPECT_EQ(LaneAxis(chart).range(), range);
+    EXPECT_EQ(QStringList(LaneAxis(chart).tickVectorLabels()).join(QLatin1Char(' ')).toStdString(),
+              labels.join(QLatin1Char(' ')).toStdString());
+    EXPECT_EQ(MisplacedLaneLabels(chart).join(QStringLiteral(", ")).toStdString(), "");
+}
+
 // The header's fields set are printed under the title of prints and exports, kept for the
 // next window; a field left empty says nothing.
 TEST_F(PrintTest, TheReportHeaderIsKeptAndPrintedUnderTheTitle)
