@@ -128,9 +128,17 @@ DataRange ShownRangeOf(const DataSetTable& table, size_t rows, double from, doub
         else
             high = middle;
     }
-    if (low == first)
-        return range;
-    return RangeOf(table, first, low - 1, zone);
+    if (low > first)
+        return RangeOf(table, first, low - 1, zone);
+    // No data set within: the times of the zoom itself, within the download's.
+    if (rows > 0) {
+        const auto within = [&](double time) {
+            return static_cast<uint32_t>(std::clamp(time, double{table.Row(0).TimeSecs}, double{table.Row(rows - 1).TimeSecs}));
+        };
+        range.firstSecs = within(from);
+        range.lastSecs = within(to);
+    }
+    return range;
 }
 
 QString SuggestedFileName(const QString& device, const DataRange& range, const QString& suffix)

@@ -45,7 +45,8 @@ QString ExportTitleText(const QString& device, const DataRange& range, const QDa
 QString ExportTitleText(const QString& device, const DataRange& shown, const DataRange& whole,
                         const QDateTime& exported);
 // The rows of the first `rows` whose times lie within `from`..`to` (UTC seconds), the range
-// clipped to theirs: what a zoomed chart shows.
+// clipped to theirs: what a zoomed chart shows. Without any, the count is 0 and the range the
+// zoom's, within the download's.
 DataRange ShownRangeOf(const DataSetTable& table, size_t rows, double from, double to, const DisplayZone& zone);
 // "press-1_2010-05-01_0000+0200_2010-05-31_2359+0200.csv"; characters a file name cannot hold
 // in the device's name become '-'.

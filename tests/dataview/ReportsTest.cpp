@@ -17,6 +17,7 @@
 #include <qcustomplot.h>
 
 #include "dataview/ChartView.h"
+#include "dataview/DataContext.h"
 #include "dataview/DataSetModel.h"
 #include "dataview/DataWindow.h"
 #include "dataview/ReportHeader.h"
@@ -200,6 +201,44 @@ TEST_F(ReportsTest, LaneLabelsStayOnTheirLanesAfterResizesAndExports)
         EXPECT_EQ(QStringList(LaneAxis(chart).tickVectorLabels()).join(QLatin1Char(' ')).toStdString(),
                   QStringList(labels).join(QLatin1Char(' ')).toStdString());
         EXPECT_EQ(MisplacedLaneLabels(chart).join(QStringLiteral(", ")).toStdString(), "");
+    }
+}
+
+// The title of a zoom: the range shown and how many of the data sets, then the download's.
+TEST(ShownTitleTest, TheTitleSaysTheRangeShownWithinTheDownloads)
+{
+    DataSetTable table;
+    for (const uint32_t second : {0u, 3600u, 7200u, 86400u})
+        table.Append([&] {
+            DataSetRecord row;
+            row.TimeSecs = T0 + second;
+            return row;
+        }(), 2);
+    const DisplayZone berlin = *DisplayZone::Named(QStringLiteral("Europe/Berlin"));
+    const DataRange whole = RangeOf(table, table.Size(), berlin);
+    const QDateTime exported(QDate(2026, 12, 16), QTime(18, 40), Qt::UTC);
+    const struct {
+        double from, to;
+        const char* title;
+    } cases[] = {
+        {T0 - 10.0, T0 + 90000.0,
+         "press-1, 2010-05-01 03:00:00 +02:00 to 2010-05-02 03:00:00 +02:00 (Europe/Berlin), 4 data sets, exported "
+         "2026-12-16 19:40 +01:00"},
+        {T0 + 1.0, T0 + 7300.0,
+         "press-1, shown 2010-05-01 04:00:00 +02:00 to 05:00:00 +02:00 of 2010-05-01 03:00:00 +02:00 to 2010-05-02 "
+         "03:00:00 +02:00 (Europe/Berlin), 2 of 4 data sets, exported 2026-12-16 19:40 +01:00"},
+        {T0 + 3600.0, T0 + 90000.0,
+         "press-1, shown 2010-05-01 04:00:00 +02:00 to 2010-05-02 03:00:00 +02:00 of 2010-05-01 03:00:00 +02:00 to "
+         "2010-05-02 03:00:00 +02:00 (Europe/Berlin), 3 of 4 data sets, exported 2026-12-16 19:40 +01:00"},
+        // Between two data sets: none shown, the zoom's own times.
+        {T0 + 7300.0, T0 + 7400.0,
+         "press-1, shown 2010-05-01 05:01:40 +02:00 to 05:03:20 +02:00 of 2010-05-01 03:00:00 +02:00 to 2010-05-02 "
+         "03:00:00 +02:00 (Europe/Berlin), 0 of 4 data sets, exported 2026-12-16 19:40 +01:00"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        const DataRange shown = ShownRangeOf(table, table.Size(), c.from, c.to, berlin);
+        EXPECT_EQ(ExportTitleText("press-1", shown, whole, exported).toStdString(), c.title);
     }
 }
 
