@@ -86,7 +86,7 @@ const std::vector<HelpOption>& ClientOptionTable()
         {"Chart", {"chart"}, "file",
          "Headless: write the chart of the whole download to <file> (.png, .svg or .pdf) when it ends; with "
          "--export, the chart of the archived selection; with --open, of the file's."},
-        {"Chart", {"chart-size"}, "WxH", "The chart's size in pixels (default 1200x800)."},
+        {"Chart", {"chart-size"}, "WxH", "The chart's width and least height in pixels (default 1200x800); a picture grows taller where its lanes need it."},
         {"Chart", {"chart-all-bits"}, "",
          "A lane for every bit, also for the bits that never changed (folded away by default)."},
         {"Chart", {"time-zone"}, "zone",

@@ -43,7 +43,15 @@ ChartView::ChartView(const DataSetTable& table, QWidget* parent)
 
 QString ChartView::ExportTitle() const
 {
-    return ExportTitleText(device_, RangeOf(Table(), Table().Size(), Zone()), QDateTime::currentDateTime());
+    const DataRange whole = RangeOf(Table(), Table().Size(), Zone());
+    const auto [from, to] = ShownRange();
+    return ExportTitleText(device_, Following() ? whole : ShownRangeOf(Table(), Table().Size(), from, to, Zone()),
+                           whole, QDateTime::currentDateTime());
+}
+
+QString ChartView::PageTitle() const
+{
+    return (QStringList{ExportTitle()} + header_).join(QLatin1Char('\n'));
 }
 
 void ChartView::ExportShown()
@@ -61,12 +69,8 @@ void ChartView::ExportShown()
 void ChartView::Export(const QString& path, int width, int height)
 {
     ReplotNow();
-    BeginOutput(width);
     try {
-        WritePlotFile(*Plot(), path, width, height, ExportTitle(), [this](int pixels) {
-            if (pixels != OutputPixels())
-                BeginOutput(pixels);
-        });
+        WritePlotFile(*this, path, width, height, PageTitle());
     } catch (...) {
         EndOutput();
         throw;

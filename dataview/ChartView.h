@@ -3,6 +3,7 @@
 // of the channels, with the cursors' text as the table writes the values, and export as PNG,
 // SVG or PDF with a title that says what is shown.
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -29,8 +30,13 @@ public:
     void SetZone(const DisplayZone& zone);
     // The cursors' panel under the plot.
     CursorPanel& Panel() const { return *panel_; }
-    // "press-1, 2010-05-01 00:00:00 +02:00 to ... (Europe/Berlin), 12,345 data sets, exported ...".
+    // "press-1, 2010-05-01 00:00:00 +02:00 to ... (Europe/Berlin), 12,345 data sets, exported ...",
+    // or of the range shown when the chart is zoomed: "press-1, shown ... of ..., 1,234 of 12,345 ...".
     QString ExportTitle() const;
+    // Lines printed under the title of every export and page ("Site: North hall"); none by default.
+    void SetReportHeader(const QStringList& lines) { header_ = lines; }
+    // The title and the header's lines, one a line.
+    QString PageTitle() const;
 
     // Writes what is shown, `width` x `height` pixels, as PNG, SVG or PDF by the file's
     // suffix, all or nothing, with the title and without the cursors. Throws
@@ -48,6 +54,7 @@ private:
 
     CursorPanel* panel_;
     QString device_;
+    QStringList header_;
     // Read by the cursors' words, which the plot asks only once it is built.
     ChannelSettings channels_;
 };

@@ -1,5 +1,9 @@
 #include "dataview/DataContext.h"
 
+#include <algorithm>
+
+#include "plot/TraceSource.h"
+
 namespace {
 
 QString RangeText(const DataRange& range, const QString& format)
@@ -78,6 +82,63 @@ QString ExportTitleText(const QString& device, const DataRange& range, const QDa
     return QStringLiteral("%1, %2 (%3), %4 data set%5, exported %6")
         .arg(device, RangeText(range, QStringLiteral("yyyy-MM-dd HH:mm:ss")), range.zone.Name(),
              CountText(range.count), range.count == 1 ? QString() : QStringLiteral("s"), when);
+}
+
+QString ExportTitleText(const QString& device, const DataRange& shown, const DataRange& whole,
+                        const QDateTime& exported)
+{
+    if (shown.count == whole.count && shown.firstSecs == whole.firstSecs && shown.lastSecs == whole.lastSecs)
+        return ExportTitleText(device, whole, exported);
+    const int64_t exportedSecs = exported.toSecsSinceEpoch();
+    const QString when = whole.zone.WallText(exportedSecs * 1000, QStringLiteral("yyyy-MM-dd HH:mm")) +
+                         QLatin1Char(' ') + whole.zone.OffsetText(exportedSecs);
+    const QString full = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+    const auto at = [&](uint32_t secs, const QString& format) {
+        return whole.zone.WallText(int64_t{secs} * 1000, format) + QLatin1Char(' ') + whole.zone.OffsetText(secs);
+    };
+    // The end of the shown range without its date when it is the start's.
+    const bool sameDay = at(shown.firstSecs, QStringLiteral("yyyy-MM-dd")).left(10) ==
+                         at(shown.lastSecs, QStringLiteral("yyyy-MM-dd")).left(10);
+    return QStringLiteral("%1, shown %2 to %3 of %4 (%5), %6 of %7 data sets, exported %8")
+        .arg(device, at(shown.firstSecs, full), at(shown.lastSecs, sameDay ? QStringLiteral("HH:mm:ss") : full),
+             RangeText(whole, full), whole.zone.Name(), CountText(shown.count), CountText(whole.count), when);
+}
+
+DataRange ShownRangeOf(const DataSetTable& table, size_t rows, double from, double to, const DisplayZone& zone)
+{
+    DataRange range;
+    range.zone = zone;
+    rows = std::min(rows, table.Size());
+    // Rows are in time order: the first at or after `from`, the last at or before `to`.
+    const auto timeOf = [&](size_t row) { return ChartTime(table.Row(row)); };
+    size_t low = 0, high = rows;
+    while (low < high) {
+        const size_t middle = (low + high) / 2;
+        if (timeOf(middle) < from)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    const size_t first = low;
+    high = rows;
+    while (low < high) {
+        const size_t middle = (low + high) / 2;
+        if (timeOf(middle) <= to)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    if (low > first)
+        return RangeOf(table, first, low - 1, zone);
+    // No data set within: the times of the zoom itself, within the download's.
+    if (rows > 0) {
+        const auto within = [&](double time) {
+            return static_cast<uint32_t>(std::clamp(time, double{table.Row(0).TimeSecs}, double{table.Row(rows - 1).TimeSecs}));
+        };
+        range.firstSecs = within(from);
+        range.lastSecs = within(to);
+    }
+    return range;
 }
 
 QString SuggestedFileName(const QString& device, const DataRange& range, const QString& suffix)

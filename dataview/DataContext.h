@@ -39,6 +39,15 @@ QString WindowTitleText(const QString& device, const DataRange& range);
 // "press-1, 2010-05-01 00:00:00 +02:00 to 2010-05-31 23:59:59 +02:00 (Europe/Berlin), 12,345
 // data sets, exported 2026-12-16 18:40 +01:00": the title of an export or a print.
 QString ExportTitleText(const QString& device, const DataRange& range, const QDateTime& exported);
+// As above when `shown` is less than `whole`: "press-1, shown 2010-05-01 03:00:00 +02:00 to
+// 05:00:00 +02:00 of 2010-05-01 00:00:00 +02:00 to 2010-05-31 23:59:59 +02:00 (Europe/Berlin),
+// 1,234 of 12,345 data sets, exported ...".
+QString ExportTitleText(const QString& device, const DataRange& shown, const DataRange& whole,
+                        const QDateTime& exported);
+// The rows of the first `rows` whose times lie within `from`..`to` (UTC seconds), the range
+// clipped to theirs: what a zoomed chart shows. Without any, the count is 0 and the range the
+// zoom's, within the download's.
+DataRange ShownRangeOf(const DataSetTable& table, size_t rows, double from, double to, const DisplayZone& zone);
 // "press-1_2010-05-01_0000+0200_2010-05-31_2359+0200.csv"; characters a file name cannot hold
 // in the device's name become '-'.
 QString SuggestedFileName(const QString& device, const DataRange& range, const QString& suffix);

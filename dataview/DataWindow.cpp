@@ -11,7 +11,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
-#include <QPrintDialog>
 #include <QPrinter>
 #include <QScrollBar>
 #include <QSettings>
@@ -31,7 +30,7 @@
 #include "dataview/DataContext.h"
 #include "dataview/DataSetModel.h"
 #include "dataview/OpenArchiveDialog.h"
-#include "dataview/RowPages.h"
+#include "dataview/ReportHeader.h"
 #include "dataview/StatisticsPanel.h"
 #include "platform/components/Application.h"
 #include "platform/runtime/ProgramSettings.h"
@@ -88,10 +87,7 @@ DataWindow::DataWindow(const DataSetTable& table, QWidget* parent) : QWidget(par
         const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Open"), QString(), QStringLiteral("CSV (*.csv)"));
         return path.isEmpty() ? std::nullopt : std::optional<QString>(path);
     };
-    PrintDialog = [this](QPrinter& printer) {
-        QPrintDialog dialog(&printer, this);
-        return dialog.exec() == QDialog::Accepted;
-    };
+    SetReportDialogs();
     chart_->Saved = [this](const QString& path) { Saved(table_.Size(), path); };
     connect(&chart_->Cursors(), &CursorPair::Moved, this, &DataWindow::CursorsMoved);
     RestoreSettings();
@@ -274,30 +270,6 @@ OpenArchiveDialog* DataWindow::OpenArchive()
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();
     return dialog;
-}
-
-void DataWindow::Print(QPrinter& printer)
-{
-    chart_->ReplotNow();
-    // Drawn in the screen's units, as the chart's fonts and pens are measured in them.
-    printer.setResolution(96);
-    QCPPainter painter;
-    if (!painter.begin(&printer))
-        throw std::runtime_error("The printer cannot be started.");
-    painter.setMode(QCPPainter::pmVectorized);
-    painter.setFont(font());
-    const QRect area = ScaleToPageUnits(painter, printer);
-    const QString title = chart_->ExportTitle();
-    const RowPages rows(table_, SelectedRows(), painter, PageBody(painter, area), Zone(), model_->Channels());
-    const int pages = 1 + rows.PageCount();
-    const auto pageText = [pages](int page) { return QStringLiteral("Page %1 of %2").arg(page).arg(pages); };
-    chart_->PaintInto(painter, PaintPageFrame(painter, area, title, pageText(1)));
-    for (int page = 0; page < rows.PageCount(); ++page) {
-        printer.newPage();
-        PaintPageFrame(painter, area, title, pageText(page + 2));
-        rows.Paint(painter, page);
-    }
-    painter.end();
 }
 
 void DataWindow::ShowChart(bool shown)

@@ -28,6 +28,7 @@ class QMenu;
 class QPrinter;
 class QSplitter;
 class QTableView;
+struct ReportHeader;
 class StatisticsPanel;
 
 class DataWindow : public QWidget {
@@ -73,8 +74,15 @@ public:
     // Open Archive...: its dialog, window-modal and not waited for; a range it reads opens
     // in a data window of its own.
     OpenArchiveDialog* OpenArchive();
-    // Prints the chart, then the selected rows as a table on the pages after it.
-    void Print(QPrinter& printer);
+    // Prints the chart (its lanes on as many pages as they need), then the selected rows as a
+    // table on the pages after it, every page titled with the range shown and the report's
+    // header. More than MaxPagesUnasked pages only when ConfirmPrint agrees; false: nothing
+    // printed. dataview/DataWindowPrint.cpp.
+    bool Print(QPrinter& printer);
+    static constexpr int MaxPagesUnasked = 20;
+    // The lines under the title of every print and export, kept in the user's settings.
+    void SetReportHeader(const ReportHeader& header);
+    const ReportHeader& Header() const { return *header_; }
     // Names, units and scale of the channels, for the table, the chart and the prints, and
     // the device's zone (SetZone); the CSV keeps the raw values under the channels' ids.
     void SetChannels(const ChannelSettings& channels);
@@ -104,6 +112,8 @@ public:
     std::function<std::optional<QString>(const QString& suggested)> ExportSelectionDialog;
     std::function<std::optional<QString>()> OpenFileDialog;
     std::function<bool(QPrinter& printer)> PrintDialog;
+    std::function<bool(int pages)> ConfirmPrint;  // "Print 47 pages?"
+    std::function<std::optional<ReportHeader>(const ReportHeader& now)> ReportHeaderDialog;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -119,6 +129,8 @@ private:
     // Each column as wide as its widest value in the channel's scale and decimals, or its
     // header in full, whichever is wider.
     void FitColumns();
+    // The print and report header dialogs' defaults. dataview/DataWindowPrint.cpp.
+    void SetReportDialogs();
     void RestoreSettings();
     void SaveSettings() const;
     void Refresh();
@@ -146,6 +158,7 @@ private:
     bool wasAtEnd_ = true;    // the table was scrolled to its end when rows came
     bool saidNotATime_ = false;  // the status line holds Go to Time's refusal
     std::shared_ptr<ChannelsPlace> channelsPlace_;  // null: the user's settings file
+    std::unique_ptr<ReportHeader> header_;
 };
 
 // Data windows over tables of their own: a CSV of this program opened again, a range of the

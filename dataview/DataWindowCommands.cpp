@@ -15,6 +15,7 @@
 #include "dataview/ChartView.h"
 #include "dataview/CursorPanel.h"
 #include "dataview/DataContext.h"
+#include "dataview/ReportHeader.h"
 #include "dataview/StatisticsPanel.h"
 #include "platform/components/Application.h"
 #include "plot/ChartPage.h"
@@ -79,6 +80,10 @@ void DataWindow::BuildToolBar(QVBoxLayout* layout)
         if (PrintDialog(printer))
             Print(printer);
     });
+    add(QStringLiteral("Report Header..."), "report-header", QKeySequence(QStringLiteral("Ctrl+Shift+H")), [this] {
+        if (const auto header = ReportHeaderDialog(Header()))
+            SetReportHeader(*header);
+    });
     add(QStringLiteral("Channels..."), "channels", QKeySequence(QStringLiteral("Ctrl+Shift+C")), [this] { OpenChannelsDialog(); });
     layout->addWidget(bar);
     BuildMenuBar(*layout);
@@ -137,7 +142,7 @@ void DataWindow::BuildMenuBar(QVBoxLayout& layout)
         fold->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+F")));
     put(view, "fold-constant-bits");
     view->addMenu(chart_->Series());
-    view->addAction(command(QStringLiteral("Series..."), "series-popup", QKeySequence(QStringLiteral("Ctrl+Shift+S")),
+    view->addAction(command(QStringLiteral("Series..."), "series-popup", QKeySequence(QStringLiteral("Ctrl+Shift+R")),
                             [this] { chart_->Series()->popup(chart_->mapToGlobal(chart_->rect().topLeft())); }));
     view->addSeparator();
     view->addAction(command(QStringLiteral("Next Part"), "next-part", QKeySequence(Qt::Key_F6), [this] { MoveFocus(1); }));

@@ -2,13 +2,10 @@
 // The plot written to a file as PNG, SVG or PDF by the file's suffix, all or nothing.
 #include <QString>
 
-#include <functional>
+class PlotView;
 
-class QCustomPlot;
-
-// Writes `plot` to `path`: a picture of `width` x `height` pixels with the title over the
-// plot, or a PDF page of the locale's paper (plot/ChartPage.h). `prepare` is called with the
-// plot's width in pixels before it is drawn. Throws std::runtime_error naming the file and
-// the cause.
-void WritePlotFile(QCustomPlot& plot, const QString& path, int width, int height, const QString& title,
-                   const std::function<void(int plotWidth)>& prepare = {});
+// Writes what `view` shows to `path`, between its BeginOutput and EndOutput: a picture
+// `width` pixels wide with the title over the plot, `height` high or taller where the lanes
+// need it, or PDF pages of the locale's paper (plot/ChartPage.h), the lanes that do not fit
+// on the first page on pages after it. Throws std::runtime_error naming the file and the cause.
+void WritePlotFile(PlotView& view, const QString& path, int width, int height, const QString& title);

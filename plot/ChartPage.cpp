@@ -1,14 +1,14 @@
 #include "plot/ChartPage.h"
 
 #include <QLocale>
-#include <QPagedPaintDevice>
+#include <QPainter>
+#include <QStringList>
 
 #include <qcustomplot.h>
 
 namespace {
 
 constexpr double MarginMm = 12;
-constexpr int TitlePadding = 6;
 
 QFont TitleFont(const QPainter& painter)
 {
@@ -52,30 +52,52 @@ QRect ScaleToPageUnits(QPainter& painter, const QPaintDevice& device)
     return QRect(0, 0, static_cast<int>(device.width() / x), static_cast<int>(device.height() / y));
 }
 
-int TitleHeight(const QPainter& painter)
+int TitleHeight(const QPainter& painter, const QString& title, int width)
 {
-    return QFontMetrics(TitleFont(painter)).lineSpacing() + 2 * TitlePadding;
+    const QStringList lines = title.split(QLatin1Char('\n'));
+    int height = 2 * TitlePadding;
+    for (int i = 0; i < lines.size(); ++i) {
+        const QFontMetrics metrics(i == 0 ? TitleFont(painter) : painter.font(), painter.device());
+        height += metrics.boundingRect(QRect(0, 0, width, 1 << 20), Qt::TextWordWrap, lines[i]).height();
+    }
+    return height;
 }
 
-QRect PageBody(const QPainter& painter, const QRect& area)
+void PaintTitle(QPainter& painter, const QRect& band, const QString& title)
+{
+    // A line longer than the width wraps: the title is never cut off.
+    const QStringList lines = title.split(QLatin1Char('\n'));
+    const QFont rest = painter.font();
+    painter.save();
+    painter.setPen(Qt::black);
+    int y = band.top() + TitlePadding;
+    for (int i = 0; i < lines.size(); ++i) {
+        painter.setFont(i == 0 ? TitleFont(painter) : rest);
+        const QRect box(band.left(), y, band.width(), band.bottom() - y);
+        QRect drawn;
+        painter.drawText(box, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, lines[i], &drawn);
+        y += drawn.height();
+    }
+    painter.restore();
+}
+
+QRect PageBody(const QPainter& painter, const QRect& area, const QString& title)
 {
     const int line = painter.fontMetrics().lineSpacing();
-    const int band = TitleHeight(painter);
+    const int band = TitleHeight(painter, title, area.width());
     return QRect(area.left(), area.top() + band, area.width(), area.height() - band - line - TitlePadding);
 }
 
 QRect PaintPageFrame(QPainter& painter, const QRect& area, const QString& title, const QString& pageText)
 {
-    const QRect body = PageBody(painter, area);
+    const QRect body = PageBody(painter, area, title);
+    PaintTitle(painter, QRect(area.left(), area.top(), area.width(), TitleHeight(painter, title, area.width())), title);
+    const int line = painter.fontMetrics().lineSpacing();
     painter.save();
     painter.setPen(Qt::black);
-    const int line = painter.fontMetrics().lineSpacing();
-    painter.setFont(TitleFont(painter));
-    const int band = TitleHeight(painter);
-    painter.drawText(QRect(area.left(), area.top(), area.width(), band), Qt::AlignLeft | Qt::AlignVCenter, title);
-    painter.restore();
     painter.drawText(QRect(area.left(), area.bottom() - line, area.width(), line + 1), Qt::AlignRight | Qt::AlignBottom,
                      pageText);
+    painter.restore();
     return body;
 }
 
@@ -86,42 +108,4 @@ void PaintPlot(QCustomPlot& plot, QCPPainter& painter, const QRect& area)
     painter.setClipRect(QRect(QPoint(0, 0), area.size()));
     plot.toPainter(&painter, area.width(), area.height());
     painter.restore();
-}
-
-bool PaintPicture(QCustomPlot& plot, QPaintDevice& device, int width, int height, const QString& title,
-                  const std::function<void(int)>& prepare, bool vectorized)
-{
-    QCPPainter painter;
-    if (!painter.begin(&device))
-        return false;
-    if (vectorized)
-        painter.setMode(QCPPainter::pmVectorized);
-    painter.fillRect(QRect(0, 0, width, height), Qt::white);
-    painter.setFont(plot.font());
-    const int band = TitleHeight(painter);
-    painter.setFont(TitleFont(painter));
-    painter.setPen(Qt::black);
-    painter.drawText(QRect(TitlePadding, 0, width - 2 * TitlePadding, band), Qt::AlignLeft | Qt::AlignVCenter, title);
-    if (prepare)
-        prepare(width);
-    PaintPlot(plot, painter, QRect(0, band, width, height - band));
-    painter.end();
-    return true;
-}
-
-bool PaintPlotPage(QCustomPlot& plot, QPagedPaintDevice& device, const QString& title,
-                   const std::function<void(int)>& prepare)
-{
-    QCPPainter painter;
-    if (!painter.begin(&device))
-        return false;
-    painter.setMode(QCPPainter::pmVectorized);
-    painter.setFont(plot.font());
-    const QRect area = ScaleToPageUnits(painter, device);
-    const QRect body = PaintPageFrame(painter, area, title, QStringLiteral("Page 1 of 1"));
-    if (prepare)
-        prepare(body.width());
-    PaintPlot(plot, painter, body);
-    painter.end();
-    return true;
 }

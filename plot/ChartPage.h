@@ -6,12 +6,9 @@
 #include <QRect>
 #include <QString>
 
-#include <functional>
-
 class QCPPainter;
 class QCustomPlot;
 class QLocale;
-class QPagedPaintDevice;
 class QPainter;
 class QPaintDevice;
 
@@ -23,21 +20,17 @@ QPageLayout ReportPageLayout(const QLocale& locale);
 // Scales the painter so that a page of `device` is drawn in units of 1/96 inch, and returns
 // the area to draw in, in those units.
 QRect ScaleToPageUnits(QPainter& painter, const QPaintDevice& device);
+// Around the title's lines.
+constexpr int TitlePadding = 6;
+// A title is lines: the first in bold, those after it (the report's header) as the rest.
+// The height the title takes above a page's body or a picture `width` wide, its lines wrapped.
+int TitleHeight(const QPainter& painter, const QString& title, int width);
+// Draws the title into `band` (TitleHeight high).
+void PaintTitle(QPainter& painter, const QRect& band, const QString& title);
 // On a page of `area`: the title at the top, `pageText` at the bottom; returns what lies between.
 QRect PaintPageFrame(QPainter& painter, const QRect& area, const QString& title, const QString& pageText);
 // What lies between the title and the page number on a page of `area`.
-QRect PageBody(const QPainter& painter, const QRect& area);
-// The height the title takes above a picture in a file.
-int TitleHeight(const QPainter& painter);
+QRect PageBody(const QPainter& painter, const QRect& area, const QString& title);
 
 // Draws `plot` into `area` of the painter.
 void PaintPlot(QCustomPlot& plot, QCPPainter& painter, const QRect& area);
-
-// A picture of `width` x `height` pixels on `device`: the title in a band at the top, the plot
-// under it (`vectorized` for a drawing such as SVG). `prepare` is called with the plot's
-// width in pixels before it is drawn. False when the device cannot be painted on.
-bool PaintPicture(QCustomPlot& plot, QPaintDevice& device, int width, int height, const QString& title,
-                  const std::function<void(int plotWidth)>& prepare, bool vectorized);
-// A page of `device` (a PDF) with the title, the plot and "Page 1 of 1"; as PaintPicture.
-bool PaintPlotPage(QCustomPlot& plot, QPagedPaintDevice& device, const QString& title,
-                   const std::function<void(int plotWidth)>& prepare);

@@ -84,7 +84,6 @@ void PlotView::BuildPlot(CursorWords words)
     bands_ = new LaneBands(bitRect_);
     gaps_ = new PlotGaps(table_, counterRect_, bitRect_);
     changesAtLayout_.assign(traces_.size(), 0);
-    laneFont_ = bitRect_->axis(QCPAxis::atLeft)->tickLabelFont();
     Relayout();
     cursor_ = std::make_unique<ChartCursor>(table_, *cursors_, std::move(words), plot_,
                                             std::vector<QCPAxisRect*>{counterRect_, bitRect_});
@@ -289,18 +288,22 @@ void PlotView::Relayout()
 void PlotView::FitLanes()
 {
     const double lane = Trace::BitHeight + 0.3;
-    // A file or a page cannot scroll: it shows every lane, the window's scroll bar stays as it is.
-    const bool scrolls = ShowLanes(*bitRect_, laneHeight_, laneScroll_->value() * lane, exportPixels_ > 0);
-    if (exportPixels_ > 0) {
-        // Its labels shrink to their lanes instead, so they never overlap there either.
-        const double lanes = std::max(1.0, laneHeight_ / lane);
-        const int pixels = static_cast<int>(bitRect_->height() / lanes);
-        QFont font = laneFont_;
-        if (pixels < QFontMetrics(laneFont_).height() + 3)
-            font.setPixelSize(std::max(4, pixels - 3));
-        bitRect_->axis(QCPAxis::atLeft)->setTickLabelFont(font);
-        return;
+    QCPAxis* axis = bitRect_->axis(QCPAxis::atLeft);
+    const QCPRange before = axis->range();
+    bool scrolls = false;
+    if (exportPixels_ > 0)
+        FitOutputLanes();  // a file or a page cannot scroll: the window's scroll bar stays as it is
+    else
+        scrolls = ShowLanes(*bitRect_, laneHeight_, laneScroll_->value() * lane);
+    // The labels were placed for the range before: placed again for this one, or they land
+    // outside the lanes (over the time axis) and lanes go without.
+    if (axis->range() != before) {
+        plot_->plotLayout()->update(QCPLayoutElement::upPreparation);
+        plot_->plotLayout()->update(QCPLayoutElement::upMargins);
+        plot_->plotLayout()->update(QCPLayoutElement::upLayout);
     }
+    if (exportPixels_ > 0)
+        return;
     if (scrolls) {
         const double room = static_cast<double>(bitRect_->height()) / LanePixels(*bitRect_);
         laneScroll_->setPageStep(std::max(1, static_cast<int>(room / lane)));
@@ -349,7 +352,7 @@ void PlotView::SetTracesVisible(const std::vector<std::string>& names, bool visi
         else
             trace->Graph()->setVisible(visible);
     }
-    // The legend names only what is drawn, in the traces' order.
+    // The legend names what is drawn: a hidden counter leaves it, in files and prints too.
     legend_->clearItems();
     for (const Trace& trace : traces_)
         if (!trace.Source().IsBit() && trace.Graph()->visible())

@@ -121,15 +121,26 @@ public:
     // Puts a panel of the owner's under the plot, in a split the user can move.
     void AddPanel(QWidget* panel);
 
-    // Draws what is shown into `area` of a page (print), without the cursors.
-    void PaintInto(QCPPainter& painter, const QRect& area);
+    // Around a drawing for a file or paper: the detail of `pixels`, no cursor lines, every
+    // lane label at its window size. EndOutput lays the window out as it was.
+    void BeginOutput(int pixels);
+    void EndOutput();
+    // Paper, between BeginOutput and EndOutput: the pages of `body` the chart takes. The first
+    // holds the counters and the first lanes, each further page more lanes over the same time
+    // axis, so that no label shrinks.
+    int PageCount(const QSize& body);
+    // Draws page `page` (from 0) of those into `body` of the painter.
+    void PaintPage(QCPPainter& painter, const QRect& body, int page);
+    // A single picture `width` wide (between BeginOutput and EndOutput): the height, at least
+    // `height`, that shows every lane at its labels' size.
+    int PictureHeight(int width, int height);
+    // The time range shown (UTC seconds); whether it is the whole download's, following it.
+    std::pair<double, double> ShownRange() const;
+    bool Following() const { return following_; }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
-    // Around a drawing for a file or paper: the detail of `pixels`, no cursor lines.
-    void BeginOutput(int pixels);
-    void EndOutput();
     // While a file or a page is drawn: its width in pixels; 0 otherwise.
     int OutputPixels() const { return exportPixels_; }
 
@@ -147,8 +158,15 @@ private:
     void ClearTraces();
     void ScheduleReplot();
     void Relayout();
-    // After the plot's layout: as many lanes as fit, the rest reached by the scroll bar.
+    // After the plot's layout: as many lanes as fit, the rest reached by the scroll bar; the
+    // bits' labels laid out again for the range that gives.
     void FitLanes();
+    // FitLanes for a file or a page: every lane, or those of the page; true when the range changed.
+    bool FitOutputLanes();
+    // The plot laid out at `size` (afterLayout follows), without drawing it.
+    void LayOutAt(const QSize& size);
+    // Paper: the counters' rows out of the layout (a page of further lanes), or back in.
+    void ShowCounters(bool shown);
     void ZoomBy(double factor);
     void PanBy(double fraction);
     void UserMovedView();
@@ -177,7 +195,6 @@ private:
     QScrollBar* laneScroll_ = nullptr;  // when the lanes do not fit
     class QSplitter* panels_ = nullptr;  // the plot over the owner's panels
     double laneHeight_ = 0;             // of all lanes and headings, in the bits' axis units
-    QFont laneFont_;                    // of the lanes' labels in the window
     std::vector<Trace> traces_;
     size_t rowsShown_ = 0;    // rows of the table taken into the traces
     size_t sizeAtLastTurn_ = 0;  // the table's size when the last turn ended
@@ -189,5 +206,9 @@ private:
     bool relayoutNeeded_ = false;
     DisplayZone zone_;
     int exportPixels_ = 0;  // while a file is written: its width
+    double outputFrom_ = -1;   // paper: the lanes from this far below the top; < 0 every lane
+    double outputRoom_ = 0;    // the lanes the last output layout had room for, in lanes
+    double firstPageRoom_ = 1;  // whole lanes on the first page and on those after it
+    double laterPageRoom_ = 1;
     std::vector<size_t> changesAtLayout_;  // each bit trace's changes when lanes were last laid out
 };

@@ -57,7 +57,9 @@ TEST_P(ArchiveProgramTest, SinceArchiveAsksOnlyForWhatIsNewAndExportReadsItBack)
     EXPECT_EQ(File(csv), Csv({archived.begin() + 1, archived.begin() + 4}));
     // The chart of the same selection, as the headless --chart writes it.
     const QImage image(chart);
-    EXPECT_EQ(image.size(), QSize(320, 200));
+    // As wide as asked, taller where the lanes need it.
+    EXPECT_EQ(image.width(), 320);
+    EXPECT_GE(image.height(), 200);
     EXPECT_EQ(logger.sessions().size(), 2) << "reading out connects to no logger";
 }
 

@@ -34,6 +34,7 @@
 #include "plot/CursorPair.h"
 #include "records/DataSetCsvFormat.h"
 #include "support/FileText.h"
+#include "support/Poppler.h"
 
 namespace {
 
@@ -69,26 +70,6 @@ bool WaitFor(const std::function<bool()>& condition)
     while (!condition() && clock.elapsed() < 5000)
         QTest::qWait(10);
     return condition();
-}
-
-// What a program of poppler-utils prints about a file.
-std::string Poppler(const char* program, const QStringList& arguments)
-{
-    QProcess process;
-    process.start(QLatin1String(program), arguments);
-    if (!process.waitForFinished(20000) || process.exitCode() != 0)
-        return std::string("<") + program + " failed: " + process.readAllStandardError().toStdString() + ">";
-    return process.readAllStandardOutput().toStdString();
-}
-
-// A field of pdfinfo's report: "Pages", "Page size".
-std::string InfoField(const std::string& info, const std::string& name)
-{
-    const size_t at = info.find(name + ":");
-    if (at == std::string::npos)
-        return "<no " + name + ">";
-    const size_t from = info.find_first_not_of(' ', at + name.size() + 1);
-    return info.substr(from, info.find('\n', from) - from);
 }
 
 class DataWindowTest : public ::testing::Test {
@@ -517,7 +498,8 @@ TEST_F(DataWindowTest, PdfIsALandscapePageOfTheLocalesPaperWithTheTitle)
     }
     QLocale::setDefault(before);
 
-    // Print: the chart, then the two selected rows.
+    // Print: the chart, then the two selected rows, their columns wider than the page on a
+    // second page of columns.
     window->SelectRow(1);
     window->Table().selectionModel()->select(window->Model().index(3, 0),
                                              QItemSelectionModel::Select | QItemSelectionModel::Rows);
@@ -528,10 +510,10 @@ TEST_F(DataWindowTest, PdfIsALandscapePageOfTheLocalesPaperWithTheTitle)
     window->PrintDialog = [](QPrinter&) { return true; };
     window->Print(printer);
     const std::string info = Poppler("pdfinfo", {dir.filePath("print.pdf")});
-    EXPECT_EQ(InfoField(info, "Pages"), "2");
+    EXPECT_EQ(InfoField(info, "Pages"), "3");
     EXPECT_EQ(InfoField(info, "Page size"), "842 x 595 pts (A4)");
     const std::string text = Poppler("pdftotext", {"-layout", dir.filePath("print.pdf"), "-"});
-    for (const char* part : {"press-1, 2010-05-01 03:00:00", "Page 1 of 2", "Page 2 of 2", "ErrorCounter1",
+    for (const char* part : {"press-1, 2010-05-01 03:00:00", "Page 1 of 3", "Page 3 of 3", "ErrorCounter1",
                              "2010-05-01 03:00:10.250 +02:00", "2010-05-01 03:00:30.250 +02:00"})
         EXPECT_NE(text.find(part), std::string::npos) << part << " in " << text;
     EXPECT_EQ(text.find("03:00:20.250"), std::string::npos) << "a row not selected was printed";

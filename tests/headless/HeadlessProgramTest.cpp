@@ -155,7 +155,9 @@ TEST_F(HeadlessProgramTest, ChartFilesOfTheWholeDownloadOpenAsTheirType)
     EXPECT_EQ(outcome.exitStatus, 0) << outcome.err;
     QImage image;
     ASSERT_TRUE(image.load(png, "PNG"));
-    EXPECT_EQ(image.size(), QSize(640, 400));
+    // As wide as asked, and taller where the lanes need it.
+    EXPECT_EQ(image.width(), 640);
+    EXPECT_GE(image.height(), 400);
 
     const QString pdf = dir.filePath("chart.pdf");
     outcome = RunProgram(FieldArguments() << "--headless" << "--chart" << pdf);
