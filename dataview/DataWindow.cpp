@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPrinter>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSettings>
 #include <QSplitter>
@@ -317,6 +318,9 @@ void DataWindow::RestoreSettings()
     const QSize size = settings.value(QStringLiteral("size")).toSize();
     if (size.isValid())
         resize(size);
+    // Within the screen it opens on, whatever its scale or the size kept from a larger one.
+    if (const QScreen* shown = screen())
+        resize(this->size().boundedTo(shown->availableGeometry().size()));
     if (!splitter_->restoreState(settings.value(QStringLiteral("split")).toByteArray()))
         splitter_->setSizes({width() * 3 / 5, width() * 2 / 5});
 }

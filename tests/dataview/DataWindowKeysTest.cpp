@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 #include <QTableView>
 #include <QTest>
 
@@ -122,6 +123,19 @@ TEST(DataWindowKeysTest, AHiddenChannelLeavesTheLegendAndTheDevicesGapIsShown)
     channels.Set({ChannelId::Kind::Counter, 5}, ChannelSetting());
     window.SetChannels(channels);
     EXPECT_EQ(window.Chart().Legend()->itemCount(), 9);
+}
+
+TEST(DataWindowKeysTest, AWindowOpensWithinTheScreenWhateverSizeWasKept)
+{
+    const auto table = Rows();
+    const QSize screen = QGuiApplication::primaryScreen()->availableGeometry().size();
+    {
+        DataWindow large(*table);
+        large.resize(screen * 3);  // kept from a larger screen, or a scale of 3
+    }
+    DataWindow again(*table);
+    EXPECT_LE(again.width(), screen.width());
+    EXPECT_LE(again.height(), screen.height());
 }
 
 }  // namespace

@@ -385,14 +385,15 @@ TEST_F(DataWindowTest, TheSecondCursorMeasuresFromTheFirstAndMarksTheRowsBetween
 
 TEST_F(DataWindowTest, SplitAndSizeAreRememberedInTheUsersSettings)
 {
-    window->resize(1000, 600);
+    // Within the offscreen screen (800 x 600): a window opens no larger than its screen.
+    window->resize(700, 500);
     window->show();
-    window->Splitter().setSizes({300, 690});
+    window->Splitter().setSizes({200, 490});
     const QList<int> sizes = window->Splitter().sizes();
     window->close();
     window.reset();
     DataWindow again(table);
-    EXPECT_EQ(again.size(), QSize(1000, 600));
+    EXPECT_EQ(again.size(), QSize(700, 500));
     again.show();
     EXPECT_EQ(again.Splitter().sizes(), sizes);
 }

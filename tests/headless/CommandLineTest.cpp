@@ -108,6 +108,19 @@ TEST(ParseCommandLineTest, RefusesWhatItCannotRead)
     }
 }
 
+// Parses `arguments`: with an `error`, checks that they are refused with a text holding it
+// and gives nothing; without, checks that they are taken and gives the parse.
+std::optional<CommandLine> AcceptedOrRefused(const QStringList& arguments, const char* error)
+{
+    const CommandLine commandLine = Parse(arguments);
+    if (*error) {
+        EXPECT_NE(commandLine.error.find(error), std::string::npos) << commandLine.error;
+        return std::nullopt;
+    }
+    EXPECT_EQ(commandLine.error, "");
+    return commandLine.error.empty() ? std::optional<CommandLine>(commandLine) : std::nullopt;
+}
+
 // --time-zone: UTC, local (the machine's) or a name the system knows, for a chart; anything
 // else is refused naming the option and what to write.
 TEST(ParseCommandLineTest, TimeZoneIsUtcLocalOrAnIanaName)
@@ -135,14 +148,11 @@ TEST(ParseCommandLineTest, TimeZoneIsUtcLocalOrAnIanaName)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments.join(' ').toStdString());
-        const CommandLine commandLine = Parse(c.arguments);
-        if (*c.error) {
-            EXPECT_NE(commandLine.error.find(c.error), std::string::npos) << commandLine.error;
+        const auto commandLine = AcceptedOrRefused(c.arguments, c.error);
+        if (!commandLine)
             continue;
-        }
-        ASSERT_TRUE(commandLine.error.empty()) << commandLine.error;
-        ASSERT_TRUE(commandLine.options.timeZone);
-        EXPECT_EQ(commandLine.options.timeZone->Name().toStdString(), c.zone);
+        ASSERT_TRUE(commandLine->options.timeZone);
+        EXPECT_EQ(commandLine->options.timeZone->Name().toStdString(), c.zone);
     }
     EXPECT_FALSE(Parse(chart).options.timeZone) << "without the option, the device's zone";
     if (hadZone)
@@ -204,14 +214,11 @@ TEST(ParseCommandLineTest, OpenWithoutAFileReadsTheArchive)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments.join(' ').toStdString());
-        const CommandLine commandLine = Parse(c.arguments);
-        if (*c.error) {
-            EXPECT_NE(commandLine.error.find(c.error), std::string::npos) << commandLine.error;
+        const auto commandLine = AcceptedOrRefused(c.arguments, c.error);
+        if (!commandLine)
             continue;
-        }
-        ASSERT_EQ(commandLine.error, "");
-        EXPECT_EQ(commandLine.options.openArchive, c.openArchive);
-        EXPECT_EQ(commandLine.options.openPath, c.openPath ? std::optional<std::string>(c.openPath) : std::nullopt);
+        EXPECT_EQ(commandLine->options.openArchive, c.openArchive);
+        EXPECT_EQ(commandLine->options.openPath, c.openPath ? std::optional<std::string>(c.openPath) : std::nullopt);
     }
     // Without a window the range is read in the machine's time unless told otherwise.
     const CommandLine ranged = Parse(QStringList(archive) << "--open" << "--start" << "2010-05-01");
