@@ -133,7 +133,8 @@ DataRange ShownRangeOf(const DataSetTable& table, size_t rows, double from, doub
     // No data set within: the times of the zoom itself, within the download's.
     if (rows > 0) {
         const auto within = [&](double time) {
-            return static_cast<uint32_t>(std::clamp(time, double{table.Row(0).TimeSecs}, double{table.Row(rows - 1).TimeSecs}));
+            return static_cast<uint32_t>(std::clamp(time, static_cast<double>(table.Row(0).TimeSecs),
+                                                    static_cast<double>(table.Row(rows - 1).TimeSecs)));
         };
         range.firstSecs = within(from);
         range.lastSecs = within(to);
