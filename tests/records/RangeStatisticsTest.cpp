@@ -163,7 +163,8 @@ TEST(RangeStatisticsTest, WrapOrResetIsToldByHowFarTheCounterWouldHaveToGoOn)
         row.TimeSecs = 101;
         row.CounterValue[4] = c.after;
         table.Append(row, 0);
-        const CounterFigures& counter = ComputeRangeStatistics(table).Counter(Id("CounterValue4"));
+        const RangeStatistics stats = ComputeRangeStatistics(table);
+        const CounterFigures& counter = stats.Counter(Id("CounterValue4"));
         ASSERT_EQ(counter.FallsKept(), 1u);
         EXPECT_EQ(counter.falls[0].kind, c.kind);
         EXPECT_EQ(counter.falls[0].row, 1u);
@@ -180,7 +181,8 @@ TEST(RangeStatisticsTest, ManyFallsAreAllCountedAndTheFirstKept)
         row.ErrorCounter[0] = n % 2 == 0 ? 50 : 10;  // falls into every odd row
         table.Append(row, 0);
     }
-    const CounterFigures& counter = ComputeRangeStatistics(table).Counter(Id("ErrorCounter0"));
+    const RangeStatistics stats = ComputeRangeStatistics(table);
+    const CounterFigures& counter = stats.Counter(Id("ErrorCounter0"));
     EXPECT_EQ(counter.resets, 20u);
     EXPECT_EQ(counter.FallsKept(), CounterFigures::KeptFalls);
     for (size_t i = 0; i < CounterFigures::KeptFalls; ++i)
