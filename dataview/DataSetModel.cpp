@@ -212,12 +212,10 @@ void DataSetModel::SetMarked(std::optional<std::pair<size_t, size_t>> rows)
 
 std::optional<int64_t> DataSetModel::GapBefore(size_t row) const
 {
-    if (row == 0 || row >= announced_)
+    if (row >= announced_)
         return std::nullopt;
-    const uint64_t step = StepMillis(table_.Row(row - 1), table_.Row(row));
-    if (step == BackwardStep || !gaps_.IsGap(step))
-        return std::nullopt;
-    return static_cast<int64_t>(step);
+    const std::optional<uint64_t> gap = gaps_.GapBefore(table_, row);
+    return gap ? std::optional<int64_t>(static_cast<int64_t>(*gap)) : std::nullopt;
 }
 
 void DataSetModel::SetGapLimitSecs(uint32_t limitSecs)

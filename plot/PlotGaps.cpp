@@ -18,15 +18,9 @@ PlotGaps::PlotGaps(const DataSetTable& table, QCPAxisRect* counters, QCPAxisRect
 
 void PlotGaps::Scan(size_t from, size_t to)
 {
-    for (size_t row = std::max<size_t>(from, 1); row < to; ++row) {
-        const DataSetRecord& before = table_.Row(row - 1);
-        const DataSetRecord& after = table_.Row(row);
-        const uint64_t step = StepMillis(before, after);
-        // A clock set back is no time without data: nothing to shade.
-        if (step == BackwardStep || !threshold_.IsGap(step))
-            continue;
-        gaps_.push_back({ChartTime(before), ChartTime(after), row});
-    }
+    for (size_t row = std::max<size_t>(from, 1); row < to; ++row)
+        if (threshold_.GapBefore(table_, row))
+            gaps_.push_back({ChartTime(table_.Row(row - 1)), ChartTime(table_.Row(row)), row});
 }
 
 void PlotGaps::Take(size_t rows)

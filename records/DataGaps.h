@@ -4,6 +4,7 @@
 // chart breaks its lines there and the statistics count the time apart.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "records/DataSetTable.h"
@@ -76,6 +77,17 @@ public:
     bool Follow(const DataSetTable& table);
     uint64_t Ms() const { return ms_; }
     bool IsGap(uint64_t stepMs) const { return stepMs > ms_; }
+    // How long the gap before `row` lasted, in ms; nothing when the step is no gap (or goes
+    // back in time: a clock set back is no time without data).
+    std::optional<uint64_t> GapBefore(const DataSetTable& table, size_t row) const
+    {
+        if (row == 0 || row >= table.Size())
+            return std::nullopt;
+        const uint64_t step = StepMillis(table.Row(row - 1), table.Row(row));
+        if (step == BackwardStep || !IsGap(step))
+            return std::nullopt;
+        return step;
+    }
     // The device's own limit in seconds (0: from the data), taken at the next Follow.
     void SetLimitSecs(uint32_t limitSecs);
     // A new table (a new download): measured afresh.
