@@ -147,6 +147,8 @@ void DataSetCsvReader::Feed(const char* data, size_t size)
             partial_.append(data, length);
             return;
         }
+        if (line_ == 0)
+            firstLineBytes_ = partial_.size() + length + 1;
         if (partial_.empty()) {
             ReadLine(std::string_view(data, length));
         } else {

@@ -47,8 +47,9 @@ public:
 
     // ',' or ';' once the header is read, else 0.
     char Separator() const { return separator_; }
-    // What the first bytes fed say the file is.
-    FileKind Kind() const { return FileKindOf(head_); }
+    // What the first bytes fed say the file is: those of the first line once it is whole, so
+    // the answer does not depend on how the text was cut into pieces.
+    FileKind Kind() const { return FileKindOf(std::string_view(head_).substr(0, firstLineBytes_)); }
 
 private:
     void ReadLine(std::string_view line);
@@ -61,6 +62,7 @@ private:
     DataSetTable& table_;
     std::string partial_;  // an unfinished line from the previous pieces
     std::string head_;     // the first bytes fed, up to FileKindHeadBytes
+    size_t firstLineBytes_ = std::string_view::npos;  // with its line end, once read
     std::string expected_;  // the row written back from the values read
     size_t line_ = 0;       // lines read
     char separator_ = 0;

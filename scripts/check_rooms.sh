@@ -14,15 +14,14 @@ if [ ${#rooms[@]} -eq 0 ]; then
 fi
 found=0
 for room in "${rooms[@]}"; do
-  # "A B": A.cpp or A.h of the room includes the room's B.h.
-  edges=$(for file in "$room"/*.cpp "$room"/*.h; do
-    [ -e "$file" ] || continue
-    stem=$(basename "${file%.*}")
-    sed -n -E "s#^[[:space:]]*\#include \"$room/([A-Za-z0-9_]+)\.h\".*#\1#p" "$file" |
-      while read -r included; do
-        [ "$included" = "$stem" ] || echo "$stem $included"
-      done
-  done | sort -u)
+  # "A B": A.cpp or A.h of the room includes the room's B.h (one grep over the room: a process
+  # per file made this check take seconds).
+  files=()
+  for file in "$room"/*.cpp "$room"/*.h; do [ -e "$file" ] && files+=("$file"); done
+  [ ${#files[@]} -gt 0 ] || continue
+  edges=$(grep -HE "^[[:space:]]*#include \"$room/[A-Za-z0-9_]+\.h\"" "${files[@]}" |
+    sed -E "s#^$room/([A-Za-z0-9_]+)\.(cpp|h):[[:space:]]*\#include \"$room/([A-Za-z0-9_]+)\.h\".*#\1 \3#" |
+    awk '$1 != $2' | sort -u || true)
   circles=$(awk '{ edge[$1 " " $2] = 1 } END { for (e in edge) { split(e, p, " ");
               if ((p[2] " " p[1]) in edge && p[1] < p[2]) print p[1] " <-> " p[2] } }' <<<"$edges")
   if [ -n "$circles" ]; then
@@ -38,28 +37,24 @@ fi
 # where they are kept, file writing, dialogs and message boxes, Qt's settings and files.
 plot_refused='"(archive|dataview)/|"records/(ChannelSettings|AtomicSave)|Channels(Store|Place)'
 plot_refused+='|<(Qt[A-Za-z]+/)?(Q[A-Za-z]*Dialog[A-Za-z]*|QMessageBox|QSettings|QFile[A-Za-z]*|QSaveFile|QTemporaryFile|QLockFile|QDir[A-Za-z]*)>'
-for file in plot/*.cpp plot/*.h; do
-  [ -e "$file" ] || continue
-  while IFS= read -r line; do
-    echo "$file: $line: the plot includes nothing of files, dialogs, settings or the archive"
-    found=1
-  done < <(grep -E "^[[:space:]]*#[[:space:]]*include[[:space:]]*($plot_refused)" "$file" | tr -s ' ' || true)
-done
+while IFS= read -r line; do
+  echo "${line%%:*}: ${line#*:}: the plot includes nothing of files, dialogs, settings or the archive"
+  found=1
+done < <(grep -HE "^[[:space:]]*#[[:space:]]*include[[:space:]]*($plot_refused)" plot/*.cpp plot/*.h 2>/dev/null | tr -s ' ' || true)
 # Whether a download runs and how it ended is the download's to say (download/LoggerDownload):
 # outside the window and its handlers nothing reads the Connect button's state or the socket,
 # nor decides by the designed status texts.
 watchers=(cli archive records plot dataview screenshots protocol platform)
+watched=()
 for room in "${watchers[@]}"; do
-  for file in "$room"/*.cpp "$room"/*.h; do
-    [ -e "$file" ] || continue
-    while IFS= read -r line; do
-      echo "$file: $line: ask the download (Download1), not the window's button or socket"
-      found=1
-    done < <(grep -nE 'bt_connect->Enabled|ClientSocket1' "$file" || true)
-    while IFS= read -r line; do
-      echo "$file: $line: a decision by the window's status text; follow the download's ending"
-      found=1
-    done < <(grep -nE '"(Access Denied|Error|no Connection|Timeout - Connection closed|Checking Logger Memory|Reading Logger Datasets|Stopped - Connection closed|Connected)"' "$file" || true)
-  done
+  for file in "$room"/*.cpp "$room"/*.h; do [ -e "$file" ] && watched+=("$file"); done
 done
+while IFS= read -r line; do
+  echo "$line: ask the download (Download1), not the window's button or socket"
+  found=1
+done < <(grep -HnE 'bt_connect->Enabled|ClientSocket1' "${watched[@]}" || true)
+while IFS= read -r line; do
+  echo "$line: a decision by the window's status text; follow the download's ending"
+  found=1
+done < <(grep -HnE '"(Access Denied|Error|no Connection|Timeout - Connection closed|Checking Logger Memory|Reading Logger Datasets|Stopped - Connection closed|Connected)"' "${watched[@]}" || true)
 exit $found

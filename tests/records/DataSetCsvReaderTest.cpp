@@ -185,6 +185,9 @@ TEST(DataSetCsvReaderTest, AForeignOrDamagedFileIsRefusedAtItsFirstFault)
          "line 1: an SQLite database" + notOursAfterKind},
         {std::string("MaxCount\0\x01\x02\r\n", 13), "line 1: a binary file" + notOursAfterKind},
         {"%PDF-1.7\n%\xE2\xE3\n", "line 1: a PDF document" + notOursAfterKind},
+        // A header of text is quoted as text whatever bytes follow it, however it was fed.
+        {std::string("Date,Value\r\n2010\0\0\0\r\n", 19),
+         "line 1, column 1 (MaxCount): 'Date' where this program's CSV has MaxCount" + notOurs},
         // ... but a text that merely starts like one is quoted as text.
         {"PK,x\r\n", "line 1, column 1 (MaxCount): 'PK' where this program's CSV has MaxCount" + notOurs},
         {"\xEF\xBB\xBF\xEF\xBB\xBF" + good,
