@@ -21,6 +21,33 @@ const QString DeviceRow = QStringLiteral("Device");
 // each empty for as many as the scale needs: "2,,,,,,,0,".
 const QString DecimalsRow = QStringLiteral("Decimals");
 
+// A counter's limit, a row each: "<CounterValue1" its low limit, ">CounterValue1" its high
+// one, in value_offset. Older programs pass over the rows as channels they do not know.
+QString LimitRow(ChannelId id, bool high)
+{
+    return QLatin1Char(high ? '>' : '<') + QString::fromStdString(id.Text());
+}
+
+bool IsLimitRow(const QString& channel)
+{
+    return channel.startsWith(QLatin1Char('<')) || channel.startsWith(QLatin1Char('>'));
+}
+
+// Sets the limit a limit's row holds.
+void ReadLimit(const QString& channel, double value, ChannelSettings& channels)
+{
+    const auto id = ChannelId::Parse(channel.mid(1).toStdString());
+    if (!id)
+        return;
+    ChannelSetting setting = channels.Of(*id);
+    (channel.startsWith(QLatin1Char('>')) ? setting.high : setting.low) = value;
+    try {
+        channels.Set(*id, setting);
+    } catch (const std::invalid_argument&) {
+        // A limit that cannot be kept (on a bit, or past the other one): none.
+    }
+}
+
 std::vector<ChannelId> ChannelsWithDecimals()
 {
     std::vector<ChannelId> ids;
@@ -76,6 +103,7 @@ ChannelSettings ArchiveChannels::Load(int64_t deviceId)
     if (!Kept())
         return channels;
     QString decimals;
+    std::vector<std::pair<QString, double>> limits;
     archive_.ForEachRow(
         QStringLiteral("SELECT channel, name, unit, scale, value_offset, shown FROM channels WHERE device_id = ?"),
         {static_cast<qlonglong>(deviceId)}, [&](const QSqlQuery& row) {
@@ -95,6 +123,10 @@ ChannelSettings ArchiveChannels::Load(int64_t deviceId)
                 decimals = row.value(1).toString();
                 return;
             }
+            if (IsLimitRow(row.value(0).toString())) {
+                limits.emplace_back(row.value(0).toString(), row.value(4).toDouble());
+                return;
+            }
             const auto id = ChannelId::Parse(row.value(0).toString().toStdString());
             if (!id)
                 return;
@@ -111,6 +143,9 @@ ChannelSettings ArchiveChannels::Load(int64_t deviceId)
             }
         });
     ReadDecimals(decimals, channels);
+    // After the channels' own rows, whatever order the rows came in.
+    for (const auto& [channel, value] : limits)
+        ReadLimit(channel, value, channels);
     return channels;
 }
 
@@ -155,6 +190,10 @@ void ArchiveChannels::Keep(int64_t deviceId, const ChannelSettings& channels)
                           QString::fromStdString(setting.name), QString::fromStdString(setting.unit), setting.scale,
                           setting.offset, setting.shown},
                          "write to");
+            for (const bool high : {false, true})
+                if (const std::optional<double> limit = high ? setting.high : setting.low)
+                    archive_.Run(QStringLiteral("INSERT INTO channels (device_id, channel, value_offset) VALUES (?, ?, ?)"),
+                                 {static_cast<qlonglong>(deviceId), LimitRow(id, high), *limit}, "write to");
         }
     });
 }

@@ -69,6 +69,19 @@ QJsonObject CounterJson(const RangeStatistics& stats, const CounterFigures& coun
     };
 }
 
+QJsonObject LimitJson(const LimitFigures& limit, const ChannelSetting& setting)
+{
+    const auto bound = [](const std::optional<double>& value) { return value ? QJsonValue(*value) : QJsonValue(); };
+    return QJsonObject{
+        {"low", bound(setting.low)},
+        {"high", bound(setting.high)},
+        {"excursions", static_cast<qint64>(limit.excursions)},
+        {"beyond_seconds", Seconds(limit.beyondMs)},
+        {"above_seconds", Seconds(limit.aboveMs)},
+        {"below_seconds", Seconds(limit.belowMs)},
+    };
+}
+
 QJsonObject BitJson(const RangeStatistics& stats, const BitFigures& bit, const std::string& name)
 {
     return QJsonObject{
@@ -86,10 +99,16 @@ std::string StatisticsJson(const RangeStatistics& stats, const ChannelSettings& 
                            const DisplayZone& zone)
 {
     QJsonObject figures;
-    for (const CounterFigures& counter : stats.counters)
-        if (channels.Of(counter.id).shown)
-            figures.insert(QString::fromStdString(counter.id.Text()),
-                           CounterJson(stats, counter, channels.Of(counter.id), channels.DisplayName(counter.id)));
+    for (const CounterFigures& counter : stats.counters) {
+        const ChannelSetting& setting = channels.Of(counter.id);
+        if (!setting.shown)
+            continue;
+        QJsonObject object = CounterJson(stats, counter, setting, channels.DisplayName(counter.id));
+        for (const LimitFigures& limit : stats.limits)
+            if (limit.id == counter.id)
+                object.insert("limits", LimitJson(limit, setting));
+        figures.insert(QString::fromStdString(counter.id.Text()), object);
+    }
     for (const BitFigures& bit : stats.bits)
         if (channels.Of(bit.id).shown)
             figures.insert(QString::fromStdString(bit.id.Text()), BitJson(stats, bit, channels.DisplayName(bit.id)));
@@ -168,7 +187,7 @@ int RunStats(const ClientOptions& options, std::ostream& out, std::ostream& stat
         }
         // The median step of all the data read, so a short range is judged as the whole is.
         const GapFinder gaps(source.table, GapLimitSecs(source.channels.GapSeconds()));
-        const RangeStatistics stats = ComputeRangeStatistics(source.table, gaps, source.first, source.last);
+        const RangeStatistics stats = ComputeRangeStatistics(source.table, gaps, source.first, source.last, source.channels);
         // --time-zone, else the device's zone as kept with its channels, else this machine's.
         const DisplayZone zone = options.timeZone ? *options.timeZone
                                                   : DisplayZone::OfSetting(source.channels.TimeZone()).value_or(DisplayZone());

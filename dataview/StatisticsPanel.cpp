@@ -138,7 +138,7 @@ void StatisticsPanel::Recompute()
     }
     // The interval is judged from every row, so a short range is judged as the whole is.
     const GapFinder gaps(table_, GapLimitSecs(channels_.GapSeconds()));
-    stats_ = rows == 0 ? RangeStatistics() : ComputeRangeStatistics(table_, gaps, first, last);
+    stats_ = rows == 0 ? RangeStatistics() : ComputeRangeStatistics(table_, gaps, first, last, channels_);
     title_->setText(stats_.count == 0 ? QStringLiteral("Statistics: no data sets")
                                       : QStringLiteral("Statistics of %1: data sets %2 to %3")
                                             .arg(source_)

@@ -16,7 +16,7 @@ bool ChannelSetting::IsDefault() const
 bool ChannelSetting::operator==(const ChannelSetting& other) const
 {
     return name == other.name && unit == other.unit && scale == other.scale && offset == other.offset &&
-           decimals == other.decimals && shown == other.shown;
+           decimals == other.decimals && shown == other.shown && low == other.low && high == other.high;
 }
 
 namespace {
@@ -91,6 +91,19 @@ std::string ChannelDecimalsProblem(ChannelId id, int decimals)
     return {};
 }
 
+std::string ChannelLimitsProblem(ChannelId id, std::optional<double> low, std::optional<double> high)
+{
+    if (!low && !high)
+        return {};
+    if (id.IsBit())
+        return id.Text() + " is a bit: it has no limits";
+    if ((low && !std::isfinite(*low)) || (high && !std::isfinite(*high)))
+        return "a limit is a finite number";
+    if (low && high && !(*low < *high))
+        return "the low limit must lie below the high limit";
+    return {};
+}
+
 std::string ChannelSettingProblem(ChannelId id, const ChannelSetting& setting)
 {
     std::string problem = ChannelTextProblem(setting.name, MaxChannelNameLength);
@@ -103,6 +116,9 @@ std::string ChannelSettingProblem(ChannelId id, const ChannelSetting& setting)
     if (!problem.empty())
         return problem;
     problem = ChannelDecimalsProblem(id, setting.decimals);
+    if (!problem.empty())
+        return problem;
+    problem = ChannelLimitsProblem(id, setting.low, setting.high);
     if (!problem.empty())
         return problem;
     return ChannelOffsetProblem(id, setting.offset);

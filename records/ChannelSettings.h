@@ -2,8 +2,11 @@
 // What the user calls each channel: a name and a unit for every channel, and for a counter
 // a scale and an offset (shown value = raw value x scale + offset) and the decimals it is
 // written in, and whether it is shown.
+// A counter may have limits, low and high, in its unit: the chart draws them and shades the
+// time beyond them, the statistics count the excursions, the search finds them.
 // Display attributes only: the table, the CSV and the archive keep the raw values.
 #include <array>
+#include <optional>
 #include <string>
 
 #include "records/ChannelId.h"
@@ -15,6 +18,8 @@ struct ChannelSetting {
     double offset = 0;
     bool shown = true;
     int decimals = AutomaticDecimals;  // 0..9, or as the scale and offset need (ChannelDecimals)
+    std::optional<double> low{};   // in the unit: values below it are beyond the limits
+    std::optional<double> high{};  // in the unit: values above it are beyond the limits
 
     static constexpr int AutomaticDecimals = -1;
     static constexpr int MaxDecimals = 9;
@@ -39,6 +44,9 @@ std::string ChannelScaleProblem(ChannelId id, double scale);
 std::string ChannelOffsetProblem(ChannelId id, double offset);
 // Why decimals cannot be kept for the channel, or "": 0..9 or automatic, a bit has none.
 std::string ChannelDecimalsProblem(ChannelId id, int decimals);
+// Why limits cannot be kept for the channel, or "": a bit has none; each is a finite number
+// and low lies below high.
+std::string ChannelLimitsProblem(ChannelId id, std::optional<double> low, std::optional<double> high);
 // The first of the problems above for the whole setting, or "".
 std::string ChannelSettingProblem(ChannelId id, const ChannelSetting& setting);
 

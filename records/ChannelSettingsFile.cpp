@@ -182,13 +182,23 @@ private:
             }
             if (!problem.empty())
                 problem = "the decimals: " + problem;
+        } else if (key == "low" || key == "high") {
+            // Empty: no such limit.
+            std::optional<double>& limit = key == "low" ? setting.low : setting.high;
+            limit.reset();
+            if (!value.empty())
+                limit = ReadNumber(value, problem);
+            if (problem.empty())
+                problem = ChannelLimitsProblem(id, setting.low, setting.high);
+            if (!problem.empty())
+                problem = "the " + std::string(key) + " limit: " + problem;
         } else if (key == "shown") {
             if (value != "true" && value != "false")
                 problem = "shown is true or false, not " + QuotedText(value);
             setting.shown = value == "true";
         } else {
             throw ChannelSettingsError(lineNumber, "unknown key " + QuotedText(key) +
-                                                       " (name, unit, scale, offset, decimals, shown)");
+                                                       " (name, unit, scale, offset, decimals, low, high, shown)");
         }
         if (!problem.empty())
             throw ChannelSettingsError(lineNumber, problem);
@@ -278,6 +288,10 @@ std::string ChannelSettingsText(const ChannelSettings& settings)
             text += "offset=" + NumberText(setting.offset) + "\n";
         if (setting.decimals != standard.decimals)
             text += "decimals=" + std::to_string(setting.decimals) + "\n";
+        if (setting.low)
+            text += "low=" + NumberText(*setting.low) + "\n";
+        if (setting.high)
+            text += "high=" + NumberText(*setting.high) + "\n";
         if (setting.shown != standard.shown)
             text += std::string("shown=") + (setting.shown ? "true" : "false") + "\n";
     }

@@ -5,6 +5,7 @@
 //   name=Pump 1 runtime
 //   unit=h
 //   scale=0.000277777778
+//   high=2000
 //   [Outputs.3]
 //   name=Valve 3
 //   [Device]
@@ -13,7 +14,7 @@
 // Read strictly, since anyone may have edited it: UTF-8 (a byte-order mark allowed), LF or
 // CRLF, blank lines and lines starting with ';' or '#' passed over, blanks around keys and
 // values too; anything else that is not a known [channel] or one of its keys name, unit,
-// scale, offset, shown (true or false), or [Device] with timeZone (an IANA name or UTC) and
+// scale, offset, decimals, low and high (limits in the unit, a counter's), shown (true or false), or [Device] with timeZone (an IANA name or UTC) and
 // gapSeconds (0 or more), is refused with its line number and why.
 #include <stdexcept>
 #include <string>

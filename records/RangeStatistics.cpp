@@ -214,3 +214,12 @@ CounterInUnit InUnit(const CounterFigures& counter, const RangeStatistics& range
         shown.ratePerHour = shown.delta * 3600000.0 / static_cast<double>(range.durationMs);
     return shown;
 }
+
+RangeStatistics ComputeRangeStatistics(const DataSetTable& table, const GapFinder& gaps, size_t first, size_t last,
+                                       const ChannelSettings& channels)
+{
+    RangeStatistics stats = ComputeRangeStatistics(table, gaps, first, last);
+    if (stats.count > 0)
+        stats.limits = ComputeLimitFigures(table, gaps, channels, stats.firstRow, stats.lastRow);
+    return stats;
+}

@@ -7,9 +7,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "records/ChannelId.h"
 #include "records/DataGaps.h"
+#include "records/LimitExcursions.h"
 
 // A counter's fall between two data sets: a wrap when going on from the earlier value round
 // 2^32 reaches the later one within WrapReach (it counted on through 0), else a reset.
@@ -71,6 +73,8 @@ struct RangeStatistics {
     // CounterValue0..5, ErrorCounter0..2, then Outputs.0..15, Inputs.0..15, Alarms.0..31.
     std::array<CounterFigures, CounterChannelCount> counters{};
     std::array<BitFigures, BitChannelCount> bits{};
+    // Every counter with limits, when the figures were computed with the channels.
+    std::vector<LimitFigures> limits;
 
     // The figures of a channel, by id.
     const CounterFigures& Counter(ChannelId id) const;
@@ -82,6 +86,9 @@ struct RangeStatistics {
 // Rows first..last (inclusive; last is taken back to the table's end). Gaps as `gaps` finds
 // them.
 RangeStatistics ComputeRangeStatistics(const DataSetTable& table, const GapFinder& gaps, size_t first, size_t last);
+// The same with the excursions of every counter that `channels` give limits.
+RangeStatistics ComputeRangeStatistics(const DataSetTable& table, const GapFinder& gaps, size_t first, size_t last,
+                                       const ChannelSettings& channels);
 // The whole table, gaps detected from its data.
 RangeStatistics ComputeRangeStatistics(const DataSetTable& table);
 

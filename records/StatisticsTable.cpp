@@ -125,6 +125,25 @@ StatisticsTable BitTable(const RangeStatistics& stats, const ChannelSettings& ch
     return table;
 }
 
+StatisticsTable LimitTable(const RangeStatistics& stats, const ChannelSettings& channels)
+{
+    StatisticsTable table;
+    table.header = {"Channel", "Name", "Low", "High", "Excursions", "Beyond (s)", "Share"};
+    for (const LimitFigures& limit : stats.limits) {
+        const ChannelSetting& setting = channels.Of(limit.id);
+        if (!setting.shown)
+            continue;
+        const auto bound = [](const std::optional<double>& value) { return value ? FigureText(*value) : "-"; };
+        table.channels.push_back(limit.id);
+        table.rows.push_back({limit.id.Text(), channels.DisplayName(limit.id), bound(setting.low), bound(setting.high),
+                              std::to_string(limit.excursions), SecondsText(limit.beyondMs),
+                              stats.coveredMs > 0 ? FigureText(static_cast<double>(limit.beyondMs) /
+                                                               static_cast<double>(stats.coveredMs))
+                                                  : "-"});
+    }
+    return table;
+}
+
 namespace {
 
 std::string JoinedTabs(const std::vector<std::string>& cells)
@@ -167,7 +186,8 @@ std::string StatisticsTabSeparated(const RangeStatistics& stats, const ChannelSe
     std::string text;
     for (const auto& [label, value] : RangeLines(stats, zone))
         text += label + "\t" + value + "\n";
-    for (const StatisticsTable& table : {CounterTable(stats, channels), BitTable(stats, channels)}) {
+    for (const StatisticsTable& table :
+         {CounterTable(stats, channels), BitTable(stats, channels), LimitTable(stats, channels)}) {
         if (table.rows.empty())
             continue;
         text += "\n" + JoinedTabs(table.header);
@@ -188,5 +208,8 @@ std::string StatisticsReadable(const RangeStatistics& stats, const ChannelSettin
     const StatisticsTable bits = BitTable(stats, channels);
     if (!bits.rows.empty())
         text += "\nBits\n" + Padded(bits);
+    const StatisticsTable limits = LimitTable(stats, channels);
+    if (!limits.rows.empty())
+        text += "\nLimits\n" + Padded(limits);
     return text;
 }

@@ -35,6 +35,8 @@ std::vector<std::pair<std::string, std::string>> RangeLines(const RangeStatistic
 StatisticsTable CounterTable(const RangeStatistics& stats, const ChannelSettings& channels);
 // Channel, Name, On (s), Share, Rising, Falling.
 StatisticsTable BitTable(const RangeStatistics& stats, const ChannelSettings& channels);
+// Channel, Name, Low, High, Excursions, Beyond (s), Share: the counters with limits, shown.
+StatisticsTable LimitTable(const RangeStatistics& stats, const ChannelSettings& channels);
 // What the note says of a counter's wraps and resets, the data sets numbered from 1 as the
 // data window's table numbers them; "" for a counter that never fell.
 std::string FallsText(const CounterFigures& counter);

@@ -151,6 +151,38 @@ TEST_P(ArchiveChannelsTest, TheDecimalsComeBackAndADamagedEntryIsAutomatic)
     EXPECT_EQ(channels.Load("press-1"), Press());
 }
 
+// Limits ride in a row each ("<" low, ">" high), kept in the value's column exactly; a row
+// that cannot be kept (on a bit, past the other limit) is passed over.
+TEST_P(ArchiveChannelsTest, TheLimitsComeBackExactlyAndOnesThatCannotBeKeptArePassedOver)
+{
+    Archive archive(Target());
+    ArchiveChannels channels(archive);
+    ChannelSettings press = Press();
+    ChannelSetting pressure = press.Of({ChannelId::Kind::Counter, 1});
+    pressure.low = -0.1;
+    pressure.high = 850.25;
+    press.Set({ChannelId::Kind::Counter, 1}, pressure);
+    ChannelSetting errors;
+    errors.high = 3;
+    press.Set({ChannelId::Kind::ErrorCounter, 2}, errors);
+    channels.Keep("press-1", press);
+    EXPECT_EQ(channels.Load("press-1"), press);
+    EXPECT_EQ(Column("SELECT channel FROM channels WHERE channel LIKE '<%' OR channel LIKE '>%' ORDER BY channel"),
+              (std::vector<std::string>{"<CounterValue1", ">CounterValue1", ">ErrorCounter2"}));
+
+    Execute("UPDATE channels SET value_offset = -5 WHERE channel = '>CounterValue1'");
+    Execute("INSERT INTO channels (device_id, channel, value_offset) SELECT device_id, '>Outputs.1', 1 FROM channels "
+            "WHERE channel = '>ErrorCounter2'");
+    const ChannelSettings back = channels.Load("press-1");
+    EXPECT_EQ(back.Of({ChannelId::Kind::Counter, 1}).low, -0.1);
+    EXPECT_FALSE(back.Of({ChannelId::Kind::Counter, 1}).high) << "below the low limit";
+    EXPECT_TRUE(back.Of({ChannelId::Kind::Output, 1}).IsDefault());
+    EXPECT_EQ(back.Of({ChannelId::Kind::ErrorCounter, 2}).high, 3.0);
+
+    channels.Keep("press-1", Press());
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM channels WHERE channel LIKE '<%' OR channel LIKE '>%'"), 0);
+}
+
 TEST_P(ArchiveChannelsTest, RowsWrittenByHandTakeTheDefaultsAndThoseNoSettingCanBeArePassedOver)
 {
     Archive archive(Target());

@@ -85,6 +85,19 @@ TEST(ChannelSettingsFileTest, WritesWhatDiffersAndReadsItBackTheSame)
     EXPECT_EQ(ChannelSettingsText(decimals), "[CounterValue1]\ndecimals=0\n\n[CounterValue2]\ndecimals=9\n");
     EXPECT_EQ(ReadChannelSettings(ChannelSettingsText(decimals)), decimals);
 
+    // Limits in the channel's unit, each on its own; empty: none.
+    ChannelSettings limits =
+        ReadChannelSettings("[CounterValue0]\nscale=0.5\nlow=-2.5\nhigh=850\n[CounterValue1]\nhigh=2e3\n"
+                            "[CounterValue2]\nlow=\nhigh=\n");
+    EXPECT_EQ(limits.Of(Id("CounterValue0")).low, -2.5);
+    EXPECT_EQ(limits.Of(Id("CounterValue0")).high, 850.0);
+    EXPECT_FALSE(limits.Of(Id("CounterValue1")).low);
+    EXPECT_EQ(limits.Of(Id("CounterValue1")).high, 2000.0);
+    EXPECT_TRUE(limits.Of(Id("CounterValue2")).IsDefault());
+    EXPECT_EQ(ChannelSettingsText(limits),
+              "[CounterValue0]\nscale=0.5\nlow=-2.5\nhigh=850\n\n[CounterValue1]\nhigh=2000\n");
+    EXPECT_EQ(ReadChannelSettings(ChannelSettingsText(limits)), limits);
+
     QTemporaryDir dir;
     const QString path = dir.filePath("press.ini");
     SaveChannelSettingsFile(path, settings);
@@ -143,8 +156,8 @@ TEST(ChannelSettingsFileTest, RefusesABadFileWithItsLineAndWhy)
         {"[CounterValue0\nname=a\n", "line 1: '[CounterValue0' is no [channel] line: the ']' is missing"},
         {"name=Pump\n", "line 1: 'name' before any [channel] line"},
         {"[CounterValue0]\nPump 1\n", "line 2: 'Pump 1' is neither a [channel] nor a key=value line"},
-        {"[CounterValue0]\ncolour=red\n", "line 2: unknown key 'colour' (name, unit, scale, offset, decimals, shown)"},
-        {"[CounterValue0]\nName=Pump\n", "line 2: unknown key 'Name' (name, unit, scale, offset, decimals, shown)"},
+        {"[CounterValue0]\ncolour=red\n", "line 2: unknown key 'colour' (name, unit, scale, offset, decimals, low, high, shown)"},
+        {"[CounterValue0]\nName=Pump\n", "line 2: unknown key 'Name' (name, unit, scale, offset, decimals, low, high, shown)"},
         {"[CounterValue0]\n\nscale=1,5\n", "line 3: the scale: '1,5' is not a decimal number"},
         {"[CounterValue0]\nscale=abc\n", "line 2: the scale: 'abc' is not a decimal number"},
         {"[CounterValue0]\ndecimals=10\n", "line 2: the decimals: decimals are 0 to 9, or empty for as many as the scale needs"},
@@ -152,6 +165,12 @@ TEST(ChannelSettingsFileTest, RefusesABadFileWithItsLineAndWhy)
         {"[CounterValue0]\ndecimals=-2\n", "line 2: the decimals: decimals are 0 to 9, or empty for as many as the scale needs"},
         {"[CounterValue0]\ndecimals=two\n", "line 2: the decimals: 'two' is not a decimal number"},
         {"[Outputs.1]\ndecimals=2\n", "line 2: the decimals: Outputs.1 is a bit: it has no decimals"},
+        {"[Outputs.1]\nhigh=1\n", "line 2: the high limit: Outputs.1 is a bit: it has no limits"},
+        {"[CounterValue0]\nlow=x\n", "line 2: the low limit: 'x' is not a decimal number"},
+        {"[CounterValue0]\nhigh=nan\n", "line 2: the high limit: 'nan' is not a decimal number"},
+        {"[CounterValue0]\nlow=5\nhigh=5\n", "line 3: the high limit: the low limit must lie below the high limit"},
+        {"[CounterValue0]\nhigh=5\nlow=7\n", "line 3: the low limit: the low limit must lie below the high limit"},
+        {"[CounterValue0]\nlow=1\nlow=2\n", "line 3: low of [CounterValue0] again: it was first on line 2"},
         {"[CounterValue0]\nscale=\n", "line 2: the scale: '' is not a decimal number"},
         {"[CounterValue0]\nscale=inf\n", "line 2: the scale: 'inf' is not a decimal number"},
         {"[CounterValue0]\noffset=nan\n", "line 2: the offset: 'nan' is not a decimal number"},
