@@ -77,8 +77,12 @@ ChannelsDialog::ChannelsDialog(const ChannelSettings& channels, QWidget* parent)
     table_->setObjectName(QStringLiteral("channels-table"));
     table_->setHorizontalHeaderLabels(
         {QStringLiteral("Channel"), QStringLiteral("Name"), QStringLiteral("Unit"), QStringLiteral("Scale"),
-         QStringLiteral("Offset"), QStringLiteral("Decimals"), QStringLiteral("Shown")});
+         QStringLiteral("Offset"), QStringLiteral("Decimals"), QStringLiteral("Low"), QStringLiteral("High"),
+         QStringLiteral("Shown")});
     table_->horizontalHeaderItem(DecimalsColumn)->setToolTip(QStringLiteral("0 to 9; empty: as many as the scale needs"));
+    for (const int column : {LowColumn, HighColumn})
+        table_->horizontalHeaderItem(column)->setToolTip(
+            QStringLiteral("A limit in the channel's unit, drawn on the chart and counted in the statistics; empty: none"));
     table_->verticalHeader()->hide();
     table_->horizontalHeader()->setSectionResizeMode(NameColumn, QHeaderView::Stretch);
     layout->addWidget(table_);
@@ -134,6 +138,9 @@ void ChannelsDialog::Show(const ChannelSettings& channels)
         const QString decimals =
             setting.decimals == ChannelSetting::AutomaticDecimals ? QString() : QString::number(setting.decimals);
         table_->setItem(row, DecimalsColumn, id.IsBit() ? Fixed(QString()) : new QTableWidgetItem(decimals));
+        const auto limit = [](const std::optional<double>& value) { return value ? NumberText(*value) : QString(); };
+        table_->setItem(row, LowColumn, id.IsBit() ? Fixed(QString()) : new QTableWidgetItem(limit(setting.low)));
+        table_->setItem(row, HighColumn, id.IsBit() ? Fixed(QString()) : new QTableWidgetItem(limit(setting.high)));
         auto* shown = Fixed(QString());
         shown->setFlags(shown->flags() | Qt::ItemIsUserCheckable);
         shown->setCheckState(setting.shown ? Qt::Checked : Qt::Unchecked);
@@ -178,9 +185,19 @@ std::optional<ChannelSettings> ChannelsDialog::Settings()
         const QString decimals = id.IsBit() ? QString() : table_->item(row, DecimalsColumn)->text().trimmed();
         if (!decimals.isEmpty())
             setting.decimals = decimals.toInt(&whole);
-        const std::string problem = !ok      ? "a scale or offset is no number"
-                                    : !whole ? "the decimals are no whole number"
-                                             : ChannelSettingProblem(id, setting);
+        bool limitsRead = true;
+        for (const int column : {LowColumn, HighColumn}) {
+            const QString text = id.IsBit() ? QString() : table_->item(row, column)->text().trimmed();
+            if (text.isEmpty())
+                continue;
+            bool read = false;
+            (column == LowColumn ? setting.low : setting.high) = c.toDouble(text, &read);
+            limitsRead = limitsRead && read;
+        }
+        const std::string problem = !ok           ? "a scale or offset is no number"
+                                    : !whole      ? "the decimals are no whole number"
+                                    : !limitsRead ? "a limit is no number"
+                                                  : ChannelSettingProblem(id, setting);
         if (!problem.empty()) {
             problem_->setText(QString::fromStdString(id.Text() + ": " + problem));
             table_->setCurrentCell(row, NameColumn);

@@ -24,6 +24,8 @@ public:
         ScaleColumn,
         OffsetColumn,
         DecimalsColumn,  // empty: as many as the scale needs
+        LowColumn,       // a counter's limits in its unit; empty: none
+        HighColumn,
         ShownColumn,
         ColumnCount
     };

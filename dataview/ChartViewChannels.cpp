@@ -44,8 +44,10 @@ void ChartView::SetChannels(const ChannelSettings& channels)
             QString label = name;
             if (!setting.unit.empty())
                 label += QStringLiteral(" [%1]").arg(QString::fromStdString(setting.unit));
-            return TraceLook{name, label, setting.scale, setting.offset,
-                             source.IsBit() ? QString() : AxisOf(source.Id(), channels)};
+            return TraceLook{name,          label,
+                             setting.scale, setting.offset,
+                             source.IsBit() ? QString() : AxisOf(source.Id(), channels),
+                             setting.low,   setting.high};
         });
     SetTracesVisible(shown, true);
     SetTracesVisible(hidden, false);

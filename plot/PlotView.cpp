@@ -21,6 +21,7 @@
 #include "plot/CursorPair.h"
 #include "plot/LaneBands.h"
 #include "plot/PlotGaps.h"
+#include "plot/PlotLimits.h"
 #include "plot/PlotText.h"
 #include "plot/SeriesMenu.h"
 #include "plot/TraceIntake.h"
@@ -83,6 +84,7 @@ void PlotView::BuildPlot(CursorWords words)
         traces_.emplace_back(source, AddTraceGraph(chart, source), table_, &bitChanges_);
     bands_ = new LaneBands(bitRect_);
     gaps_ = new PlotGaps(table_, counterRect_, bitRect_);
+    limits_ = new PlotLimits(table_, counterRect_, traces_);
     changesAtLayout_.assign(traces_.size(), 0);
     Relayout();
     cursor_ = std::make_unique<ChartCursor>(table_, *cursors_, std::move(words), plot_,
@@ -232,6 +234,7 @@ void PlotView::ClearTraces()
         trace.Clear();
     bitChanges_.Clear();
     gaps_->Clear();
+    limits_->Clear();
     rowsShown_ = 0;
     sizeAtLastTurn_ = 0;
     lastTime_ = 0;

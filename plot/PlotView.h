@@ -23,6 +23,7 @@
 class CursorPair;
 class LaneBands;
 class PlotGaps;
+class PlotLimits;
 class QCPPainter;
 class QScrollBar;
 class QCPAxisRect;
@@ -42,6 +43,9 @@ struct TraceLook {
     // A counter's value axis, shared with the traces in the same units: its title ("h"),
     // empty for raw counts.
     QString axis;
+    // A counter's limits in the units it is drawn in: lines on its axis, the time beyond shaded.
+    std::optional<double> low{};
+    std::optional<double> high{};
 };
 
 class PlotView : public QWidget {
@@ -70,6 +74,7 @@ public:
     const LaneBands& DenseBands() const { return *bands_; }
     // Where no data came: the gaps found so far, and those the last drawing showed.
     const PlotGaps& Gaps() const { return *gaps_; }
+    PlotLimits& Limits() { return *limits_; }
     // The device's own gap: a step longer than so many seconds (0: found from the data).
     void SetGapLimitSecs(uint32_t limitSecs);
     // The scroll bar of the bit lanes, shown when they do not all fit.
@@ -184,6 +189,7 @@ private:
     QCPLegend* legend_ = nullptr;
     LaneBands* bands_ = nullptr;
     PlotGaps* gaps_ = nullptr;
+    PlotLimits* limits_ = nullptr;
     CursorPair* cursors_ = nullptr;
     std::unique_ptr<ChartCursor> cursor_;
     QString laneChanges_;

@@ -3,6 +3,8 @@
 // picture), without the cursors; and the names and scales the owner gives the traces.
 #include "plot/PlotView.h"
 
+#include "plot/PlotLimits.h"
+
 #include <qcustomplot.h>
 
 #include <algorithm>
@@ -134,8 +136,10 @@ void PlotView::SetLooks(const std::function<TraceLook(const TraceSource& source)
         // A value axis the user set was set in the units before: it fits the new ones.
         if (given.scale != trace.Source().scale || given.offset != trace.Source().offset)
             valueAxes_->Release();
-        if (!trace.Source().IsBit())
+        if (!trace.Source().IsBit()) {
             trace.SetScale(given.scale, given.offset);
+            limits_->SetLimits(i, given.low, given.high);
+        }
     }
     series_->SetLabels([this, &names](const std::string& trace) {
         const Trace* named = TraceNamed(trace);

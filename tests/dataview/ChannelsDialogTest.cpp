@@ -135,6 +135,8 @@ TEST_F(ChannelsDialogTest, ARowThatCannotBeKeptIsNamedAndNothingIsTaken)
         {ChannelsDialog::DecimalsColumn, "10", "CounterValue0: decimals are 0 to 9, or empty for as many as the scale needs"},
         {ChannelsDialog::DecimalsColumn, "-2", "CounterValue0: decimals are 0 to 9, or empty for as many as the scale needs"},
         {ChannelsDialog::DecimalsColumn, "2.5", "CounterValue0: the decimals are no whole number"},
+        {ChannelsDialog::HighColumn, "high", "CounterValue0: a limit is no number"},
+        {ChannelsDialog::LowColumn, "1e999", "CounterValue0: a limit is no number"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -160,8 +162,9 @@ TEST_F(ChannelsDialogTest, SaveAsWritesTheChannelsFileAndLoadReadsItBack)
     Edit(*dialog, counter0, ChannelsDialog::NameColumn, QStringLiteral("<b>Pump</b>"));
     Edit(*dialog, counter0, ChannelsDialog::ScaleColumn, QStringLiteral("0.000277777778"));
     Edit(*dialog, counter0, ChannelsDialog::DecimalsColumn, QStringLiteral("2"));
+    Edit(*dialog, counter0, ChannelsDialog::HighColumn, QStringLiteral(" 2.5 "));
     dialog->findChild<QPushButton*>(QStringLiteral("channels-save"))->click();
-    EXPECT_EQ(ReadFileText(path), "[CounterValue0]\nname=<b>Pump</b>\nscale=0.000277777778\ndecimals=2\n");
+    EXPECT_EQ(ReadFileText(path), "[CounterValue0]\nname=<b>Pump</b>\nscale=0.000277777778\ndecimals=2\nhigh=2.5\n");
 
     dialog->Show(ChannelSettings());
     dialog->findChild<QPushButton*>(QStringLiteral("channels-load"))->click();
@@ -169,6 +172,8 @@ TEST_F(ChannelsDialogTest, SaveAsWritesTheChannelsFileAndLoadReadsItBack)
     EXPECT_EQ(dialog->Table().item(counter0.Ordinal(), ChannelsDialog::ScaleColumn)->text().toStdString(),
               "0.000277777778");
     EXPECT_EQ(dialog->Table().item(counter0.Ordinal(), ChannelsDialog::DecimalsColumn)->text().toStdString(), "2");
+    EXPECT_EQ(dialog->Table().item(counter0.Ordinal(), ChannelsDialog::HighColumn)->text().toStdString(), "2.5");
+    EXPECT_EQ(dialog->Table().item(counter0.Ordinal(), ChannelsDialog::LowColumn)->text().toStdString(), "");
     EXPECT_EQ(dialog->Table().item(counter0.Ordinal() + 1, ChannelsDialog::DecimalsColumn)->text().toStdString(), "")
         << "automatic shows empty";
 

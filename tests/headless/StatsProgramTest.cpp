@@ -101,7 +101,7 @@ TEST_F(StatsProgramTest, TheJsonObjectHoldsEveryFigureInTheChannelsUnits)
 {
     QFile ini(Path("press.ini"));
     ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-    ini.write("[CounterValue1]\nname=Strokes\nunit=kst\nscale=0.5\noffset=10\n[Alarms.0]\nshown=false\n");
+    ini.write("[CounterValue1]\nname=Strokes\nunit=kst\nscale=0.5\noffset=10\nlow=20\nhigh=74\n[Alarms.0]\nshown=false\n");
     ini.close();
     const Outcome outcome = RunClient({"--open", Path("fixture.csv"), "--stats", "--json", "--channels", Path("press.ini"),
                                        "--time-zone", "Europe/Berlin"});
@@ -136,6 +136,15 @@ TEST_F(StatsProgramTest, TheJsonObjectHoldsEveryFigureInTheChannelsUnits)
     const QJsonObject reset = strokes["falls"].toArray().at(0).toObject();
     EXPECT_EQ(reset["kind"].toString(), "reset");
     EXPECT_EQ(reset["data_set"].toInt(), 7);
+    // 75, 80, 85 above 74, straight on across the gap to 15 below 20: one excursion.
+    const QJsonObject limits = strokes["limits"].toObject();
+    EXPECT_EQ(limits["low"].toDouble(), 20);
+    EXPECT_EQ(limits["high"].toDouble(), 74);
+    EXPECT_EQ(limits["excursions"].toInt(), 1);
+    EXPECT_EQ(limits["above_seconds"].toDouble(), 2.25);
+    EXPECT_EQ(limits["below_seconds"].toDouble(), 1.0);
+    EXPECT_EQ(limits["beyond_seconds"].toDouble(), 3.25);
+    EXPECT_FALSE(channels["CounterValue2"].toObject().contains("limits"));
     const QJsonObject wrap = channels["CounterValue0"].toObject()["falls"].toArray().at(0).toObject();
     EXPECT_EQ(wrap["kind"].toString(), "wrapped");
     EXPECT_EQ(wrap["data_set"].toInt(), 4);
