@@ -60,6 +60,7 @@ struct RateTest {
     double scale, limit;
     double perMs;
     bool above;
+    size_t firstStep;  // steps before it lie outside the rows searched
     std::optional<bool> Beyond(size_t k) const
     {
         const DataSetRecord& from = table.Row(k - 1);
@@ -79,7 +80,7 @@ struct RateTest {
         const std::optional<bool> now = Beyond(k);
         if (!now || !*now)
             return false;
-        for (size_t j = k - 1; j >= 1; --j)
+        for (size_t j = k - 1; j >= firstStep; --j)
             if (const std::optional<bool> before = Beyond(j))
                 return !*before;
         return false;
@@ -98,7 +99,7 @@ struct GapTest {
 
 // Calls use(test) with the test of the expression's kind, so each loop is made once per kind.
 template <typename Use>
-auto WithTest(const DataSetTable& table, const FindExpression& e, Use&& use)
+auto WithTest(const DataSetTable& table, const FindExpression& e, size_t firstStep, Use&& use)
 {
     switch (e.kind) {
     case Kind::Rises:
@@ -110,7 +111,8 @@ auto WithTest(const DataSetTable& table, const FindExpression& e, Use&& use)
         return use(LevelTest{table, *e.channel, e.scale, e.offset, e.limit, e.kind == Kind::Above});
     case Kind::RateAbove:
     case Kind::RateBelow:
-        return use(RateTest{table, *e.channel, e.scale, e.limit, static_cast<double>(e.perMs), e.kind == Kind::RateAbove});
+        return use(RateTest{table, *e.channel, e.scale, e.limit, static_cast<double>(e.perMs), e.kind == Kind::RateAbove,
+                            firstStep});
     case Kind::GapLonger:
         break;
     }
@@ -119,8 +121,12 @@ auto WithTest(const DataSetTable& table, const FindExpression& e, Use&& use)
 
 }  // namespace
 
-DataSetFind::DataSetFind(const DataSetTable& table, FindExpression expression, std::optional<size_t> rows)
-    : table_(table), expression_(std::move(expression)), rows_(std::min(rows.value_or(table.Size()), table.Size()))
+DataSetFind::DataSetFind(const DataSetTable& table, FindExpression expression, std::optional<size_t> rows,
+                         size_t firstRow)
+    : table_(table),
+      expression_(std::move(expression)),
+      rows_(std::min(rows.value_or(table.Size()), table.Size())),
+      firstStep_(firstRow + 1)
 {
 }
 
@@ -128,8 +134,8 @@ std::optional<size_t> DataSetFind::Next(std::optional<size_t> after) const
 {
     // The step whose hit is the first row past `after`.
     const size_t shift = expression_.kind == Kind::GapLonger ? 1 : 0;
-    const size_t from = std::max<size_t>(1, after ? *after + 1 + shift : 0);
-    return WithTest(table_, expression_, [&](const auto& hit) -> std::optional<size_t> {
+    const size_t from = std::max<size_t>(firstStep_, after ? *after + 1 + shift : 0);
+    return WithTest(table_, expression_, firstStep_, [&](const auto& hit) -> std::optional<size_t> {
         for (size_t k = from; k < rows_; ++k)
             if (hit(k))
                 return HitRow(expression_, k);
@@ -144,8 +150,8 @@ std::optional<size_t> DataSetFind::Previous(std::optional<size_t> before) const
     size_t end = rows_;
     if (before)
         end = std::min(end, *before + shift);
-    return WithTest(table_, expression_, [&](const auto& hit) -> std::optional<size_t> {
-        for (size_t k = end; k-- > 1;)
+    return WithTest(table_, expression_, firstStep_, [&](const auto& hit) -> std::optional<size_t> {
+        for (size_t k = end; k-- > firstStep_;)
             if (hit(k))
                 return HitRow(expression_, k);
         return std::nullopt;
@@ -155,8 +161,8 @@ std::optional<size_t> DataSetFind::Previous(std::optional<size_t> before) const
 std::vector<size_t> DataSetFind::All() const
 {
     std::vector<size_t> hits;
-    WithTest(table_, expression_, [&](const auto& hit) {
-        for (size_t k = 1; k < rows_; ++k)
+    WithTest(table_, expression_, firstStep_, [&](const auto& hit) {
+        for (size_t k = firstStep_; k < rows_; ++k)
             if (hit(k))
                 hits.push_back(HitRow(expression_, k));
         return 0;

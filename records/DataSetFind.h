@@ -15,8 +15,10 @@
 
 class DataSetFind {
 public:
-    // rows: how many of the table's first rows are searched (all it holds now by default).
-    DataSetFind(const DataSetTable& table, FindExpression expression, std::optional<size_t> rows = std::nullopt);
+    // rows: how many of the table's first rows are searched (all it holds now by default);
+    // firstRow: where they start, the steps from the rows before it left out too.
+    DataSetFind(const DataSetTable& table, FindExpression expression, std::optional<size_t> rows = std::nullopt,
+                size_t firstRow = 0);
 
     // The first hit after row `after`; from the start when nothing is given.
     std::optional<size_t> Next(std::optional<size_t> after) const;
@@ -33,6 +35,7 @@ private:
     const DataSetTable& table_;
     FindExpression expression_;
     size_t rows_;
+    size_t firstStep_;  // the first step searched: from firstRow to the row after it
 };
 
 // What a hit shows of its data set, in the unit the channel is shown in.

@@ -15,12 +15,12 @@ const DataSetTable& FixtureTable()
     return table;
 }
 
-DataSetFind Find(const std::string& text, std::optional<size_t> rows = std::nullopt)
+DataSetFind Find(const std::string& text, std::optional<size_t> rows = std::nullopt, size_t first = 0)
 {
     const FindParse parsed = ParseFindExpression(text, fx::Channels());
     if (!parsed.expression)
         throw std::invalid_argument(text + ": " + parsed.error);
-    return DataSetFind(FixtureTable(), *parsed.expression, rows);
+    return DataSetFind(FixtureTable(), *parsed.expression, rows, first);
 }
 
 struct HitCase {
@@ -111,21 +111,31 @@ TEST(DataSetFindTest, OnlyTheRowsGivenAreSearched)
 {
     const struct {
         const char* expression;
-        size_t rows;
+        size_t first, rows;
         std::vector<size_t> hits;
     } cases[] = {
-        {"Inputs.3 rises", 11, {1}},  // the last row is not there yet
-        {"Inputs.3 rises", 12, {1, 11}},
-        {"Inputs.3 rises", 99, {1, 11}},  // no further than the table
-        {"gap > 1h", 7, {0}},             // the step after row 6 is past the rows
-        {"gap > 1h", 8, {0, 6}},
-        {"Inputs.3 rises", 1, {}},
-        {"Inputs.3 rises", 0, {}},
+        {"Inputs.3 rises", 0, 11, {1}},  // the last row is not there yet
+        {"Inputs.3 rises", 0, 12, {1, 11}},
+        {"Inputs.3 rises", 0, 99, {1, 11}},  // no further than the table
+        {"gap > 1h", 0, 7, {0}},             // the step after row 6 is past the rows
+        {"gap > 1h", 0, 8, {0, 6}},
+        {"Inputs.3 rises", 0, 1, {}},
+        {"Inputs.3 rises", 0, 0, {}},
+        // From a row on: the step into it from the row before lies outside.
+        {"Inputs.3 rises", 1, 12, {11}},
+        {"gap > 1h", 1, 12, {6}},
+        {"gap > 1h", 6, 12, {6}},
+        {"CounterValue1 above 850", 3, 12, {7}},
+        // Row 4's rate is the first in the rows: it starts above, no hit; the rate of 24/min
+        // before the wrap lies outside.
+        {"CounterValue0 rate above 30/min", 3, 12, {7, 11}},
+        {"Inputs.3 rises", 11, 12, {}},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.expression) + " in " + std::to_string(c.rows));
-        const DataSetFind find = Find(c.expression, c.rows);
+        SCOPED_TRACE(std::string(c.expression) + " in " + std::to_string(c.first) + ".." + std::to_string(c.rows));
+        const DataSetFind find = Find(c.expression, c.rows, c.first);
         EXPECT_EQ(find.All(), c.hits);
+        EXPECT_EQ(find.First(), c.hits.empty() ? std::nullopt : std::optional<size_t>(c.hits.front()));
         EXPECT_EQ(find.Previous(std::nullopt), c.hits.empty() ? std::nullopt : std::optional<size_t>(c.hits.back()));
     }
 }
