@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QCompleter>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -125,10 +126,18 @@ FindBar::FindBar(const DataSetTable& table, QWidget* parent) : QWidget(parent), 
     copy->setContext(Qt::WidgetShortcut);
 
     connect(field_, &QLineEdit::returnPressed, this, [this] { Application().Deliver([this] { FindNext(); }); });
-    // Esc within the bar only: elsewhere in the window it stays free.
-    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this, [this] { Close(); });
-    escape->setContext(Qt::WidgetWithChildrenShortcut);
     hide();
+}
+
+void FindBar::keyPressEvent(QKeyEvent* event)
+{
+    // Esc as a key the focused field or list leaves, never as a shortcut: while a download
+    // runs, Esc is the window's Stop Download, and a second shortcut would leave both unanswered.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        Close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void FindBar::Open()

@@ -53,6 +53,9 @@ public:
     QString HitsText() const;
     void CopyHits() const;
 
+protected:
+    void keyPressEvent(class QKeyEvent* event) override;
+
 private:
     // Reads the field and finds every hit; false when it is no expression (said).
     bool Search(struct FindExpression& expression, ChannelSettings& channels, std::vector<size_t>& hits);

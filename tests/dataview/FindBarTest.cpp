@@ -19,6 +19,7 @@
 #include "dataview/FindBar.h"
 #include "plot/ChartCursor.h"
 #include "records/FindFixture.h"
+#include "ui/MenuShortcutsFirst.h"
 
 namespace {
 
@@ -163,6 +164,33 @@ TEST_F(FindBarTest, FindAllListsEveryHitJumpsOnClickAndCopies)
     EXPECT_FALSE(Bar().FindAll());
     EXPECT_FALSE(list.isVisible());
     EXPECT_EQ(Bar().StatusText().toStdString(), "no hit");
+}
+
+// Esc is the log's Stop Download in a data window while a download runs, and it must stay
+// so with the focus in the bar; without a download running, Esc closes the bar.
+TEST_F(FindBarTest, EscStopsARunningDownloadFirstAndOtherwiseClosesTheBar)
+{
+    int stops = 0;
+    QAction stop(QStringLiteral("Stop Download"));
+    stop.setShortcut(QKeySequence(Qt::Key_Escape));
+    stop.setShortcutContext(Qt::WindowShortcut);
+    QObject::connect(&stop, &QAction::triggered, [&stops] { ++stops; });
+    window->addAction(&stop);
+    MenuShortcutsFirst first({&stop});
+    first.AddWindow(window.get());
+    Show();
+    Bar().Open();
+    ASSERT_TRUE(Bar().Field().hasFocus());
+
+    stop.setEnabled(true);  // a download runs
+    QTest::keyClick(&Bar().Field(), Qt::Key_Escape);
+    EXPECT_EQ(stops, 1);
+    EXPECT_TRUE(Bar().isVisible());
+
+    stop.setEnabled(false);
+    QTest::keyClick(&Bar().Field(), Qt::Key_Escape);
+    EXPECT_EQ(stops, 1);
+    EXPECT_FALSE(Bar().isVisible());
 }
 
 TEST_F(FindBarTest, TheEditMenuHoldsFindWithItsKeys)
