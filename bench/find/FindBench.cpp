@@ -5,10 +5,9 @@
 // kind. Exits 1 when a search finds anything but the hit put there. Not a test.
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <ctime>
 
+#include "bench/BenchArguments.h"
+#include "bench/ThreadCpuTime.h"
 #include "records/DataSetFind.h"
 
 namespace {
@@ -35,28 +34,18 @@ void Fill(DataSetTable& table, uint32_t sets)
     }
 }
 
-double CpuMilliseconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    uint32_t sets = 1000000;
+    quint32 sets = 1000000;
     int runs = 5;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--sets") == 0 && i + 1 < argc) {
-            sets = static_cast<uint32_t>(std::strtoul(argv[++i], nullptr, 10));
-        } else if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc) {
-            runs = std::atoi(argv[++i]);
-        } else {
-            std::fprintf(stderr, "usage: %s [--sets N] [--runs N]\n", argv[0]);
-            return 64;
-        }
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    if (!ReadBenchArguments(arguments, {{QStringLiteral("--sets"), &sets}, {QStringLiteral("--runs"), &runs}})) {
+        std::fprintf(stderr, "usage: %s [--sets N] [--runs N]\n", argv[0]);
+        return 64;
     }
     if (sets < 2 || runs <= 0) {
         std::fprintf(stderr, "--sets needs at least 2 and --runs a positive number\n");
@@ -86,11 +75,11 @@ int main(int argc, char** argv)
         double best = 0;
         double bestCpu = 0;
         for (int run = 0; run < runs; ++run) {
-            const double cpuStart = CpuMilliseconds();
+            const double cpuStart = ThreadCpuMilliseconds();
             const auto start = std::chrono::steady_clock::now();
             const std::optional<size_t> hit = find.First();
             const auto end = std::chrono::steady_clock::now();
-            const double cpuMs = CpuMilliseconds() - cpuStart;
+            const double cpuMs = ThreadCpuMilliseconds() - cpuStart;
             const double ms = std::chrono::duration<double, std::milli>(end - start).count();
             if (hit != kind.hit) {
                 std::fprintf(stderr, "%s: found %lld, not %zu\n", kind.expression,

@@ -5,13 +5,11 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include "cli/CommandLine.h"
 #include "headless/ClientRun.h"
-#include "records/DataSetCsvExport.h"
 #include "records/FindFixture.h"
 
 namespace {
@@ -21,27 +19,21 @@ namespace fx = find_fixture;
 using client_run::Outcome;
 using client_run::RunClient;
 
-class FindProgramTest : public ::testing::Test {
+class FindProgramTest : public client_run::SavedCsvTest {
 protected:
     void SetUp() override
     {
-        DataSetTable table;
-        fx::Fill(table);
-        QFile file(Path("fixture.csv"));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        ASSERT_TRUE(WriteDataSetsCsv(table, file));
+        SaveCsv(fx::Fill);
         QFile ini(Path("channels.ini"));
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
         ini.write("[Inputs.3]\nname=Valve 3\n[CounterValue2]\nname=Pump 1 runtime\nunit=h\nscale=0.5\noffset=10\n");
     }
-    QString Path(const char* name) const { return dir.filePath(QLatin1String(name)); }
     Outcome Find(const char* expression, QStringList more = {}) const
     {
         return RunClient(QStringList{"--open", Path("fixture.csv"), "--channels", Path("channels.ini"), "--find",
                                      QString::fromUtf8(expression)} +
                          more);
     }
-    QTemporaryDir dir;
 };
 
 TEST_F(FindProgramTest, ALinePerHitWithItsTimeInTheZoneItsNumberAndItsValues)

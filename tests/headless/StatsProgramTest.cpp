@@ -6,14 +6,12 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include "headless/ClientRun.h"
 #include "cli/CommandLine.h"
 #include "cli/StatsCommand.h"
-#include "records/DataSetCsvExport.h"
 #include "records/StatisticsFixture.h"
 
 namespace {
@@ -23,18 +21,9 @@ namespace fx = statistics_fixture;
 using client_run::Outcome;
 using client_run::RunClient;
 
-class StatsProgramTest : public ::testing::Test {
+class StatsProgramTest : public client_run::SavedCsvTest {
 protected:
-    void SetUp() override
-    {
-        DataSetTable table;
-        fx::Fill(table);
-        QFile file(Path("fixture.csv"));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        ASSERT_TRUE(WriteDataSetsCsv(table, file));
-    }
-    QString Path(const char* name) const { return dir.filePath(QLatin1String(name)); }
-    QTemporaryDir dir;
+    void SetUp() override { SaveCsv(fx::Fill); }
 };
 
 // One line of the text, found by how it starts, its cells split at runs of blanks.

@@ -76,10 +76,8 @@ TEST(FindExpressionTest, AScaledChannelKeepsItsScaleForTheComparison)
 TEST(FindExpressionTest, ErrorsNameWhatIsWrongAndWhatIsAccepted)
 {
     ChannelSettings twice = find_fixture::Channels();
-    ChannelSetting pump;
-    pump.name = "Pump";
-    twice.Set(*ChannelId::Parse("CounterValue3"), pump);
-    twice.Set(*ChannelId::Parse("CounterValue4"), pump);
+    find_fixture::Name(twice, "CounterValue3", "Pump");
+    find_fixture::Name(twice, "CounterValue4", "Pump");
     const struct {
         const char* text;
         std::vector<const char*> says;
@@ -124,12 +122,8 @@ TEST(FindExpressionTest, ErrorsNameWhatIsWrongAndWhatIsAccepted)
 TEST(FindExpressionTest, NamesThatHoldKeywordsStayNames)
 {
     ChannelSettings channels;
-    ChannelSetting flow;
-    flow.name = "Flow rate";
-    channels.Set(*ChannelId::Parse("CounterValue4"), flow);
-    ChannelSetting sensor;
-    sensor.name = "Gap sensor";
-    channels.Set(*ChannelId::Parse("Inputs.7"), sensor);
+    find_fixture::Name(channels, "CounterValue4", "Flow rate");
+    find_fixture::Name(channels, "Inputs.7", "Gap sensor");
     const struct {
         const char* text;
         Kind kind;

@@ -46,14 +46,20 @@ inline void Fill(DataSetTable& table)
         table.Append(Row(n), UtcOffsetHours);
 }
 
-// Inputs.3 is "Valve 3"; CounterValue2, which counts as CounterValue1 does, is "Pump 1 runtime" in
-// hours, 0.5 h a count from 10 h.
+// Gives channel `id` the name `name` and nothing else.
+inline void Name(ChannelSettings& channels, const char* id, const char* name)
+{
+    ChannelSetting setting;
+    setting.name = name;
+    channels.Set(*ChannelId::Parse(id), setting);
+}
+
+// Inputs.3 is "Valve 3"; CounterValue2, which counts as CounterValue1 does, is "Pump 1 runtime"
+// in hours, 0.5 h a count from 10 h.
 inline ChannelSettings Channels()
 {
     ChannelSettings channels;
-    ChannelSetting valve;
-    valve.name = "Valve 3";
-    channels.Set(*ChannelId::Parse("Inputs.3"), valve);
+    Name(channels, "Inputs.3", "Valve 3");
     ChannelSetting runtime;
     runtime.name = "Pump 1 runtime";
     runtime.unit = "h";
