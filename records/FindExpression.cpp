@@ -202,9 +202,8 @@ FindParse ParseCounter(std::string_view before, std::string_view direction, std:
         expression.perMs = unit->ms;
         expression.perUnit = std::string(unit->name);
     } else {
-        const auto [channel, rate] = LastWord(before);
         // "Flow rate above 5" names a channel "Flow rate"; otherwise the time unit is missing.
-        if (SameNoCase(rate, "rate") && !Resolve(before, channels).error.empty())
+        if (SameNoCase(LastWord(before).second, "rate") && !Resolve(before, channels).error.empty())
             return Refused("a rate needs a time unit: write COUNTER rate " + std::string(direction) + " " +
                            std::string(figure) + "/h (or /s, /min, /d)");
         expression.kind = above ? FindExpression::Kind::Above : FindExpression::Kind::Below;
