@@ -126,7 +126,17 @@ FindBar::FindBar(const DataSetTable& table, QWidget* parent) : QWidget(parent), 
     copy->setContext(Qt::WidgetShortcut);
 
     connect(field_, &QLineEdit::returnPressed, this, [this] { Application().Deliver([this] { FindNext(); }); });
+    subscription_ = table_.Subscribe(nullptr, [this] {
+        hits_->Clear();
+        list_->hide();
+        Say(QString());
+    });
     hide();
+}
+
+FindBar::~FindBar()
+{
+    table_.Unsubscribe(subscription_);
 }
 
 void FindBar::keyPressEvent(QKeyEvent* event)

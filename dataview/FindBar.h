@@ -23,8 +23,10 @@ class QStringListModel;
 class FindBar : public QWidget {
     Q_OBJECT
 public:
-    // Searches `table`, which must outlive the bar. Hidden until opened.
+    // Searches `table`, which must outlive the bar. Hidden until opened. A table cleared for a
+    // new download takes the list of hits and what was said with it.
     explicit FindBar(const DataSetTable& table, QWidget* parent = nullptr);
+    ~FindBar() override;
 
     // What the window tells: how many rows it shows now, the chosen row, where a hit goes,
     // the channels' names and scales, and its zone.
@@ -69,4 +71,5 @@ private:
     QListView* list_ = nullptr;
     FindHitsModel* hits_ = nullptr;
     QStringListModel* examples_ = nullptr;
+    int subscription_ = 0;  // the table's clearing empties the list
 };

@@ -159,6 +159,18 @@ TEST_F(FindBarTest, FindAllListsEveryHitJumpsOnClickAndCopies)
     QTest::keyClick(&list, Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(QApplication::clipboard()->text(), all);
 
+    // A new download clears the table, and the hits of the old one go with it.
+    Bar().Field().setText(QStringLiteral("Inputs.3 changes"));
+    ASSERT_TRUE(Bar().FindAll());
+    table.Clear();
+    EXPECT_EQ(list.model()->rowCount(), 0);
+    EXPECT_FALSE(list.isVisible());
+    EXPECT_EQ(Bar().HitsText(), QString());
+    EXPECT_EQ(Bar().StatusText(), QString());
+    QTest::qWait(20);  // a repaint reads no row of the old table
+    fx::Fill(table);
+    window->CatchUp();
+
     // Nothing found: the list goes.
     Bar().Field().setText(QStringLiteral("Outputs.0 changes"));
     EXPECT_FALSE(Bar().FindAll());
