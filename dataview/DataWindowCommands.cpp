@@ -212,6 +212,6 @@ QWidget* DataWindow::BuildFindBar()
     };
     find_->Go = [this](size_t row) { SelectRow(row); };
     find_->Channels = [this] { return chart_->Channels(); };
-    find_->Zone = [this] { return Zone(); };
+    find_->SetZone(Zone());
     return find_;
 }

@@ -36,6 +36,13 @@ public:
         endResetModel();
     }
     void Clear() { Show({}, {}, {}, zone_); }
+    void SetZone(const DisplayZone& zone)
+    {
+        zone_ = zone;
+        if (!rows_.empty())
+            emit dataChanged(index(0), index(static_cast<int>(rows_.size()) - 1), {Qt::DisplayRole});
+    }
+    const DisplayZone& Zone() const { return zone_; }
     size_t RowOf(int line) const { return rows_.at(static_cast<size_t>(line)); }
 
     int rowCount(const QModelIndex& parent = {}) const override
@@ -150,6 +157,11 @@ void FindBar::keyPressEvent(QKeyEvent* event)
     QWidget::keyPressEvent(event);
 }
 
+void FindBar::SetZone(const DisplayZone& zone)
+{
+    hits_->SetZone(zone);
+}
+
 void FindBar::Open()
 {
     examples_->setStringList([this] {
@@ -245,7 +257,7 @@ bool FindBar::FindAll()
         return false;
     }
     const size_t count = hits.size();
-    hits_->Show(std::move(hits), std::move(expression), std::move(channels), Zone ? Zone() : DisplayZone());
+    hits_->Show(std::move(hits), std::move(expression), std::move(channels), hits_->Zone());
     list_->setVisible(count > 0);
     if (count > 0)
         Say(QStringLiteral("%1 hit%2").arg(CountText(count), count == 1 ? QString() : QStringLiteral("s")));

@@ -29,12 +29,13 @@ public:
     ~FindBar() override;
 
     // What the window tells: how many rows it shows now, the chosen row, where a hit goes,
-    // the channels' names and scales, and its zone.
+    // and the channels' names and scales.
     std::function<size_t()> Rows;
     std::function<std::optional<size_t>()> ChosenRow;
     std::function<void(size_t row)> Go;
     std::function<ChannelSettings()> Channels;
-    std::function<DisplayZone()> Zone;
+    // The zone the list's times are written in, as the window's (the machine's until set).
+    void SetZone(const DisplayZone& zone);
 
     // Shows the bar with the field focused and its text selected (Ctrl+F).
     void Open();

@@ -144,6 +144,12 @@ TEST_F(FindBarTest, FindAllListsEveryHitJumpsOnClickAndCopies)
                                        "2010-05-01 05:00:20.000 +02:00  data set 4  Valve 3 1 -> 0\n"
                                        "2010-05-01 06:31:30.000 +02:00  data set 12  Valve 3 0 -> 1\n");
     EXPECT_EQ(Bar().HitsText(), all);
+    // The UTC toggle writes them again in UTC, and back.
+    window->ShowUtc(true);
+    EXPECT_TRUE(Bar().HitsText().startsWith(QStringLiteral("2010-05-01 03:00:00.000 +00:00  data set 2  Valve 3 0 -> 1\n")))
+        << Bar().HitsText().toStdString();
+    window->ShowUtc(false);
+    EXPECT_EQ(Bar().HitsText(), all);
 
     // A click goes to the hit's data set.
     const QModelIndex second = list.model()->index(1, 0);
