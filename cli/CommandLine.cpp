@@ -16,7 +16,7 @@
 #include "protocol/LoggerTime.h"
 #include "cli/CommandLineHelp.h"
 #include "cli/CommandLineValues.h"
-#include "cli/StatsOptions.h"
+#include "cli/SavedDataOptions.h"
 #include "ui/Unit1.h"
 
 namespace {
@@ -150,8 +150,8 @@ std::string ReadCollectOptions(const QCommandLineParser& parser, ClientOptions& 
     for (const char* name : {"retries", "retry-delay", "collector"})
         if (parser.isSet(QLatin1String(name)) && !options.devicesFile)
             return std::string("--") + name + " needs --devices.";
-    if (parser.isSet(QStringLiteral("json")) && !options.status && !options.stats)
-        return "--json needs --status or --stats.";
+    if (parser.isSet(QStringLiteral("json")) && !options.status && !options.ReadsSavedData())
+        return "--json needs --status, --stats or --find.";
     if (parser.isSet(QStringLiteral("stale")) && !options.status)
         return "--stale needs --status.";
     if (const auto text = ValueOf(parser, "retries")) {
@@ -206,8 +206,8 @@ std::string ReadChartOptions(const QCommandLineParser& parser, ClientOptions& op
         if (!options.timeZone)
             return "--time-zone '" + *text + "' is not a time zone: write UTC, local or an IANA name such as "
                    "Europe/Berlin.";
-        if (!options.chartPath && !options.stats)
-            return "--time-zone needs --chart or --stats.";
+        if (!options.chartPath && !options.ReadsSavedData())
+            return "--time-zone needs --chart, --stats or --find.";
     }
     return {};
 }
@@ -230,11 +230,11 @@ std::string ReadOpenOptions(const QCommandLineParser& parser, ClientOptions& opt
             return "--open without a file reads a device's data sets from the archive: it needs --archive and --device.";
         return {};
     }
-    // --stats takes a file's range by the local times its rows show.
+    // --stats and --find take a file's range by the local times its rows show.
     for (const char* name : {"headless", "address", "port", "csv", "archive", "devices", "start", "stop",
                              "utc-offset", "since-archive"})
         if (options.openPath && parser.isSet(QLatin1String(name)) &&
-            !(options.stats && (name == std::string_view("start") || name == std::string_view("stop"))))
+            !(options.ReadsSavedData() && (name == std::string_view("start") || name == std::string_view("stop"))))
             return std::string("--open shows a saved CSV file without connecting: it cannot go with --") + name + ".";
     return {};
 }
@@ -307,7 +307,7 @@ std::string ReadRangeOptions(const QCommandLineParser& parser, ClientOptions& op
         if (!offset)
             return "--utc-offset " + *text + ": " + problem + ".";
     } else if (options.headless || options.devicesFile || options.openArchive ||
-               ((options.exportPath || options.stats) && !options.openPath)) {
+               ((options.exportPath || options.ReadsSavedData()) && !options.openPath)) {
         offset = UtcOffsetChoice{true, 0};
     }
     if (!offset)
@@ -367,15 +367,20 @@ CommandLine ParseCommandLine(const QStringList& arguments)
     options.csvPath = ValueOf(parser, "csv");
     options.quiet = parser.isSet(QStringLiteral("quiet"));
     options.stats = parser.isSet(QStringLiteral("stats"));
+    options.find = ValueOf(parser, "find");
     for (const auto read :
          {ReadOpenOptions, ReadConnectionOptions, ReadArchiveOptions, ReadCollectOptions, ReadChartOptions}) {
         result.error = read(parser, options);
         if (!result.error.empty())
             return result;
     }
-    if (options.stats) {
-        result.error = StatsOptionsProblem(options.openPath.has_value(), options.archive && options.device,
-                                           [&parser](const char* name) { return parser.isSet(QLatin1String(name)); });
+    const auto isSet = [&parser](const char* name) { return parser.isSet(QLatin1String(name)); };
+    for (const auto& [on, option, doing] : {std::tuple{options.stats, "stats", "writes the figures of"},
+                                            std::tuple{options.find.has_value(), "find", "searches"}}) {
+        if (!on)
+            continue;
+        result.error = SavedDataOptionsProblem(option, doing, options.openPath.has_value(),
+                                               options.archive && options.device, isSet);
         if (!result.error.empty())
             return result;
     }

@@ -71,6 +71,10 @@ struct ClientOptions {
     // --stats: the figures of the data sets of --open FILE, or of --archive's --device,
     // instead of showing or writing them (with `json`, as JSON).
     bool stats = false;
+    // --find EXPR: the data sets of the same sources where the expression's event happens.
+    std::optional<std::string> find;
+    // --stats or --find: saved data sets read, their figures or hits written out.
+    bool ReadsSavedData() const { return stats || find.has_value(); }
 };
 
 // EX_USAGE of the BSD exit statuses: unknown options, missing or malformed values, an

@@ -33,12 +33,13 @@ constexpr const char* Notes =
     "       refused fields, a file or archive that cannot be written, a device\n"
     "       whose last good download is older than --stale allows (or an archive\n"
     "       without devices), a CSV file of --open that cannot be read or is damaged,\n"
-    "       a --stats range that holds no data set\n"
+    "       a --stats range that holds no data set, a --find that finds nothing\n"
     "  2    the logger denied access\n"
     "  64   a usage error, before any connection: an unknown option, a missing or\n"
     "       malformed value, an address that is not plain dotted decimal, a port\n"
     "       outside 1-65535, a start after the stop, a UTC offset of no whole hours,\n"
-    "       a --channels file that cannot be read or is refused\n"
+    "       a --channels file that cannot be read or is refused, a --find\n"
+    "       expression that is none\n"
     "  130  stopped by SIGINT (Ctrl+C); 143: stopped by SIGTERM\n";
 
 // Edits from one text to the other, a swap of two neighbours counting as one.
@@ -90,7 +91,7 @@ const std::vector<HelpOption>& ClientOptionTable()
         {"Chart", {"chart-all-bits"}, "",
          "A lane for every bit, also for the bits that never changed (folded away by default)."},
         {"Chart", {"time-zone"}, "zone",
-         "The zone the times of --chart and --stats are written in, each with its offset then: UTC, local (this "
+         "The zone the times of --chart, --stats and --find are written in, each with its offset then: UTC, local (this "
          "machine's) or an "
          "IANA name such as Europe/Berlin. Default: the device's zone as kept with its channels, else local."},
         {"Archive", {"archive"}, "target",
@@ -133,7 +134,7 @@ const std::vector<HelpOption>& ClientOptionTable()
         {"Status", {"status"}, "",
          "With --archive: one line per device: its last good download (when, data sets), its last try and "
          "how it ended, failed tries in a row, its newest record."},
-        {"Status", {"json"}, "", "With --status or --stats: the same as one JSON document."},
+        {"Status", {"json"}, "", "With --status, --stats or --find: the same as one JSON document."},
         {"Status", {"stale"}, "hours",
          "With --status: exit with status 1 when a device's last good download is older than <hours> (or there "
          "is none), naming those devices on standard error, and when the archive holds no device."},
@@ -150,6 +151,12 @@ const std::vector<HelpOption>& ClientOptionTable()
          "and --stop when given; a file's rows by the local time they show) to standard output: the range, its "
          "gaps, each counter's min, max, mean, first, last, delta and rate per hour, each bit's time on and edges; "
          "exit status 1 when the range holds no data set."},
+        {"Saved data", {"find"}, "expr",
+         "With --open <file>, or --archive and --device: write the data sets (within --start and --stop when "
+         "given) where <expr> happens, one line each: its time, its number, the values concerned. <expr>: \"BIT "
+         "rises|falls|changes\" (Inputs.3, or a group: Alarms), \"COUNTER above|below N\", \"COUNTER rate "
+         "above|below N/s|min|h|d\" or \"gap > N s|min|h|d\", channels by id or name, figures in the unit shown; "
+         "exit status 1 when nothing is found, 64 for an expression that is none."},
         {"Other", {"h", "help"}, "", "Show these options, the exit statuses and a few examples."},
         {"Other", {"version"}, "", "Show the program's name and version."},
     };
@@ -176,6 +183,7 @@ std::string ClientHelpText()
         run("--open shift.csv --channels press.ini --chart shift.png"),
         run("--archive plant.db --device press-1 --stats --json \\"),
         "      --start 2010-05-01 --stop 2010-05-07",
+        run("--open shift.csv --find \"Inputs.3 rises\" --time-zone UTC"),
         run("--archive plant.db --device press-1 --open \\"),
         "      --start 2010-05-01 --stop 2010-05-07",
     };

@@ -6,30 +6,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include "archive/ArchiveChannels.h"
-#include "archive/ArchiveReader.h"
-#include "cli/ArchiveCommands.h"
-#include "platform/runtime/UtcOffset.h"
 #include "records/DataGaps.h"
-#include "records/DataSetCsvReader.h"
 #include "records/StatisticsTable.h"
-
-std::optional<std::pair<size_t, size_t>> RowsWithinLocal(const DataSetTable& table, int64_t from, int64_t to)
-{
-    const auto within = [&](size_t row) {
-        const int64_t local = ExactLocalSecs(table.Row(row).TimeSecs, table.UtcOffset(row));
-        return local >= from && local <= to;
-    };
-    size_t first = 0;
-    while (first < table.Size() && !within(first))
-        ++first;
-    if (first == table.Size())
-        return std::nullopt;
-    size_t last = table.Size() - 1;
-    while (!within(last))
-        --last;
-    return std::pair{first, last};
-}
 
 namespace {
 
@@ -132,65 +110,18 @@ std::string StatisticsJson(const RangeStatistics& stats, const ChannelSettings& 
     return QJsonDocument(document).toJson(QJsonDocument::Indented).toStdString();
 }
 
-namespace {
-
-struct StatsSource {
-    DataSetTable table;
-    ChannelSettings channels;
-    size_t first = 0;
-    size_t last = 0;
-};
-
-// --open FILE: the file's rows within --start and --stop, read as local times of the rows.
-bool ReadOpened(const ClientOptions& options, StatsSource& source)
-{
-    ReadDataSetsCsvFile(QString::fromStdString(*options.openPath), source.table);
-    source.channels = options.channels.value_or(ChannelSettings());
-    ClientOptions local = options;
-    local.utcOffset = "0";  // the range's own fields as local seconds
-    const ArchiveRange range = OptionsArchiveRange(local);
-    const auto rows = RowsWithinLocal(source.table, options.start ? int64_t{range.from} : INT64_MIN,
-                                      options.stop ? int64_t{range.to} : INT64_MAX);
-    if (!rows)
-        return false;
-    std::tie(source.first, source.last) = *rows;
-    return true;
-}
-
-// --archive T --device N: the device's data sets within --start and --stop.
-bool ReadArchived(const ClientOptions& options, StatsSource& source, std::ostream& status)
-{
-    const ArchiveRange range = OptionsArchiveRange(options);
-    const auto archive = OpenArchive(options, true);
-    const auto deviceId = archive->FindDevice(*options.device);
-    if (!deviceId)
-        throw ArchiveError("The archive " + archive->Target().DisplayName() + " has no device '" + *options.device + "'.");
-    ArchiveReader(*archive).Read(*deviceId, range, source.table);
-    source.channels = options.channels ? *options.channels : ArchiveChannels(*archive).Load(*deviceId);
-    status << "status: " << source.table.Size() << " data sets read\n";
-    if (source.table.Empty())
-        return false;
-    source.last = source.table.Size() - 1;
-    return true;
-}
-
-}  // namespace
-
 int RunStats(const ClientOptions& options, std::ostream& out, std::ostream& status)
 {
     try {
-        StatsSource source;
-        const bool any = options.openPath ? ReadOpened(options, source) : ReadArchived(options, source, status);
-        if (!any) {
+        SavedDataSets source;
+        if (!ReadSavedDataSets(options, source, status)) {
             status << "error: the range holds no data set\n";
             return 1;
         }
         // The median step of all the data read, so a short range is judged as the whole is.
         const GapFinder gaps(source.table, GapLimitSecs(source.channels.GapSeconds()));
         const RangeStatistics stats = ComputeRangeStatistics(source.table, gaps, source.first, source.last, source.channels);
-        // --time-zone, else the device's zone as kept with its channels, else this machine's.
-        const DisplayZone zone = options.timeZone ? *options.timeZone
-                                                  : DisplayZone::OfSetting(source.channels.TimeZone()).value_or(DisplayZone());
+        const DisplayZone zone = SavedDataZone(options, source.channels);
         out << (options.json ? StatisticsJson(stats, source.channels, gaps.ThresholdMs(), zone)
                              : StatisticsReadable(stats, source.channels, &zone));
         out.flush();

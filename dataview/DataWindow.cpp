@@ -62,6 +62,7 @@ DataWindow::DataWindow(const DataSetTable& table, QWidget* parent) : QWidget(par
     layout->setContentsMargins(2, 2, 2, 2);
     BuildToolBar(layout);
     layout->addWidget(statistics_->BelowOf(splitter_), 1);
+    layout->addWidget(BuildFindBar());
     auto* statusLine = new QHBoxLayout;
     held_ = new QLabel(this);
     held_->setObjectName(QStringLiteral("data-held"));

@@ -21,6 +21,7 @@ class ChannelsDialog;
 struct ChannelsPlace;
 class ChartView;
 class DataSetModel;
+class FindBar;
 class OpenArchiveDialog;
 class QAction;
 class QLabel;
@@ -44,6 +45,9 @@ public:
     QSplitter& Splitter() const { return *splitter_; }
     // The statistics of the cursors' rows, the selection or all rows (toggled by Ctrl+I).
     StatisticsPanel& Statistics() const { return *statistics_; }
+    // The Find bar under the chart and the table (Ctrl+F): a hit moves the first cursor to its
+    // data set and selects its row. dataview/DataWindowCommands.cpp builds it.
+    FindBar& Find() const { return *find_; }
     // Open > Earlier Downloads: hidden until whoever keeps them fills it.
     QMenu& EarlierDownloadsMenu() const { return *earlier_; }
 
@@ -122,6 +126,7 @@ private:
     void BuildToolBar(class QVBoxLayout* layout);
     // dataview/DataWindowCommands.cpp: the menu bar, and moving between the window's parts.
     void BuildMenuBar(class QVBoxLayout& layout);
+    QWidget* BuildFindBar();
     std::vector<QWidget*> Parts() const;
     void AddUtcToggle(class QToolBar& bar);
     void ApplyZone();
@@ -147,6 +152,7 @@ private:
     DataSetModel* model_ = nullptr;
     QSplitter* splitter_ = nullptr;
     StatisticsPanel* statistics_ = nullptr;
+    FindBar* find_ = nullptr;
     QLabel* held_ = nullptr;
     QLabel* saved_ = nullptr;
     QMenu* earlier_ = nullptr;

@@ -12,6 +12,7 @@
 #include "dataview/ChannelsStore.h"
 #include "dataview/ChartView.h"
 #include "dataview/DataSetModel.h"
+#include "dataview/FindBar.h"
 #include "dataview/StatisticsPanel.h"
 #include "platform/components/Application.h"
 #include "records/ChannelValueText.h"
@@ -122,5 +123,6 @@ void DataWindow::ApplyZone()
     model_->SetZone(zone);
     chart_->SetZone(zone);
     statistics_->SetZone(zone);
+    find_->SetZone(zone);
     Refresh();
 }

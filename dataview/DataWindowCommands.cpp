@@ -15,6 +15,8 @@
 #include "dataview/ChartView.h"
 #include "dataview/CursorPanel.h"
 #include "dataview/DataContext.h"
+#include "dataview/DataSetModel.h"
+#include "dataview/FindBar.h"
 #include "dataview/ReportHeader.h"
 #include "dataview/StatisticsPanel.h"
 #include "platform/components/Application.h"
@@ -128,6 +130,20 @@ void DataWindow::BuildMenuBar(QVBoxLayout& layout)
     QMenu* edit = bar->addMenu(QStringLiteral("&Edit"));
     put(edit, "copy-rows");
     put(edit, "go-to-time");
+    edit->addSeparator();
+    edit->addAction(command(QStringLiteral("Find..."), "find", QKeySequence(QStringLiteral("Ctrl+F")), [this] { find_->Open(); }));
+    // With nothing to find yet, the bar opens to take it.
+    const auto step = [this](bool forward) {
+        if (find_->Field().text().trimmed().isEmpty())
+            find_->Open();
+        else if (forward)
+            find_->FindNext();
+        else
+            find_->FindPrevious();
+    };
+    edit->addAction(command(QStringLiteral("Find Next"), "find-next", QKeySequence(Qt::Key_F3), [step] { step(true); }));
+    edit->addAction(command(QStringLiteral("Find Previous"), "find-previous", QKeySequence(Qt::SHIFT | Qt::Key_F3),
+                            [step] { step(false); }));
 
     QMenu* view = bar->addMenu(QStringLiteral("&View"));
     put(view, "show-chart");
@@ -181,4 +197,21 @@ void DataWindow::MoveFocus(int step)
     const int count = static_cast<int>(parts.size());
     const int next = at < 0 ? (step > 0 ? 0 : count - 1) : ((at + step) % count + count) % count;
     parts[static_cast<size_t>(next)]->setFocus(Qt::TabFocusReason);
+}
+
+QWidget* DataWindow::BuildFindBar()
+{
+    find_ = new FindBar(table_, this);
+    find_->Rows = [this] {
+        model_->AnnounceNow();  // what has arrived is searched, as Go to Time takes it
+        return static_cast<size_t>(model_->rowCount());
+    };
+    find_->ChosenRow = [this]() -> std::optional<size_t> {
+        const QModelIndex current = tableView_->currentIndex();
+        return current.isValid() ? std::optional<size_t>(static_cast<size_t>(current.row())) : std::nullopt;
+    };
+    find_->Go = [this](size_t row) { SelectRow(row); };
+    find_->Channels = [this] { return chart_->Channels(); };
+    find_->SetZone(Zone());
+    return find_;
 }

@@ -23,6 +23,7 @@
 #include "cli/HeadlessProgram.h"
 #include "ui/DataWindows.h"
 #include "ui/LogMenu.h"
+#include "cli/FindCommand.h"
 #include "cli/StatsCommand.h"
 #include "cli/StatusCommand.h"
 #include "cli/OpenCommands.h"
@@ -89,7 +90,7 @@ int main(int argc, char* argv[])
     // Reading the archive or a saved file out, its status, and downloading from several
     // devices need no display either.
     if (options.headless || options.exportPath || options.devicesFile || options.status || options.chartPath ||
-        options.stats) {
+        options.ReadsSavedData()) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
         DropSqlDriverWarnings();
     }
@@ -101,6 +102,8 @@ int main(int argc, char* argv[])
 
     if (options.stats)
         return RunStats(options, std::cout, std::cerr);
+    if (options.find)
+        return RunFind(options, std::cout, std::cerr);
     if (options.openPath)
         return options.exportPath || options.chartPath ? ExportOpenedCsv(options, std::cerr)
                                                        : ShowOpenedCsv(options, std::cerr);

@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 
+#include "bench/ThreadCpuTime.h"
 #include "records/DataGaps.h"
 #include "records/RangeStatistics.h"
 
@@ -41,15 +41,6 @@ double Milliseconds(std::chrono::steady_clock::duration duration)
     return std::chrono::duration<double, std::milli>(duration).count();
 }
 
-// This thread's processor time: on a machine that others share, the wall time also counts
-// the time the thread waited for a core.
-double CpuMilliseconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -78,13 +69,13 @@ int main(int argc, char** argv)
     double bestCpu = 0;
     size_t checksum = 0;
     for (int run = 0; run < runs; ++run) {
-        const double cpuStart = CpuMilliseconds();
+        const double cpuStart = ThreadCpuMilliseconds();
         const auto start = std::chrono::steady_clock::now();
         const GapFinder gaps(table);
         const auto found = std::chrono::steady_clock::now();
         const RangeStatistics stats = ComputeRangeStatistics(table, gaps, 0, table.Size() - 1);
         const auto end = std::chrono::steady_clock::now();
-        const double cpuMs = CpuMilliseconds() - cpuStart;
+        const double cpuMs = ThreadCpuMilliseconds() - cpuStart;
         const double ms = Milliseconds(end - start);
         const double gapsMs = Milliseconds(found - start);
         // Uses the figures, so no part of the pass can be left out.

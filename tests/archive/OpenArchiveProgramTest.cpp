@@ -1,6 +1,6 @@
 // --archive TARGET --device NAME --open on both back ends: written out without a display
 // (--export, --chart) as the built program's own process, the data window in this one, and a
-// device the archive does not hold ending with status 1; --stats of the device's range.
+// device the archive does not hold ending with status 1; --stats and --find of the device's range.
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QImage>
@@ -219,6 +219,47 @@ TEST_P(OpenArchiveProgramTest, StatsOfTheDevicesRangeInTheChannelsTheArchiveKeep
     const Outcome missing = Run(unknown);
     EXPECT_EQ(missing.exitStatus, 1);
     EXPECT_NE(Said(missing).find("has no device 'press-9'"), std::string::npos) << Said(missing);
+}
+
+// --find reads the same range and channels as --stats: names the archive keeps, figures in
+// their unit, data sets numbered in the range read.
+TEST_P(OpenArchiveProgramTest, FindInTheDevicesRangeByTheNamesTheArchiveKeeps)
+{
+    {
+        Archive archive(Target());
+        ChannelSettings channels;
+        channels.Set({ChannelId::Kind::Counter, 3}, {"Strokes", "st", 2, 0, true});
+        channels.Set({ChannelId::Kind::Input, 7}, {"Door", "", 1, 0, true});
+        ArchiveChannels(archive).Keep("press-1", channels);
+    }
+    const struct {
+        const char* expression;
+        QStringList range;
+        int status;
+        const char* out;
+    } cases[] = {
+        // Inputs.7 is on in data sets 8, 24 and 40 (i = 7, 23, 39), 2, 4 and 6 May 00:00 UTC.
+        {"Door rises", {}, 0,
+         "2010-05-02T02:00:00.000+02:00 data set 8: Door 0 -> 1\n"
+         "2010-05-04T02:00:00.000+02:00 data set 24: Door 0 -> 1\n"
+         "2010-05-06T02:00:00.000+02:00 data set 40: Door 0 -> 1\n"},
+        // 2 to 3 May at +02:00 starts with i = 7: its rise from i = 6 lies outside.
+        {"Door rises", {"--start", "2010-05-02", "--stop", "2010-05-03", "--utc-offset", "2"}, 1, ""},
+        {"Door falls", {"--start", "2010-05-02", "--stop", "2010-05-03", "--utc-offset", "2"}, 0,
+         "2010-05-02T05:00:00.000+02:00 data set 2: Door 1 -> 0\n"},
+        // Raw 4000000000 + i, shown x 2.
+        {"Strokes above 8000000030", {}, 0,
+         "2010-05-03T05:00:00.000+02:00 data set 17: Strokes 8000000030 -> 8000000032 st\n"},
+        {"Inputs.16 rises", {}, 64, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expression);
+        QStringList arguments = ArchiveArguments();
+        arguments << "--find" << c.expression << "--time-zone" << "Europe/Berlin" << c.range;
+        const Outcome outcome = Run(arguments);
+        EXPECT_EQ(outcome.exitStatus, c.status) << Said(outcome);
+        EXPECT_EQ(outcome.out, c.out);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, OpenArchiveProgramTest, ::testing::Values(Backend::Sqlite, Backend::Postgres),

@@ -144,7 +144,7 @@ TEST(ParseCommandLineTest, TimeZoneIsUtcLocalOrAnIanaName)
          "--time-zone 'Europe/Atlantis' is not a time zone: write UTC, local or an IANA name such as Europe/Berlin."},
         {QStringList(chart) << "--time-zone" << "UTC+02:00", nullptr, "--time-zone 'UTC+02:00' is not a time zone"},
         {QStringList(chart) << "--time-zone" << "", nullptr, "--time-zone '' is not a time zone"},
-        {{"--open", "saved.csv", "--time-zone", "UTC"}, nullptr, "--time-zone needs --chart or --stats."},
+        {{"--open", "saved.csv", "--time-zone", "UTC"}, nullptr, "--time-zone needs --chart, --stats or --find."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments.join(' ').toStdString());

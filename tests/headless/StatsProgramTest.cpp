@@ -6,55 +6,24 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include "headless/ClientRun.h"
 #include "cli/CommandLine.h"
 #include "cli/StatsCommand.h"
-#include "records/DataSetCsvExport.h"
 #include "records/StatisticsFixture.h"
 
 namespace {
 
 namespace fx = statistics_fixture;
 
-struct Outcome {
-    int exitStatus = -1;
-    std::string out;
-    std::string err;
-};
+using client_run::Outcome;
+using client_run::RunClient;
 
-Outcome RunClient(const QStringList& arguments)
-{
-    QProcess program;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-        environment.remove(name);
-    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), QDir::tempPath());
-    program.setProcessEnvironment(environment);
-    program.start(QStringLiteral(KALVEX_CLIENT_PROGRAM), arguments);
-    EXPECT_TRUE(program.waitForFinished(60000));
-    Outcome outcome;
-    outcome.exitStatus = program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1;
-    outcome.out = program.readAllStandardOutput().toStdString();
-    outcome.err = program.readAllStandardError().toStdString();
-    return outcome;
-}
-
-class StatsProgramTest : public ::testing::Test {
+class StatsProgramTest : public client_run::SavedCsvTest {
 protected:
-    void SetUp() override
-    {
-        DataSetTable table;
-        fx::Fill(table);
-        QFile file(Path("fixture.csv"));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        ASSERT_TRUE(WriteDataSetsCsv(table, file));
-    }
-    QString Path(const char* name) const { return dir.filePath(QLatin1String(name)); }
-    QTemporaryDir dir;
+    void SetUp() override { SaveCsv(fx::Fill); }
 };
 
 // One line of the text, found by how it starts, its cells split at runs of blanks.
@@ -213,7 +182,7 @@ TEST(StatsCommandLineTest, StatsNeedsDataToReadAndGoesWithNoOtherRun)
         {{"--archive", "a.db", "--device", "p", "--stats", "--address", "127.0.0.1"}, "--stats writes the figures of saved data sets: it cannot go with --address."},
         {{"--open", "f.csv", "--stats", "--utc-offset", "2"}, "--open shows a saved CSV file without connecting: it cannot go with --utc-offset."},
         {{"--open", "f.csv", "--start", "2010-05-01"}, "--open shows a saved CSV file without connecting: it cannot go with --start."},
-        {{"--open", "f.csv", "--json"}, "--json needs --status or --stats."},
+        {{"--open", "f.csv", "--json"}, "--json needs --status, --stats or --find."},
     };
     for (const auto& c : refused)
         EXPECT_EQ(parse(c.arguments).error, c.error) << c.arguments.join(' ').toStdString();
