@@ -5,6 +5,7 @@
 
 #include "records/ChannelValueText.h"
 #include "records/DataGaps.h"
+#include "records/LimitExcursions.h"
 #include "records/StatisticsTable.h"
 
 namespace {
@@ -48,6 +49,15 @@ struct LevelTest {
         const double shown = static_cast<double>(channel.RawValue(table.Row(row))) * scale + offset;
         return above ? shown > limit : shown < limit;
     }
+    bool operator()(size_t k) const { return Beyond(k) && !Beyond(k - 1); }
+};
+
+// A counter leaving its limits: beyond them now, within them at the data set before.
+struct LeavesTest {
+    const DataSetTable& table;
+    ChannelId channel;
+    ChannelSetting setting;
+    bool Beyond(size_t row) const { return SideOf(setting, channel.RawValue(table.Row(row))) != LimitSide::Within; }
     bool operator()(size_t k) const { return Beyond(k) && !Beyond(k - 1); }
 };
 
@@ -113,6 +123,14 @@ auto WithTest(const DataSetTable& table, const FindExpression& e, size_t firstSt
     case Kind::RateBelow:
         return use(RateTest{table, *e.channel, e.scale, e.limit, static_cast<double>(e.perMs), e.kind == Kind::RateAbove,
                             firstStep});
+    case Kind::Leaves: {
+        ChannelSetting setting;
+        setting.scale = e.scale;
+        setting.offset = e.offset;
+        setting.low = e.low;
+        setting.high = e.high;
+        return use(LeavesTest{table, *e.channel, setting});
+    }
     case Kind::GapLonger:
         break;
     }

@@ -6,7 +6,8 @@
 
 const char* const FindForms =
     "BIT rises|falls|changes (a bit such as Inputs.3, or any bit of Outputs, Inputs or Alarms), "
-    "COUNTER above|below NUMBER, COUNTER rate above|below NUMBER/s|min|h|d, or gap > NUMBER s|min|h|d";
+    "COUNTER above|below NUMBER, COUNTER rate above|below NUMBER/s|min|h|d, COUNTER leaves limits, "
+    "or gap > NUMBER s|min|h|d";
 
 namespace {
 
@@ -226,6 +227,29 @@ FindParse ParseCounter(std::string_view before, std::string_view direction, std:
     return {expression, {}};
 }
 
+// "COUNTER leaves limits": the data sets where it goes beyond the limits set in Channels...
+FindParse ParseLeaves(std::string_view subjectText, const ChannelSettings& channels)
+{
+    const Subject subject = Resolve(subjectText, channels);
+    if (!subject.error.empty())
+        return Refused(subject.error);
+    if (subject.group || subject.id->IsBit())
+        return Refused(Quoted(subjectText) + " is a bit: leaves limits takes a counter; a bit takes rises, falls or changes");
+    const ChannelSetting& setting = channels.Of(*subject.id);
+    if (!setting.low && !setting.high)
+        return Refused(channels.DisplayName(*subject.id) + " has no limits: set its Low or High in Channels... "
+                                                           "(low= or high= in the channels file)");
+    FindExpression expression;
+    expression.kind = FindExpression::Kind::Leaves;
+    expression.channel = subject.id;
+    expression.scale = setting.scale;
+    expression.offset = setting.offset;
+    expression.low = setting.low;
+    expression.high = setting.high;
+    expression.subject = channels.DisplayName(*subject.id);
+    return {expression, {}};
+}
+
 }  // namespace
 
 FindParse ParseFindExpression(std::string_view text, const ChannelSettings& channels)
@@ -249,6 +273,8 @@ FindParse ParseFindExpression(std::string_view text, const ChannelSettings& chan
         if (SameNoCase(last, keyword))
             return ParseEdge(before, kind, keyword, channels);
     const auto [subject, direction] = LastWord(before);
+    if (SameNoCase(last, "limits") && SameNoCase(direction, "leaves"))
+        return ParseLeaves(subject, channels);
     if (SameNoCase(direction, "above") || SameNoCase(direction, "below"))
         return ParseCounter(subject, direction, last, channels);
     return Refused("not understood: " + Quoted(text) + "; write " + FindForms);
@@ -257,7 +283,7 @@ FindParse ParseFindExpression(std::string_view text, const ChannelSettings& chan
 std::vector<std::string> FindExamples(const ChannelSettings& channels)
 {
     const auto name = [&channels](const char* id) { return channels.DisplayName(*ChannelId::Parse(id)); };
-    return {
+    std::vector<std::string> examples = {
         name("Inputs.3") + " rises",
         name("Outputs.0") + " falls",
         "Alarms changes",
@@ -266,4 +292,11 @@ std::vector<std::string> FindExamples(const ChannelSettings& channels)
         name("CounterValue0") + " rate above 20/h",
         "gap > 1h",
     };
+    // Leaving the limits, for the first counter that has them.
+    for (const ChannelId& id : AllChannels())
+        if (!id.IsBit() && (channels.Of(id).low || channels.Of(id).high)) {
+            examples.push_back(channels.DisplayName(id) + " leaves limits");
+            break;
+        }
+    return examples;
 }

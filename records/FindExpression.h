@@ -1,6 +1,7 @@
 #pragma once
 // What a search over the data sets looks for, written as it is said: "Inputs.3 rises",
-// "Alarms changes", "CounterValue1 above 850", "CounterValue0 rate above 20/h", "gap > 1h".
+// "Alarms changes", "CounterValue1 above 850", "CounterValue0 rate above 20/h", "gap > 1h",
+// "CounterValue1 leaves limits".
 // Channels go by their ids or by the names the user gave them; a counter's figures are in
 // the unit it is shown in (raw x scale + offset).
 #include <cstddef>
@@ -22,6 +23,7 @@ struct FindExpression {
         RateAbove,  // the rise per `perMs` goes from at most `limit` to above it
         RateBelow,  // from at least `limit` to below it
         GapLonger,  // the next data set comes more than `gapMs` later
+        Leaves,     // a counter goes from within its limits (`low`, `high`) to beyond them
     };
     Kind kind = Kind::Changes;
     // The bit or counter; nothing for a whole group of bits or a gap.
@@ -33,6 +35,8 @@ struct FindExpression {
     double limit = 0;
     double scale = 1;
     double offset = 0;
+    std::optional<double> low;
+    std::optional<double> high;
     // Rates: the time the limit is counted per (1000: per second), and its unit ("h").
     uint64_t perMs = 0;
     std::string perUnit;

@@ -56,6 +56,10 @@ const HitCase HitCases[] = {
     {"Pump 1 runtime below 60", {6}},
     {"CounterValue2 above 435", {3, 7}},  // by its id, in the unit shown too
     {"CounterValue2 above 850", {}},
+    // Leaving the limits: from within to beyond; starting beyond, on a limit, or from above
+    // straight to below is no hit.
+    {"Pump 1 runtime leaves limits", {3}},
+    {"CounterValue2 LEAVES Limits", {3}},
     // Rates: a wrap and a reset have none, and the step after them compares with the last
     // step that had one.
     {"CounterValue0 rate above 30/min", {4, 7, 11}},

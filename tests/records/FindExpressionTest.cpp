@@ -108,6 +108,8 @@ TEST(FindExpressionTest, ErrorsNameWhatIsWrongAndWhatIsAccepted)
         {"rises", {"a channel is missing"}},
         {"Inputs.3 goes up", {"not understood: 'Inputs.3 goes up'", "COUNTER above|below NUMBER"}},
         {"Pump above 3", {"the name 'Pump' is given to CounterValue3, CounterValue4", "id"}},
+        {"CounterValue1 leaves limits", {"CounterValue1 has no limits", "Channels..."}},
+        {"Inputs.3 leaves limits", {"'Inputs.3' is a bit", "rises, falls or changes"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -147,6 +149,10 @@ TEST(FindExpressionTest, EveryExampleIsAnExpression)
     const ChannelSettings channels = find_fixture::Channels();
     const std::vector<std::string> examples = FindExamples(channels);
     EXPECT_NE(std::find(examples.begin(), examples.end(), "Valve 3 rises"), examples.end());
+    EXPECT_NE(std::find(examples.begin(), examples.end(), "Pump 1 runtime leaves limits"), examples.end());
+    const std::vector<std::string> without = FindExamples(ChannelSettings());
+    EXPECT_EQ(std::find(without.begin(), without.end(), "CounterValue1 leaves limits"), without.end())
+        << "no example of limits where no counter has any";
     for (const std::string& example : examples) {
         SCOPED_TRACE(example);
         const FindParse parsed = ParseFindExpression(example, channels);

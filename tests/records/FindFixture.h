@@ -55,7 +55,8 @@ inline void Name(ChannelSettings& channels, const char* id, const char* name)
 }
 
 // Inputs.3 is "Valve 3"; CounterValue2, which counts as CounterValue1 does, is "Pump 1 runtime"
-// in hours, 0.5 h a count from 10 h.
+// in hours, 0.5 h a count from 10 h, with limits 100 h and 435 h: above them at rows 0, 3, 4
+// and 7 on, below at 5 and 6.
 inline ChannelSettings Channels()
 {
     ChannelSettings channels;
@@ -65,6 +66,8 @@ inline ChannelSettings Channels()
     runtime.unit = "h";
     runtime.scale = 0.5;
     runtime.offset = 10;
+    runtime.low = 100;
+    runtime.high = 435;
     channels.Set(*ChannelId::Parse("CounterValue2"), runtime);
     return channels;
 }
