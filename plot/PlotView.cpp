@@ -83,6 +83,7 @@ void PlotView::BuildPlot(CursorWords words)
         traces_.emplace_back(source, AddTraceGraph(chart, source), table_, &bitChanges_);
     bands_ = new LaneBands(bitRect_);
     gaps_ = new PlotGaps(table_, counterRect_, bitRect_);
+    markers_ = new PlotMarkers(counterRect_, bitRect_);
     changesAtLayout_.assign(traces_.size(), 0);
     Relayout();
     cursor_ = std::make_unique<ChartCursor>(table_, *cursors_, std::move(words), plot_,

@@ -25,6 +25,12 @@ struct Marker {
 
 inline constexpr int MaxMarkerNameLength = 64;
 
+// What the user writes of a marker.
+struct MarkerWords {
+    QString name;
+    QString note;
+};
+
 // Why a marker cannot have this name ("" when it can): empty, a line break, too long.
 QString MarkerNameProblem(const QString& name);
 // The name of the user running this program, as the system gives it ("" when it gives none).

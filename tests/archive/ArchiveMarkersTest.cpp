@@ -1,9 +1,16 @@
 // The markers kept in the archive on both back ends: per device, in time order, back exactly
 // after the archive is closed and opened again, seen, changed and deleted through another
-// connection, and an archive read as it is never asked for a table it may lack.
+// connection, and an archive read as it is never asked for a table it may lack; a window of
+// the archive shows another user's markers when it opens and on Reload Markers.
+#include <QTest>
+
 #include "archive/ArchiveFixture.h"
 #include "archive/ArchiveMarkers.h"
 #include "archive/ArchiveSchema.h"
+#include "dataview/ArchiveChannelsPlace.h"
+#include "dataview/DataSetModel.h"
+#include "dataview/DataWindow.h"
+#include "dataview/MarkersPlace.h"
 
 namespace {
 
@@ -148,6 +155,67 @@ TEST_P(ArchiveMarkersTest, AnArchiveReadAsItIsIsNeverAskedForTheTableItMayLack)
         }
     }
     EXPECT_EQ(markers.Load("press-1"), std::vector<Marker>{kept});
+}
+
+// A window of the archive's range reads the device's markers when it opens and again on
+// Reload Markers (F5): what another user made, changed or deleted meanwhile shows there.
+TEST_P(ArchiveMarkersTest, AWindowReadsAnotherUsersMarkersWhenItOpensAndOnReload)
+{
+    Archive mine(Target());
+    auto table = std::make_shared<DataSetTable>();
+    for (uint32_t n = 0; n < 10; ++n) {
+        DataSetRecord row;
+        row.TimeSecs = static_cast<uint32_t>(May2010Ms / 1000) + 60 * n;
+        table->Append(row, 0);
+    }
+    const Marker before = ArchiveMarkers(mine).Add("plant-1", Made(May2010Ms + 90000, QStringLiteral("Before")));
+    const auto open = [&] {
+        OwnedDataWindow* window = ShowArchiveWindow(table, QStringLiteral("plant-1"),
+                                                    ArchiveChannelsPlace(mine.Target(), mine.Opening()),
+                                                    ArchiveMarkersPlace(mine.Target(), mine.Opening(), "plant-1"));
+        window->ConfirmRemoveMarker = [](const QString&) { return true; };
+        return std::unique_ptr<OwnedDataWindow>(window);
+    };
+    auto window = open();
+    ASSERT_EQ(window->Markers().All(), std::vector<Marker>{before});
+    EXPECT_TRUE(window->Model().MarkerAt(2)) << "the row after 90 s";
+
+    // Made in the window: a row of the archive, by this system's user.
+    const auto made = window->AddMarkerAt(May2010Ms + 300000, {QStringLiteral("Valve replaced"), QStringLiteral("north")});
+    ASSERT_TRUE(made);
+    EXPECT_TRUE(window->SavedText().contains(QStringLiteral("kept in the archive"))) << window->SavedText().toStdString();
+    EXPECT_EQ(Column("SELECT name || '|' || note || '|' || time_ms || '|' || created_by FROM markers ORDER BY time_ms"),
+              (std::vector<std::string>{"Before||1272672090000|ana",
+                                        "Valve replaced|north|1272672300000|" + SystemUserName().toStdString()}));
+
+    // Another user, on a connection of their own: seen on F5.
+    {
+        Archive theirs(Target());
+        ArchiveMarkers markers(theirs);
+        markers.Add("plant-1", Made(May2010Ms + 420000, QStringLiteral("Theirs")));
+        Marker edited = before;
+        edited.name = QStringLiteral("Before, edited");
+        markers.Change(edited);
+    }
+    EXPECT_EQ(window->Markers().Size(), 2u) << "read again only when asked";
+    QTest::keyClick(window.get(), Qt::Key_F5);
+    ASSERT_EQ(window->Markers().Size(), 3u);
+    EXPECT_EQ(window->Markers().At(0).name, QStringLiteral("Before, edited"));
+    EXPECT_EQ(window->Markers().At(2).name, QStringLiteral("Theirs"));
+    EXPECT_TRUE(window->Model().MarkerAt(7));
+
+    // Deleted in the window: gone for the other user, and after closing and opening again.
+    EXPECT_TRUE(window->RemoveMarker(*made));
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM markers WHERE name = 'Valve replaced'"), 0);
+    window.reset();
+    window = open();
+    ASSERT_EQ(window->Markers().Size(), 2u);
+    EXPECT_EQ(window->Markers().At(1).name, QStringLiteral("Theirs"));
+
+    // Another user deleted one this window still shows: its change is refused and said.
+    Execute("DELETE FROM markers WHERE name = 'Theirs'");
+    EXPECT_FALSE(window->ChangeMarker(window->Markers().At(1).id, {QStringLiteral("Mine now"), QString()}));
+    EXPECT_TRUE(window->SavedText().contains(QStringLiteral("it was deleted there"))) << window->SavedText().toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, ArchiveMarkersTest, ::testing::Values(Backend::Sqlite, Backend::Postgres),
