@@ -41,7 +41,9 @@ void DataWindow::SetMarkerDialogs()
 
 void DataWindow::UseMarkers(const std::shared_ptr<MarkersPlace>& place)
 {
+    // Another device's, or another place's: none of those shown before are its.
     markersPlace_ = place;
+    markers_.Reset({});
     ReloadMarkers();
 }
 

@@ -2,6 +2,7 @@
 // after the archive is closed and opened again, seen, changed and deleted through another
 // connection, and an archive read as it is never asked for a table it may lack; a window of
 // the archive shows another user's markers when it opens and on Reload Markers.
+#include <QApplication>
 #include <QTest>
 
 #include "archive/ArchiveFixture.h"
@@ -11,6 +12,8 @@
 #include "dataview/DataSetModel.h"
 #include "dataview/DataWindow.h"
 #include "dataview/MarkersPlace.h"
+#include "ui/DataWindows.h"
+#include "ui/LogMenu.h"
 
 namespace {
 
@@ -198,6 +201,8 @@ TEST_P(ArchiveMarkersTest, AWindowReadsAnotherUsersMarkersWhenItOpensAndOnReload
         markers.Change(edited);
     }
     EXPECT_EQ(window->Markers().Size(), 2u) << "read again only when asked";
+    QApplication::setActiveWindow(window.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     QTest::keyClick(window.get(), Qt::Key_F5);
     ASSERT_EQ(window->Markers().Size(), 3u);
     EXPECT_EQ(window->Markers().At(0).name, QStringLiteral("Before, edited"));
@@ -216,6 +221,30 @@ TEST_P(ArchiveMarkersTest, AWindowReadsAnotherUsersMarkersWhenItOpensAndOnReload
     Execute("DELETE FROM markers WHERE name = 'Theirs'");
     EXPECT_FALSE(window->ChangeMarker(window->Markers().At(1).id, {QStringLiteral("Mine now"), QString()}));
     EXPECT_TRUE(window->SavedText().contains(QStringLiteral("it was deleted there"))) << window->SavedText().toStdString();
+}
+
+// The data window of a run with an archive shows the downloaded device's markers and keeps
+// those made there in the archive, under that device.
+TEST_P(ArchiveMarkersTest, TheWindowOfARunWithAnArchiveKeepsTheDevicesMarkersThere)
+{
+    Archive archive(Target());
+    ArchiveMarkers(archive).Add("plant-1", Made(May2010Ms, QStringLiteral("Kept before")));
+    ArchiveMarkers(archive).Add("plant-2", Made(May2010Ms, QStringLiteral("Another device's")));
+    form->LogMenu1->DeviceName = [] { return std::string("plant-1"); };
+    form->DataWindows1->SetMarkersPlace([&](const QString& device) {
+        return ArchiveMarkersPlace(archive.Target(), archive.Opening(), device);
+    });
+    StartSimulator(Logger(3));
+    Download();
+    form->LogMenu1->OpenChart();
+    DataWindow* window = form->DataWindows1->Chart();
+    ASSERT_NE(window, nullptr);
+    ASSERT_EQ(window->Markers().Size(), 1u);
+    EXPECT_EQ(window->Markers().At(0).name, QStringLiteral("Kept before"));
+    ASSERT_TRUE(window->AddMarkerAt(May2010Ms + 5000, {QStringLiteral("Made here"), QString()}));
+    EXPECT_EQ(Column("SELECT m.name FROM markers m JOIN devices d ON d.id = m.device_id WHERE d.name = 'plant-1' "
+                     "ORDER BY m.time_ms"),
+              (std::vector<std::string>{"Kept before", "Made here"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, ArchiveMarkersTest, ::testing::Values(Backend::Sqlite, Backend::Postgres),
