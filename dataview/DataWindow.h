@@ -180,8 +180,9 @@ private:
     // The markers to the chart, the table and the list.
     void ShowMarkers();
     void ShowMarkerRows();
-    // Runs a change of the markers where they are kept; false (and why said) when it failed.
-    bool KeepMarkers(const QString& what, const std::function<void()>& change);
+    // Runs a change of the marker `name` where the markers are kept; false (and why said)
+    // when the name is none or the change failed.
+    bool KeepMarkers(const QString& what, const QString& name, const std::function<void()>& change);
     QString Device() const;
 
     const DataSetTable& table_;

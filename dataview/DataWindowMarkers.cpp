@@ -9,6 +9,7 @@
 #include <QTableView>
 
 #include <cmath>
+#include <stdexcept>
 
 #include "dataview/ChartView.h"
 #include "dataview/DataSetModel.h"
@@ -129,9 +130,12 @@ std::optional<int64_t> DataWindow::MarkerTimeSuggestion() const
     return std::nullopt;
 }
 
-bool DataWindow::KeepMarkers(const QString& what, const std::function<void()>& change)
+bool DataWindow::KeepMarkers(const QString& what, const QString& name, const std::function<void()>& change)
 {
     try {
+        const QString problem = MarkerNameProblem(name);
+        if (!problem.isEmpty())
+            throw std::invalid_argument(problem.toStdString());
         change();
         return true;
     } catch (const std::exception& error) {
@@ -159,13 +163,8 @@ std::optional<int64_t> DataWindow::AddMarkerAt(int64_t timeMs, const MarkerWords
     marker.note = words.note;
     marker.createdMs = marker.changedMs = QDateTime::currentMSecsSinceEpoch();
     marker.createdBy = marker.changedBy = SystemUserName();
-    const QString problem = MarkerNameProblem(marker.name);
-    if (!problem.isEmpty()) {
-        Say(QStringLiteral("Marker not kept: ") + problem);
-        return std::nullopt;
-    }
     Marker kept = marker;
-    if (!KeepMarkers(QStringLiteral("kept"), [&] {
+    if (!KeepMarkers(QStringLiteral("kept"), marker.name, [&] {
             if (markersPlace_)
                 kept = markersPlace_->add(marker);
             else
@@ -200,12 +199,7 @@ bool DataWindow::ChangeMarker(int64_t id, const MarkerWords& words)
     changed.note = words.note;
     changed.changedMs = QDateTime::currentMSecsSinceEpoch();
     changed.changedBy = SystemUserName();
-    const QString problem = MarkerNameProblem(changed.name);
-    if (!problem.isEmpty()) {
-        Say(QStringLiteral("Marker not changed: ") + problem);
-        return false;
-    }
-    if (!KeepMarkers(QStringLiteral("changed"), [&] {
+    if (!KeepMarkers(QStringLiteral("changed"), changed.name, [&] {
             if (markersPlace_)
                 markersPlace_->change(changed);
         }))
@@ -224,7 +218,7 @@ bool DataWindow::RemoveMarker(int64_t id)
     const QString name = markers_.At(*index).name;
     if (!ConfirmRemoveMarker(name))
         return false;
-    if (!KeepMarkers(QStringLiteral("deleted"), [&] {
+    if (!KeepMarkers(QStringLiteral("deleted"), name, [&] {
             if (markersPlace_)
                 markersPlace_->remove(id);
         }))

@@ -212,6 +212,12 @@ TEST_F(MarkersWindowTest, TheListShowsJumpsEditsAndDeletes)
     EXPECT_FALSE(window->Model().MarkerAt(2));
     ASSERT_EQ(LoadMarkersFile(MarkersFilePath(csv)).size(), 1u);
     EXPECT_EQ(LoadMarkersFile(MarkersFilePath(csv))[0].name, QStringLiteral("Later"));
+    // A name that is none: refused and said, nothing kept.
+    EXPECT_FALSE(window->AddMarkerAt(T0Ms, {QStringLiteral("  "), QString()}));
+    EXPECT_EQ(window->SavedText(), QStringLiteral("Marker not kept: a marker needs a name"));
+    EXPECT_FALSE(window->ChangeMarker(*late, {QStringLiteral("a\nb"), QString()}));
+    EXPECT_EQ(window->SavedText(), QStringLiteral("Marker not changed: a marker's name is one line"));
+    EXPECT_EQ(LoadMarkersFile(MarkersFilePath(csv))[0].name, QStringLiteral("Later"));
     // Refused deletion: kept.
     window->ConfirmRemoveMarker = [](const QString&) { return false; };
     EXPECT_FALSE(window->RemoveMarker(*late));
