@@ -6,6 +6,10 @@
 #include <QTest>
 
 #include "archive/ArchiveFixture.h"
+#include "archive/ProgramFixture.h"
+#include "records/DataSetCsvExport.h"
+#include "records/MarkersFile.h"
+#include "support/FileText.h"
 #include "archive/ArchiveMarkers.h"
 #include "archive/ArchiveSchema.h"
 #include "dataview/ArchiveChannelsPlace.h"
@@ -246,6 +250,68 @@ TEST_P(ArchiveMarkersTest, TheWindowOfARunWithAnArchiveKeepsTheDevicesMarkersThe
                      "ORDER BY m.time_ms"),
               (std::vector<std::string>{"Kept before", "Made here"}));
 }
+
+// The program in a process of its own draws the markers this process kept: those of the
+// archive with --export --chart, those beside a CSV with --open --chart.
+class ArchiveMarkersProgramTest : public ArchiveProgramFixture {};
+
+TEST_P(ArchiveMarkersProgramTest, AChartWrittenByAnotherProcessDrawsTheMarkers)
+{
+    DataSetTable table;
+    {
+        Archive archive(Target());
+        const int64_t device = archive.DeviceId("plant-1");
+        std::vector<DataSetRecord> rows;
+        for (uint32_t n = 0; n < 5; ++n) {
+            DataSetRecord row;
+            row.TimeSecs = May2010 + 60 * n;
+            row.CounterValue[0] = n;
+            rows.push_back(row);
+            table.Append(row, 0);
+        }
+        archive.Store(device, archive.BeginDownload(device, {}), rows, 5);
+        Marker valve;
+        valve.timeMs = int64_t{May2010 + 90} * 1000;
+        valve.name = QStringLiteral("Valve replaced");
+        ArchiveMarkers(archive).Add("plant-1", valve);
+    }
+    const QString svg = dir.filePath("archive.svg");
+    Outcome outcome = Run({"--archive", QString::fromStdString(target), "--device", "plant-1", "--export",
+                           dir.filePath("out.csv"), "--chart", svg});
+    ASSERT_EQ(outcome.exitStatus, 0) << outcome.err;
+    EXPECT_NE(ReadFileText(svg).find(">Valve replaced<"), std::string::npos);
+
+    const QString csv = dir.filePath("press-1.csv");
+    {
+        QFile file(csv);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(WriteDataSetsCsv(table, file, ','));
+    }
+    Marker pump;
+    pump.id = 1;
+    pump.timeMs = int64_t{May2010 + 150} * 1000;
+    pump.name = QStringLiteral("Pump on");
+    SaveMarkersFile(MarkersFilePath(csv), {pump});
+    const QString opened = dir.filePath("opened.svg");
+    outcome = Run({"--open", csv, "--chart", opened});
+    ASSERT_EQ(outcome.exitStatus, 0) << outcome.err;
+    EXPECT_NE(ReadFileText(opened).find(">Pump on<"), std::string::npos);
+
+    // A damaged file beside it: said, and the chart drawn without.
+    {
+        QFile file(MarkersFilePath(csv));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("{\"markers\": 5}");
+    }
+    outcome = Run({"--open", csv, "--chart", opened});
+    ASSERT_EQ(outcome.exitStatus, 0) << outcome.err;
+    EXPECT_NE(outcome.err.find("warning: markers not drawn: '"), std::string::npos) << outcome.err;
+    EXPECT_NE(outcome.err.find("press-1.csv.markers.json': no list \"markers\""), std::string::npos) << outcome.err;
+    EXPECT_EQ(ReadFileText(opened).find("Pump on"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, ArchiveMarkersProgramTest, ::testing::Values(Backend::Sqlite, Backend::Postgres),
+                         BackendName);
 
 INSTANTIATE_TEST_SUITE_P(Backends, ArchiveMarkersTest, ::testing::Values(Backend::Sqlite, Backend::Postgres),
                          BackendName);
