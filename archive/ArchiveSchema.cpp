@@ -1,5 +1,6 @@
 #include "archive/ArchiveSchema.h"
 
+#include "archive/DataLevels.h"
 #include "records/DataSetLayout.h"
 
 const QStringList& DataSetValueColumns()
@@ -126,6 +127,11 @@ QStringList ArchiveSchemaStep(int to, ArchiveDialect dialect)
         // the downloads from before.
         return {QStringLiteral("ALTER TABLE downloads ADD COLUMN ended_by VARCHAR(32)"),
                 QStringLiteral("ALTER TABLE downloads ADD COLUMN end_reason VARCHAR(256)")};
+    case 9:
+        // Per device, a bucket a minute and a bucket an hour of what the data sets hold, kept
+        // with them: an overview of a year reads thousands of rows instead of millions. The
+        // upgrade fills them from the rows stored (Archive::FillLevels).
+        return {LevelTableSql(dialect)};
     default:
         return {};
     }

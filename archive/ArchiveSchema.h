@@ -18,6 +18,10 @@ inline constexpr int ChannelsSchemaVersion = 7;
 // socket's or failure's words in end_reason) beside the status text in `ending`.
 inline constexpr int EndedBySchemaVersion = 8;
 
+// The version that keeps summary levels of the data sets (archive/DataLevels.h), filled from
+// the rows already stored when an archive is upgraded to it.
+inline constexpr int LevelsSchemaVersion = 9;
+
 // The statements that take an archive from version `to - 1` to version `to` (1: the tables).
 QStringList ArchiveSchemaStep(int to, ArchiveDialect dialect);
 

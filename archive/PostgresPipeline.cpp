@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "archive/ArchiveSchema.h"
+#include "archive/DataLevels.h"
 #include "records/DataSetLayout.h"
 
 namespace {
@@ -91,12 +92,17 @@ PostgresPipeline::PostgresPipeline(pg_conn* connection, int limitMs) : connectio
     QStringList arrays;
     for (int i = 1; i <= Columns; ++i)
         arrays << QStringLiteral("unnest($%1)").arg(i);
+    // The rows added, and only those, are merged into the levels in the same statement: the
+    // server sums each batch's buckets, and a row the device had counts once.
+    const QString returned =
+        QStringLiteral("device_id, ") + DataSetValueColumns().mid(LevelKeyFirst).join(QStringLiteral(", "));
     const QByteArray insert =
-        QStringLiteral("WITH added AS (INSERT INTO data_sets (%1) SELECT %2 ON CONFLICT DO NOTHING "
-                       "RETURNING 1) UPDATE downloads SET data_sets_added = data_sets_added + "
-                       "(SELECT COUNT(*) FROM added) WHERE id = $%3 RETURNING (SELECT COUNT(*) FROM added)")
-            .arg(columns.join(QStringLiteral(", ")), arrays.join(QStringLiteral(", ")))
-            .arg(Columns + 1)
+        (QStringLiteral("WITH added AS (INSERT INTO data_sets (%1) SELECT %2 ON CONFLICT DO NOTHING RETURNING %3), ")
+             .arg(columns.join(QStringLiteral(", ")), arrays.join(QStringLiteral(", ")), returned) +
+         QStringLiteral("levels AS (") + LevelUpsertSql(ArchiveDialect::Postgres, LevelSelectSql(QStringLiteral("added"))) +
+         QStringLiteral(") UPDATE downloads SET data_sets_added = data_sets_added + (SELECT COUNT(*) FROM added) "
+                        "WHERE id = $%1 RETURNING (SELECT COUNT(*) FROM added)")
+             .arg(Columns + 1))
             .toUtf8();
     std::vector<Oid> types(Columns, Int8ArrayType);
     types.push_back(Int8Type);

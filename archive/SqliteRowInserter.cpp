@@ -29,9 +29,11 @@ sqlite3_stmt* SqliteRowInserter::PrepareInsert(size_t rows)
     const QStringList columns = DataSetInsertColumns();
     const QString row =
         QLatin1Char('(') + QStringList(columns.size(), QStringLiteral("?")).join(QLatin1Char(',')) + QLatin1Char(')');
-    const QByteArray sql = QStringLiteral("INSERT INTO data_sets (%1) VALUES %2 ON CONFLICT DO NOTHING")
+    // The rows actually added come back, for the levels: a row the device had counts once.
+    const QByteArray sql = QStringLiteral("INSERT INTO data_sets (%1) VALUES %2 ON CONFLICT DO NOTHING RETURNING %3")
                                .arg(columns.join(QStringLiteral(", ")),
-                                    QStringList(static_cast<qsizetype>(rows), row).join(QLatin1Char(',')))
+                                    QStringList(static_cast<qsizetype>(rows), row).join(QLatin1Char(',')),
+                                    DataSetValueColumns().mid(LevelKeyFirst).join(QStringLiteral(", ")))
                                .toUtf8();
     sqlite3_stmt* statement = nullptr;
     if (sqlite3_prepare_v3(connection_, sql.constData(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT,
@@ -51,7 +53,7 @@ QSqlError SqliteRowInserter::LastError(const char* what) const
 }
 
 bool SqliteRowInserter::Run(sqlite3_stmt* statement, int64_t deviceId, int64_t downloadId, const DataSetRecord* rows,
-                            size_t count, size_t& added)
+                            size_t count, size_t& added, LevelAccumulator& levels)
 {
     int column = 0;
     for (size_t i = 0; i < count; ++i) {
@@ -59,25 +61,31 @@ bool SqliteRowInserter::Run(sqlite3_stmt* statement, int64_t deviceId, int64_t d
         sqlite3_bind_int64(statement, ++column, downloadId);
         ForEachDataSetValue(rows[i], [&](uint32_t value) { sqlite3_bind_int64(statement, ++column, value); });
     }
-    const bool done = sqlite3_step(statement) == SQLITE_DONE;
-    if (done)
-        added += static_cast<size_t>(sqlite3_changes(connection_));
-    else
+    int step = SQLITE_ROW;
+    while ((step = sqlite3_step(statement)) == SQLITE_ROW) {
+        LevelBucket::Key key;
+        for (size_t i = 0; i < LevelKeyCount; ++i)
+            key[i] = static_cast<uint32_t>(sqlite3_column_int64(statement, static_cast<int>(i)));
+        levels.Add(key);
+        ++added;
+    }
+    const bool done = step == SQLITE_DONE;
+    if (!done)
         error_ = LastError("insert");
     sqlite3_reset(statement);
     return done;
 }
 
 bool SqliteRowInserter::Insert(int64_t deviceId, int64_t downloadId, const DataSetRecord* rows, size_t count,
-                               size_t& added)
+                               size_t& added, LevelAccumulator& levels)
 {
     added = 0;
     size_t i = 0;
     for (; count - i >= RowsPerStatement; i += RowsPerStatement)
-        if (!Run(many_, deviceId, downloadId, rows + i, RowsPerStatement, added))
+        if (!Run(many_, deviceId, downloadId, rows + i, RowsPerStatement, added, levels))
             return false;
     for (; i < count; ++i)
-        if (!Run(one_, deviceId, downloadId, rows + i, 1, added))
+        if (!Run(one_, deviceId, downloadId, rows + i, 1, added, levels))
             return false;
     return true;
 }

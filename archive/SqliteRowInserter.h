@@ -20,13 +20,13 @@ public:
     SqliteRowInserter& operator=(const SqliteRowInserter&) = delete;
 
     bool Insert(int64_t deviceId, int64_t downloadId, const DataSetRecord* rows, size_t count,
-                size_t& added) override;
+                size_t& added, LevelAccumulator& levels) override;
 
 private:
     sqlite3_stmt* PrepareInsert(size_t rows);
     // Runs `statement` with `count` rows bound; false with error_ set on a failure.
     bool Run(sqlite3_stmt* statement, int64_t deviceId, int64_t downloadId, const DataSetRecord* rows, size_t count,
-             size_t& added);
+             size_t& added, LevelAccumulator& levels);
     QSqlError LastError(const char* what) const;
 
     sqlite3* connection_ = nullptr;
