@@ -173,6 +173,47 @@ TEST_P(DataLevelsTest, LevelsThatCannotBeWrittenRollTheirDataSetsBack)
     LevelCheck::ExpectLevelsMatchRows(Inspect());
 }
 
+TEST_P(DataLevelsTest, ALargeArchiveIsUpgradedWithItsLevelsTellingTheProgress)
+{
+    constexpr int Rows = 250000;  // more than the upgrade tells its progress from
+    {
+        OldArchive old = Old(OldArchive::LastVersion);
+        const int64_t device = old.AddDevice("plant-1");
+        const int64_t download = old.AddDownload(device);
+        // Every 3 seconds over about nine days, counters and bits changing at their own pace.
+        const QString values = QStringLiteral(
+            "%1, %2, 1, 1, 1272675600 + 3 * i, i %% 1000, i %% 7, (i / 50) %% 3, i %% 65536, 4294967295 - i, i * 7 %% 1000, "
+            "0, 0, 0, i / 3600, 0, i %% 2, 5");
+        const QString columns = "device_id, download_id, max_count, process_count, time_secs, time_msecs, outputs, "
+                                "inputs, alarms, counter_value0, counter_value1, counter_value2, counter_value3, "
+                                "counter_value4, counter_value5, error_counter0, error_counter1, error_counter2";
+        Execute(GetParam() == Backend::Sqlite
+                    ? QStringLiteral("INSERT INTO data_sets (%1) WITH RECURSIVE n (i) AS (SELECT 0 UNION ALL SELECT "
+                                     "i + 1 FROM n WHERE i < %2) SELECT %3 FROM n")
+                          .arg(columns)
+                          .arg(Rows - 1)
+                          .arg(QString(values).replace("%%", "%").arg(device).arg(download))
+                    : QStringLiteral("INSERT INTO data_sets (%1) SELECT %3 FROM generate_series(0, %2) AS n (i)")
+                          .arg(columns)
+                          .arg(Rows - 1)
+                          .arg(QString(values).replace("%%", "%").arg(device).arg(download)));
+        ASSERT_EQ(Count("SELECT COUNT(*) FROM data_sets"), Rows);
+    }
+    CloseInspect();
+    testing::internal::CaptureStderr();
+    {
+        Archive upgraded(Target());
+        EXPECT_EQ(upgraded.FoundSchemaVersion(), OldArchive::LastVersion);
+    }
+    const std::string told = testing::internal::GetCapturedStderr();
+    EXPECT_NE(told.find("summary levels of 250000 of 250000 data sets (100 %)\n"), std::string::npos) << told;
+    LevelCheck::ExpectLevelsMatchRows(Inspect());
+    EXPECT_EQ(Count("SELECT SUM(data_sets) FROM data_levels WHERE span_secs = 60"), Rows);
+    if (GetParam() == Backend::Sqlite) {
+        EXPECT_EQ(Column("PRAGMA integrity_check"), std::vector<std::string>{"ok"});
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, DataLevelsTest, ::testing::Values(Backend::Sqlite, Backend::Postgres), BackendName);
 
 }  // namespace
