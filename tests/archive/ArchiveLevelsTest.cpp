@@ -11,11 +11,29 @@ class ArchiveLevelsTest : public ArchiveFixture {
 protected:
     static constexpr uint32_t Start = 1272675600;  // a whole hour
 
+    void SetUp() override
+    {
+        ArchiveFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        archive = std::make_unique<Archive>(Target());
+        device = Fill(*archive);
+    }
+
+    void TearDown() override
+    {
+        archive.reset();
+        ArchiveFixture::TearDown();
+    }
+
+    std::unique_ptr<Archive> archive;
+    int64_t device = 0;
+
     // Three hours of a data set every 2 seconds but for a gap of 1000 seconds in the second,
     // then a lone data set two hours later.
-    int64_t Fill(Archive& archive)
+    static int64_t Fill(Archive& into)
     {
-        const int64_t device = archive.DeviceId("plant-1");
+        const int64_t id = into.DeviceId("plant-1");
         std::vector<DataSetRecord> rows;
         for (uint32_t secs = Start; secs < Start + 3 * 3600; secs += 2) {
             if (secs >= Start + 4000 && secs < Start + 5000)
@@ -23,8 +41,8 @@ protected:
             rows.push_back(Row(secs));
         }
         rows.push_back(Row(Start + 5 * 3600 + 17));
-        archive.Store(device, archive.BeginDownload(device, {}), rows, static_cast<int64_t>(rows.size()));
-        return device;
+        into.Store(id, into.BeginDownload(id, {}), rows, static_cast<int64_t>(rows.size()));
+        return id;
     }
 
     static DataSetRecord Row(uint32_t secs)
@@ -39,13 +57,13 @@ protected:
     }
 
     // What the rows in [from, to] give, read as rows.
-    static LevelBucket FromRows(Archive& archive, int64_t device, int64_t from, int64_t to)
+    static LevelBucket FromRows(Archive& source, int64_t id, int64_t from, int64_t to)
     {
         LevelBucket bucket;
         if (from > to)
             return bucket;
         DataSetTable table;
-        EXPECT_EQ(ArchiveReader(archive).Read(device, {static_cast<uint32_t>(from), static_cast<uint32_t>(to)}, table),
+        EXPECT_EQ(ArchiveReader(source).Read(id, {static_cast<uint32_t>(from), static_cast<uint32_t>(to)}, table),
                   ArchiveReader::Outcome::Complete);
         for (size_t i = 0; i < table.Size(); ++i)
             bucket.Add(table.Row(i));
@@ -55,8 +73,6 @@ protected:
 
 TEST_P(ArchiveLevelsTest, TheOverviewTakesTheCoarsestLevelThatFillsTheColumns)
 {
-    Archive archive(Target());
-    const int64_t device = Fill(archive);
     struct Case {
         const char* name;
         uint32_t from, to;
@@ -74,7 +90,7 @@ TEST_P(ArchiveLevelsTest, TheOverviewTakesTheCoarsestLevelThatFillsTheColumns)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const LevelOverview overview = ArchiveLevels(archive).Overview(device, c.from, c.to, c.columns);
+        const LevelOverview overview = ArchiveLevels(*archive).Overview(device, c.from, c.to, c.columns);
         EXPECT_EQ(overview.spanSecs, c.span);
         EXPECT_EQ(overview.buckets.size(), c.buckets);
         int64_t count = 0;
@@ -84,18 +100,17 @@ TEST_P(ArchiveLevelsTest, TheOverviewTakesTheCoarsestLevelThatFillsTheColumns)
             if (i > 0) {
                 EXPECT_GT(start, overview.buckets[i - 1].first);
             }
-            EXPECT_EQ(bucket, FromRows(archive, device, start, int64_t{start} + c.span - 1)) << "bucket " << start;
+            EXPECT_EQ(bucket, FromRows(*archive, device, start, int64_t{start} + c.span - 1)) << "bucket " << start;
             count += bucket.count;
         }
-        if (c.span != 0)
-            EXPECT_GE(count, FromRows(archive, device, c.from, c.to).count);
+        if (c.span != 0) {
+            EXPECT_GE(count, FromRows(*archive, device, c.from, c.to).count);
+        }
     }
 }
 
 TEST_P(ArchiveLevelsTest, WholeBucketsAndRaggedEndsGiveWhatAllTheRowsGive)
 {
-    Archive archive(Target());
-    const int64_t device = Fill(archive);
     struct Case {
         const char* name;
         uint32_t from, to;
@@ -112,16 +127,16 @@ TEST_P(ArchiveLevelsTest, WholeBucketsAndRaggedEndsGiveWhatAllTheRowsGive)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const LevelSummary summary = ArchiveLevels(archive).Summary(device, c.from, c.to);
+        const LevelSummary summary = ArchiveLevels(*archive).Summary(device, c.from, c.to);
         EXPECT_GE(summary.coveredFrom, c.from);
         EXPECT_LE(summary.coveredFrom, summary.coveredTo);
         EXPECT_LE(summary.coveredTo, int64_t{c.to} + 1);
         EXPECT_EQ(summary.coveredTo > summary.coveredFrom, c.covered);
-        EXPECT_EQ(summary.whole, FromRows(archive, device, summary.coveredFrom, int64_t{summary.coveredTo} - 1));
+        EXPECT_EQ(summary.whole, FromRows(*archive, device, summary.coveredFrom, int64_t{summary.coveredTo} - 1));
         LevelBucket merged = summary.whole;
-        merged.Merge(FromRows(archive, device, c.from, int64_t{summary.coveredFrom} - 1));
-        merged.Merge(FromRows(archive, device, summary.coveredTo, c.to));
-        EXPECT_EQ(merged, FromRows(archive, device, c.from, c.to));
+        merged.Merge(FromRows(*archive, device, c.from, int64_t{summary.coveredFrom} - 1));
+        merged.Merge(FromRows(*archive, device, summary.coveredTo, c.to));
+        EXPECT_EQ(merged, FromRows(*archive, device, c.from, c.to));
     }
 }
 
