@@ -5,7 +5,7 @@
 #include <QString>
 #include <QStringList>
 
-enum class ArchiveDialect { Sqlite, Postgres };
+#include "archive/ArchiveDialect.h"
 
 // The name the archive_meta table gives this program's archives.
 inline constexpr const char* ArchiveApplicationName = "kalvex-logger-archive";

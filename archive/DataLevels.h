@@ -13,7 +13,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "archive/ArchiveSchema.h"
+#include "archive/ArchiveDialect.h"
 #include "records/DataSetLayout.h"
 #include "records/DataSetTable.h"
 
