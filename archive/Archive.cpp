@@ -16,7 +16,9 @@
 
 #include "archive/ArchiveSchema.h"
 #include "archive/DriverHandles.h"
+#include "archive/DataLevels.h"
 #include "archive/PostgresPipeline.h"
+#include "archive/SqliteLevelWriter.h"
 #include "archive/SqliteRowInserter.h"
 
 namespace {
@@ -172,6 +174,8 @@ void Archive::Migrate(int from, int to)
             if (!Waiting("an answer", [&] { return step.exec(statement); }))
                 Fail("upgrade", step.lastError());
         }
+        if (version == LevelsSchemaVersion)
+            FillLevels();
     }
     Run(QStringLiteral("DELETE FROM archive_meta"), {}, "upgrade");
     const QString insert = QStringLiteral("INSERT INTO archive_meta (name, value) VALUES (?, ?)");
@@ -228,7 +232,8 @@ int64_t Archive::BeginDownload(int64_t deviceId, const DownloadRequest& request)
     return *id;
 }
 
-size_t Archive::InsertRows(int64_t deviceId, int64_t downloadId, const DataSetRecord* rows, size_t count)
+size_t Archive::InsertRows(int64_t deviceId, int64_t downloadId, const DataSetRecord* rows, size_t count,
+                           LevelAccumulator& levels)
 {
     if (!insert_) {
         std::unique_ptr<RowInserter> insert = std::make_unique<SqliteRowInserter>(SqliteHandle(Database()));
@@ -237,9 +242,21 @@ size_t Archive::InsertRows(int64_t deviceId, int64_t downloadId, const DataSetRe
         insert_ = std::move(insert);
     }
     size_t added = 0;
-    if (!insert_->Insert(deviceId, downloadId, rows, count, added))
+    if (!insert_->Insert(deviceId, downloadId, rows, count, added, levels))
         Fail("write to", insert_->Error());
     return added;
+}
+
+void Archive::WriteLevels(int64_t deviceId, const LevelAccumulator& levels)
+{
+    if (!levels_) {
+        auto writer = std::make_unique<SqliteLevelWriter>(SqliteHandle(Database()));
+        if (writer->Error().isValid())
+            Fail("use", writer->Error());
+        levels_ = std::move(writer);
+    }
+    if (!levels_->Write(deviceId, levels))
+        Fail("write to", levels_->Error());
 }
 
 PostgresPipeline& Archive::Pipeline()
@@ -330,9 +347,13 @@ size_t Archive::Store(int64_t deviceId, int64_t downloadId, const std::vector<Da
         return *added;
     }
     size_t added = 0;
+    // Each bucket the rows touch is merged into the levels once, with the rows it summarises.
+    LevelAccumulator levels;
     InTransaction([&] {
         for (size_t first = 0; first < rows.size(); first += BatchRows)
-            added += InsertRows(deviceId, downloadId, rows.data() + first, std::min(BatchRows, rows.size() - first));
+            added += InsertRows(deviceId, downloadId, rows.data() + first, std::min(BatchRows, rows.size() - first),
+                                levels);
+        WriteLevels(deviceId, levels);
         Run(QStringLiteral(
                 "UPDATE downloads SET data_sets_received = ?, data_sets_added = data_sets_added + ? WHERE id = ?"),
             {static_cast<qlonglong>(received), static_cast<qlonglong>(added), static_cast<qlonglong>(downloadId)},

@@ -26,6 +26,8 @@ class QSqlError;
 class QSqlQuery;
 class PostgresPipeline;
 class RowInserter;
+class SqliteLevelWriter;
+class LevelAccumulator;
 
 // The database's reason for a failure, as users may read it.
 QString ArchiveErrorText(const QSqlError& error);
@@ -66,7 +68,7 @@ struct LaterDataSets {
 class Archive {
 public:
     // The version this program writes. Older archives are brought up to it when opened.
-    static constexpr int SchemaVersion = 9;
+    static constexpr int SchemaVersion = 10;
     // The longest device name, in characters, on every back end.
     static constexpr int MaxDeviceNameLength = 256;
 
@@ -175,8 +177,14 @@ private:
     void Transaction();
     void Commit();
     void Rollback();
-    // Inserts the rows, skipping those the device has; returns how many were added.
-    size_t InsertRows(int64_t deviceId, int64_t downloadId, const DataSetRecord* rows, size_t count);
+    // Inserts the rows, skipping those the device has; returns how many were added, which go
+    // to `levels`.
+    size_t InsertRows(int64_t deviceId, int64_t downloadId, const DataSetRecord* rows, size_t count,
+                      LevelAccumulator& levels);
+    // SQLite: merges the buckets into the levels stored, in the transaction open.
+    void WriteLevels(int64_t deviceId, const LevelAccumulator& levels);
+    // archive/LevelFill.cpp: the levels of every data set stored, for an archive upgraded to them.
+    void FillLevels();
     PostgresPipeline& Pipeline();
     // Gives the connection back to Qt's driver once the server has answered what was sent.
     void Settle();
@@ -193,6 +201,7 @@ private:
     std::unique_ptr<SqliteWaitState> sqliteWaits_;
     // The insert of data sets, prepared at its first use and kept.
     std::unique_ptr<RowInserter> insert_;
+    std::unique_ptr<SqliteLevelWriter> levels_;
     std::unique_ptr<PostgresPipeline> pipeline_;
     // Connections lost or given up, and their pipelines, closed with the archive.
     std::vector<std::unique_ptr<PostgresPipeline>> retiredPipelines_;

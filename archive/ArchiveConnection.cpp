@@ -16,6 +16,7 @@
 #include "archive/DriverHandles.h"
 #include "archive/PostgresPipeline.h"
 #include "archive/RowInserter.h"
+#include "archive/SqliteLevelWriter.h"
 #include "platform/runtime/StopRequest.h"
 
 namespace {
@@ -95,6 +96,7 @@ Archive::~Archive()
 void Archive::Close()
 {
     insert_.reset();
+    levels_.reset();
     pipeline_.reset();
     retiredPipelines_.clear();
     retiredConnections_ << connectionName_;
@@ -242,6 +244,7 @@ void Archive::Ready()
     // Callers up the stack may still be inside the old connection's pipeline: it and the
     // connection are put aside, not closed, until the archive is.
     insert_.reset();
+    levels_.reset();
     if (pipeline_)
         retiredPipelines_.push_back(std::move(pipeline_));
     retiredConnections_ << connectionName_;

@@ -1,5 +1,6 @@
 #include "archive/ArchiveSchema.h"
 
+#include "archive/DataLevels.h"
 #include "records/DataSetLayout.h"
 
 const QStringList& DataSetValueColumns()
@@ -133,6 +134,11 @@ QStringList ArchiveSchemaStep(int to, ArchiveDialect dialect)
                                "changed_at VARCHAR(32) NOT NULL, changed_by VARCHAR(256) NOT NULL DEFAULT '')")
                     .arg(id),
                 QStringLiteral("CREATE INDEX markers_by_device ON markers (device_id, time_ms)")};
+    case LevelsSchemaVersion:
+        // Per device, a bucket a minute and a bucket an hour of what the data sets hold, kept
+        // with them: an overview of a year reads thousands of rows instead of millions. The
+        // upgrade fills them from the rows stored (Archive::FillLevels).
+        return {LevelTableSql(dialect)};
     default:
         return {};
     }

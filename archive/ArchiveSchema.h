@@ -5,7 +5,7 @@
 #include <QString>
 #include <QStringList>
 
-enum class ArchiveDialect { Sqlite, Postgres };
+#include "archive/ArchiveDialect.h"
 
 // The name the archive_meta table gives this program's archives.
 inline constexpr const char* ArchiveApplicationName = "kalvex-logger-archive";
@@ -21,6 +21,10 @@ inline constexpr int EndedBySchemaVersion = 8;
 // its moment in UTC milliseconds (time_secs * 1000 + time_msecs of the data sets), its name
 // and note, and when and by whom it was made and last changed.
 inline constexpr int MarkersSchemaVersion = 9;
+
+// The version that keeps summary levels of the data sets (archive/DataLevels.h), filled from
+// the rows already stored when an archive is upgraded to it.
+inline constexpr int LevelsSchemaVersion = 10;
 
 // The statements that take an archive from version `to - 1` to version `to` (1: the tables).
 QStringList ArchiveSchemaStep(int to, ArchiveDialect dialect);

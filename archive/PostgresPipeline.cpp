@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "archive/ArchiveSchema.h"
+#include "archive/PostgresBinaryArray.h"
+#include "archive/DataLevels.h"
 #include "records/DataSetLayout.h"
 
 namespace {
@@ -19,40 +21,16 @@ namespace {
 constexpr const char* InsertName = "kalvex_pipeline_insert";
 constexpr const char* ReceivedName = "kalvex_pipeline_received";
 constexpr int Columns = 2 + static_cast<int>(DataSetValueCount);  // device, download, the data set's values
+// The buckets the client summed from a batch: one array for each column of the levels, after
+// the data sets' arrays and the download.
+constexpr int LevelArrays = LevelKeyColumns + static_cast<int>(LevelValueCount);
+constexpr int Parameters = Columns + 1 + LevelArrays;
 constexpr Oid Int8ArrayType = 1016;
-constexpr Oid Int8Type = 20;
 // A timer that fires this much later than due says the event loop was held up.
 constexpr std::chrono::milliseconds HeldUp(100);
 constexpr int MaxExcused = 2;
 
 using Result = std::unique_ptr<PGresult, decltype(&PQclear)>;
-
-// PostgreSQL's binary form of a one-dimensional BIGINT array without nulls.
-class BinaryArray {
-public:
-    explicit BinaryArray(size_t count)
-    {
-        bytes_.reserve(20 + count * 12);
-        for (uint32_t word : {1u, 0u, static_cast<uint32_t>(Int8Type), static_cast<uint32_t>(count), 1u})
-            Put(word);
-    }
-    void Add(int64_t value)
-    {
-        Put(uint32_t{8});
-        Put(static_cast<uint64_t>(value));
-    }
-    const char* Data() const { return bytes_.data(); }
-    int Size() const { return static_cast<int>(bytes_.size()); }
-
-private:
-    template <typename T>
-    void Put(T value)
-    {
-        const T big = qToBigEndian(value);
-        bytes_.append(reinterpret_cast<const char*>(&big), sizeof big);
-    }
-    std::string bytes_;
-};
 
 std::string Int8(int64_t value)
 {
@@ -91,17 +69,33 @@ PostgresPipeline::PostgresPipeline(pg_conn* connection, int limitMs) : connectio
     QStringList arrays;
     for (int i = 1; i <= Columns; ++i)
         arrays << QStringLiteral("unnest($%1)").arg(i);
+    // The rows added, and only those, are merged into the levels in the same statement. A
+    // batch nearly always adds all its rows: then the buckets the client summed from them are
+    // merged. Otherwise the server sums the rows that were added (a row the device had counts
+    // once); each sum runs only when its condition holds.
+    const QString returned =
+        QStringLiteral("device_id, ") + DataSetValueColumns().mid(LevelKeyFirst).join(QStringLiteral(", "));
+    QStringList sent;
+    for (int i = 0; i < LevelArrays; ++i)
+        sent << QStringLiteral("unnest($%1) AS %2").arg(Columns + 2 + i).arg(LevelColumns()[i]);
+    const QString allAdded = QStringLiteral("(SELECT COUNT(*) FROM added) = cardinality($1)");
+    const QString buckets = QStringLiteral("SELECT * FROM (SELECT * FROM (SELECT ") + sent.join(QStringLiteral(", ")) +
+                            QStringLiteral(") sent WHERE ") + allAdded + QStringLiteral(" UNION ALL SELECT * FROM (") +
+                            LevelSelectSql(QStringLiteral("added")) + QStringLiteral(") summed WHERE NOT ") + allAdded +
+                            QStringLiteral(") buckets ORDER BY device_id, span_secs, bucket_secs");
     const QByteArray insert =
-        QStringLiteral("WITH added AS (INSERT INTO data_sets (%1) SELECT %2 ON CONFLICT DO NOTHING "
-                       "RETURNING 1) UPDATE downloads SET data_sets_added = data_sets_added + "
-                       "(SELECT COUNT(*) FROM added) WHERE id = $%3 RETURNING (SELECT COUNT(*) FROM added)")
-            .arg(columns.join(QStringLiteral(", ")), arrays.join(QStringLiteral(", ")))
-            .arg(Columns + 1)
+        (QStringLiteral("WITH added AS (INSERT INTO data_sets (%1) SELECT %2 ON CONFLICT DO NOTHING RETURNING %3), ")
+             .arg(columns.join(QStringLiteral(", ")), arrays.join(QStringLiteral(", ")), returned) +
+         QStringLiteral("levels AS (") + LevelUpsertSql(ArchiveDialect::Postgres, buckets) +
+         QStringLiteral(") UPDATE downloads SET data_sets_added = data_sets_added + (SELECT COUNT(*) FROM added) "
+                        "WHERE id = $%1 RETURNING (SELECT COUNT(*) FROM added)")
+             .arg(Columns + 1))
             .toUtf8();
     std::vector<Oid> types(Columns, Int8ArrayType);
     types.push_back(Int8Type);
+    types.insert(types.end(), LevelArrays, Int8ArrayType);
     const Oid receivedTypes[] = {Int8Type, Int8Type};
-    const Result prepared(PQprepare(connection_, InsertName, insert.constData(), Columns + 1, types.data()),
+    const Result prepared(PQprepare(connection_, InsertName, insert.constData(), Parameters, types.data()),
                           &PQclear);
     if (PQresultStatus(prepared.get()) != PGRES_COMMAND_OK) {
         error_ = ResultError(prepared.get(), connection_);
@@ -173,25 +167,36 @@ bool PostgresPipeline::Send(int64_t deviceId, int64_t downloadId, const DataSetR
     if (!Enter())
         return false;
     std::vector<BinaryArray> arrays(Columns, BinaryArray(count));
+    LevelAccumulator levels;
     for (size_t i = 0; i < count; ++i) {
         arrays[0].Add(deviceId);
         arrays[1].Add(downloadId);
         size_t at = 2;
         ForEachDataSetValue(rows[i], [&](uint32_t value) { arrays[at++].Add(value); });
+        levels.Add(rows[i]);
+    }
+    std::vector<BinaryArray> buckets(LevelArrays, BinaryArray(levels.Buckets().size()));
+    for (const auto& [key, bucket] : levels.Buckets()) {
+        buckets[0].Add(deviceId);
+        buckets[1].Add(key.first);
+        buckets[2].Add(key.second);
+        size_t at = LevelKeyColumns;
+        for (const int64_t value : LevelBucketValues(bucket))
+            buckets[at++].Add(value);
     }
     const std::string download = Int8(downloadId);
-    const char* values[Columns + 1];
-    int lengths[Columns + 1];
-    int formats[Columns + 1];
-    for (int c = 0; c < Columns; ++c) {
-        values[c] = arrays[static_cast<size_t>(c)].Data();
-        lengths[c] = arrays[static_cast<size_t>(c)].Size();
+    const char* values[Parameters];
+    int lengths[Parameters];
+    int formats[Parameters];
+    for (int c = 0; c < Parameters; ++c) {
+        const BinaryArray* array = c < Columns ? &arrays[static_cast<size_t>(c)]
+                                   : c > Columns ? &buckets[static_cast<size_t>(c - Columns - 1)]
+                                                 : nullptr;
+        values[c] = array ? array->Data() : download.data();
+        lengths[c] = array ? array->Size() : static_cast<int>(download.size());
         formats[c] = 1;
     }
-    values[Columns] = download.data();
-    lengths[Columns] = static_cast<int>(download.size());
-    formats[Columns] = 1;
-    if (!PQsendQueryPrepared(connection_, InsertName, Columns + 1, values, lengths, formats, 0))
+    if (!PQsendQueryPrepared(connection_, InsertName, Parameters, values, lengths, formats, 0))
         return SetError("insert");
     expected_.push_back({Answer::Statement, {}, {}});
     // The server sends each batch's answer as it is done instead of keeping it for the sync:

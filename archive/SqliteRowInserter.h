@@ -20,16 +20,28 @@ public:
     SqliteRowInserter& operator=(const SqliteRowInserter&) = delete;
 
     bool Insert(int64_t deviceId, int64_t downloadId, const DataSetRecord* rows, size_t count,
-                size_t& added) override;
+                size_t& added, LevelAccumulator& levels) override;
 
 private:
-    sqlite3_stmt* PrepareInsert(size_t rows);
+    // The inserts of RowsPerStatement rows and of one.
+    struct Statements {
+        sqlite3_stmt* many = nullptr;
+        sqlite3_stmt* one = nullptr;
+    };
+    sqlite3_stmt* PrepareInsert(size_t rows, bool returning);
+    sqlite3_stmt* Prepare(const QByteArray& sql);
+    // Whether the device has a data set within the rows' seconds; false with error_ set on a failure.
+    bool Overlaps(int64_t deviceId, const DataSetRecord* rows, size_t count, bool& overlaps);
+    // Inserts the rows with `statements`; those that return the rows added hand them to `levels`.
+    bool InsertWith(const Statements& statements, int64_t deviceId, int64_t downloadId, const DataSetRecord* rows,
+                    size_t count, size_t& added, LevelAccumulator* levels);
     // Runs `statement` with `count` rows bound; false with error_ set on a failure.
     bool Run(sqlite3_stmt* statement, int64_t deviceId, int64_t downloadId, const DataSetRecord* rows, size_t count,
-             size_t& added);
+             size_t& added, LevelAccumulator* levels);
     QSqlError LastError(const char* what) const;
 
     sqlite3* connection_ = nullptr;
-    sqlite3_stmt* many_ = nullptr;  // RowsPerStatement rows
-    sqlite3_stmt* one_ = nullptr;   // the rest, one by one
+    Statements plain_;      // counting the rows added
+    Statements returning_;  // returning them
+    sqlite3_stmt* overlap_ = nullptr;
 };

@@ -8,11 +8,14 @@ SimulatorProcess::~SimulatorProcess()
     Stop();
 }
 
-bool SimulatorProcess::Start(const QString& program, quint32 records)
+bool SimulatorProcess::Start(const QString& program, quint32 records, quint32 intervalSecs)
 {
-    process_.start(program, {QStringLiteral("--address"), QStringLiteral("127.0.0.1"), QStringLiteral("--port"),
-                             QStringLiteral("0"), QStringLiteral("--rounds"), QStringLiteral("1"),
-                             QStringLiteral("--records"), QString::number(records)});
+    QStringList arguments{QStringLiteral("--address"), QStringLiteral("127.0.0.1"), QStringLiteral("--port"),
+                          QStringLiteral("0"),         QStringLiteral("--rounds"),  QStringLiteral("1"),
+                          QStringLiteral("--records"), QString::number(records)};
+    if (intervalSecs != 0)
+        arguments << QStringLiteral("--interval") << QString::number(intervalSecs);
+    process_.start(program, arguments);
     if (!process_.waitForStarted(10000)) {
         error_ = QStringLiteral("cannot start %1: %2").arg(program, process_.errorString());
         return false;

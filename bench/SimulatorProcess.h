@@ -9,8 +9,9 @@ public:
     ~SimulatorProcess();
 
     // Starts kalvex_logger_sim on a free loopback port with one check round and `records`
-    // records, closing each connection after the last one. False (and errorText()) on failure.
-    bool Start(const QString& program, quint32 records);
+    // records `intervalSecs` apart (the simulator's default 60: 0), closing each connection after
+    // the last one. False (and errorText()) on failure.
+    bool Start(const QString& program, quint32 records, quint32 intervalSecs = 0);
     quint16 Port() const { return port_; }
     QString ErrorText() const { return error_; }
     // What the simulator reported on stderr (its problems and session summaries).

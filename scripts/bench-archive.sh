@@ -2,7 +2,8 @@
 # The archive benchmark: builds in Release into build-release/ (or $BUILD_DIR), starts a
 # PostgreSQL server on a Unix socket in a temporary folder (as the archive's tests do),
 # runs kalvex_archive_bench and kalvex_open_archive_bench, and stops the server. Arguments go
-# to kalvex_archive_bench (e.g. --sets 100000 --devices 8 --runs 5); OPEN_SETS (1000000) and
+# to kalvex_archive_bench (e.g. --sets 100000 --devices 8 --runs 5 --interval 1: seconds between
+# the data sets, 60 by default); OPEN_SETS (1000000) and
 # OPEN_RUNS (3) to kalvex_open_archive_bench.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)

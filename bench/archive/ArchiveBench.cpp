@@ -26,6 +26,9 @@ struct Settings {
     quint32 sets = 100000;
     int devices = 8;
     int runs = 1;
+    // Seconds between the data sets: a plant's loggers keep one a second; the simulator's
+    // default of 60 puts each data set in a minute of its own, the levels' costliest case.
+    quint32 interval = 60;
     QString postgresDir;  // a server's socket folder (its password in DIR/password); empty: SQLite only
 };
 
@@ -35,9 +38,10 @@ bool ReadSettings(const QStringList& arguments, Settings& settings)
         {QStringLiteral("--sets"), &settings.sets},
         {QStringLiteral("--devices"), &settings.devices},
         {QStringLiteral("--runs"), &settings.runs},
+        {QStringLiteral("--interval"), &settings.interval},
         {QStringLiteral("--postgres-dir"), &settings.postgresDir},
     }) &&
-           settings.sets > 0 && settings.devices > 0 &&
+           settings.sets > 0 && settings.devices > 0 && settings.interval > 0 &&
            settings.runs > 0;
 }
 
@@ -107,8 +111,8 @@ bool Medians(int runs, int configurations, const std::function<double(int, int)>
 
 void PrintDownload(const char* backend, quint32 sets, double wall, double plain)
 {
-    std::printf("bench: archive backend=%s sets=%u wall_s=%.3f sets_per_s=%.0f added_pct=%.0f\n", backend, sets, wall,
-                sets / wall, plain > 0 ? (wall / plain - 1) * 100 : 0);
+    std::printf("bench: archive backend=%s sets=%u ms=%.0f wall_s=%.3f sets_per_s=%.0f added_pct=%.0f\n", backend,
+                sets, wall * 1000, wall, sets / wall, plain > 0 ? (wall / plain - 1) * 100 : 0);
     std::fflush(stdout);
 }
 
@@ -120,7 +124,8 @@ int main(int argc, char** argv)
     Settings settings;
     if (!ReadSettings(QCoreApplication::arguments(), settings)) {
         std::fprintf(stderr,
-                     "usage: kalvex_archive_bench [--sets 100000] [--devices 8] [--runs 1] [--postgres-dir DIR]\n");
+                     "usage: kalvex_archive_bench [--sets 100000] [--devices 8] [--runs 1] [--interval 60] "
+                     "[--postgres-dir DIR]\n");
         return 2;
     }
     if (!settings.postgresDir.isEmpty()) {
@@ -135,7 +140,7 @@ int main(int argc, char** argv)
 
     // One logger, one download: plain, into SQLite, into PostgreSQL.
     SimulatorProcess logger;
-    if (!logger.Start(QStringLiteral(KALVEX_SIMULATOR_PROGRAM), settings.sets)) {
+    if (!logger.Start(QStringLiteral(KALVEX_SIMULATOR_PROGRAM), settings.sets, settings.interval)) {
         std::fprintf(stderr, "bench: %s\n", qPrintable(logger.ErrorText()));
         return 1;
     }
@@ -179,7 +184,7 @@ int main(int argc, char** argv)
     QString lines;
     for (int i = 0; i < settings.devices; ++i) {
         loggers.push_back(std::make_unique<SimulatorProcess>());
-        if (!loggers.back()->Start(QStringLiteral(KALVEX_SIMULATOR_PROGRAM), settings.sets)) {
+        if (!loggers.back()->Start(QStringLiteral(KALVEX_SIMULATOR_PROGRAM), settings.sets, settings.interval)) {
             std::fprintf(stderr, "bench: %s\n", qPrintable(loggers.back()->ErrorText()));
             return 1;
         }

@@ -9,6 +9,7 @@
 #include <csignal>
 #include <unistd.h>
 
+#include "archive/LevelCheck.h"
 #include "archive/ProgramFixture.h"
 
 namespace {
@@ -184,6 +185,9 @@ TEST_P(ArchiveProgramTest, AKilledProgramLeavesEveryCommittedDataSetAndAConsiste
               std::vector<std::string>{"incomplete " + std::to_string(stored)});
     Archive again(Target());
     EXPECT_EQ(again.LastRecordSecs(*again.FindDevice("plant-1")), options.firstRecordSecs + stored - 1);
+    // The levels were committed with the data sets they summarise, never apart from them.
+    LevelCheck::ExpectLevelsMatchRows(Inspect());
+    EXPECT_EQ(Count("SELECT SUM(data_sets) FROM data_levels WHERE span_secs = 60"), stored);
 }
 
 // Every refused input ends the program with a clear message before any connection to the

@@ -10,6 +10,7 @@
 #include "archive/ArchiveReader.h"
 #include "archive/ArchiveSchema.h"
 #include "archive/ArchiveRecorder.h"
+#include "archive/LevelCheck.h"
 #include "ui/FormArchive.h"
 
 namespace {
@@ -108,6 +109,8 @@ TEST_P(ArchiveTest, AnOverlappingDownloadAddsOnlyTheNewDataSets)
     // Each data set names the download that first brought it.
     EXPECT_EQ(Column("SELECT COUNT(*) FROM data_sets GROUP BY download_id ORDER BY download_id"),
               (std::vector<std::string>{"3", "3"}));
+    // The second download re-sent the first three: they count once in the levels too.
+    LevelCheck::ExpectLevelsMatchRows(Inspect());
 }
 
 TEST_P(ArchiveTest, RecordsSharingATimeStampAreBothKeptAndARepeatIsNot)
@@ -244,7 +247,7 @@ TEST_P(ArchiveTest, AFailedCommitIsReportedAndNothingAfterItIsStored)
         if (GetParam() == Backend::Sqlite)
             UseFile(dir.filePath(QStringLiteral("case%1.db").arg(static_cast<int>(found))));
         else
-            Execute("DROP TABLE IF EXISTS markers, channels, data_sets, data_sets_elsewhere, downloads, devices, archive_meta");
+            Execute("DROP TABLE IF EXISTS data_levels, markers, channels, data_sets, data_sets_elsewhere, downloads, devices, archive_meta");
         Archive archive(Target());
         ArchiveRecorder recorder(archive, archive.DeviceId("plant-1"));
         std::vector<std::string> reported, thrown;
@@ -353,7 +356,7 @@ TEST_P(ArchiveTest, EveryOlderSchemaIsUpgradedKeepingItsDataSetsAndTheirIdentity
         if (GetParam() == Backend::Sqlite)
             UseFile(dir.filePath(QStringLiteral("version%1.db").arg(version)));
         else
-            Execute("DROP TABLE IF EXISTS markers, channels, data_sets, downloads, devices, archive_meta");
+            Execute("DROP TABLE IF EXISTS data_levels, markers, channels, data_sets, downloads, devices, archive_meta");
         {
             OldArchive old = Old(version);
             const int64_t device = old.AddDevice("plant-1");
@@ -376,6 +379,11 @@ TEST_P(ArchiveTest, EveryOlderSchemaIsUpgradedKeepingItsDataSetsAndTheirIdentity
         }
         Archive upgraded(Target());
         EXPECT_EQ(upgraded.FoundSchemaVersion(), version);
+        // The levels, filled from the rows the old archive held.
+        LevelCheck::ExpectLevelsMatchRows(Inspect());
+        // Three minutes (a and b share one) of one hour.
+        EXPECT_EQ(Column("SELECT span_secs || ' ' || data_sets FROM data_levels ORDER BY span_secs, bucket_secs"),
+                  (std::vector<std::string>{"60 2", "60 1", "60 1", "3600 4"}));
         const auto rows = Archived(upgraded, "plant-1");
         ASSERT_EQ(rows.size(), 4u);
         EXPECT_EQ(rows[0].first, a);
@@ -415,6 +423,7 @@ TEST_P(ArchiveTest, EveryOlderSchemaIsUpgradedKeepingItsDataSetsAndTheirIdentity
         valve.name = QStringLiteral("Valve replaced");
         const Marker kept = markers.Add("plant-1", valve);
         EXPECT_EQ(markers.Load("plant-1"), std::vector<Marker>{kept});
+        LevelCheck::ExpectLevelsMatchRows(Inspect());
         ExpectIntact();
     }
 }

@@ -18,6 +18,7 @@
 
 #include <sys/types.h>
 
+#include "archive/LevelCheck.h"
 #include "archive/ProgramFixture.h"
 #include "cli/StatusCommand.h"
 #include "support/CollectSettings.h"
@@ -100,6 +101,8 @@ TEST_P(CollectTest, AFailedTryIsRepeatedWithoutHoldingUpTheOthersAndACutOneResum
     EXPECT_EQ(sessions[1].startSecs, cut.firstRecordSecs + 2 * cut.recordIntervalSecs);
     EXPECT_EQ(sessions[2].startSecs, cut.firstRecordSecs + 4 * cut.recordIntervalSecs);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM data_sets d JOIN devices v ON v.id = d.device_id WHERE v.name = 'cut'"), 7);
+    // The resumed tries re-sent data sets already stored: the levels count each once.
+    LevelCheck::ExpectLevelsMatchRows(Inspect());
     EXPECT_EQ(loggers[0]->sessions().size(), 1) << "access denied was tried again";
 }
 
@@ -200,6 +203,8 @@ TEST_P(CollectTest, ThreeCollectorsWithOverlappingDevicesStoreEveryRecordOnce)
                      "devices v ON v.id = w.device_id ORDER BY w.collector, v.name"),
               (std::vector<std::string>{"c1 a 300", "c1 b 300", "c1 c 300", "c2 b 300", "c2 c 300", "c2 d 300",
                                         "c3 a 300", "c3 c 300", "c3 d 300"}));
+    // Downloads of one device at once merged their buckets without losing or doubling any.
+    LevelCheck::ExpectLevelsMatchRows(Inspect());
     for (const auto& logger : loggers)
         EXPECT_TRUE(logger->problems().isEmpty()) << logger->problems().join("; ").toStdString();
 }

@@ -26,7 +26,8 @@ public:
     static constexpr int CollectorVersion = 6;  // downloads record their collector
     static constexpr int ChannelsVersion = 7;   // the channels' names, units and scales
     static constexpr int EndedByVersion = 8;    // downloads keep how they ended as a key
-    static constexpr int LastVersion = 8;
+    static constexpr int MarkersVersion = 9;    // the users' markers per device
+    static constexpr int LastVersion = 9;
 
     // Builds the tables of schema `version` in the empty database `db`.
     OldArchive(const QSqlDatabase& db, bool sqlite, int version) : db_(db), sqlite_(sqlite), version_(version)
@@ -150,6 +151,14 @@ private:
                                      "unit VARCHAR(16) NOT NULL DEFAULT '', scale DOUBLE PRECISION NOT NULL DEFAULT 1, "
                                      "value_offset DOUBLE PRECISION NOT NULL DEFAULT 0, "
                                      "shown BOOLEAN NOT NULL DEFAULT TRUE, PRIMARY KEY (device_id, channel))");
+        if (version_ >= MarkersVersion) {
+            tables << QStringLiteral("CREATE TABLE markers (id %1, device_id BIGINT NOT NULL REFERENCES devices (id), "
+                                     "time_ms BIGINT NOT NULL, name VARCHAR(64) NOT NULL, note TEXT NOT NULL DEFAULT '', "
+                                     "created_at VARCHAR(32) NOT NULL, created_by VARCHAR(256) NOT NULL DEFAULT '', "
+                                     "changed_at VARCHAR(32) NOT NULL, changed_by VARCHAR(256) NOT NULL DEFAULT '')")
+                          .arg(id);
+            tables << QStringLiteral("CREATE INDEX markers_by_device ON markers (device_id, time_ms)");
+        }
         return tables;
     }
 
