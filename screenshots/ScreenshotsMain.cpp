@@ -2,11 +2,13 @@
 // the real window, opens the log's context menu and grabs the screen (window.png), then
 // opens the chart, places its cursor and grabs it (chart.png), then measures in a data window
 // over a device that stopped logging for hours: both cursors across the gap, the cursor panel
-// and the statistics (measure.png). Meant for a virtual display.
+// and the statistics (measure.png), then finds the rises of a valve with a counter's limit and
+// a marker shown (find.png). Meant for a virtual display.
 #include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPixmap>
 #include <QScreen>
@@ -18,6 +20,7 @@
 #include "dataview/ChartView.h"
 #include "plot/TraceSource.h"
 #include "dataview/DataWindow.h"
+#include "dataview/FindBar.h"
 #include "records/ChannelSettingsFile.h"
 #include "platform/components/ClientSocket.h"
 #include "platform/components/LogView.h"
@@ -138,5 +141,27 @@ int main(int argc, char** argv)
     measure.CatchUp();
     RunEventsFor(400);
     const bool measureSaved = Save(measure.grab(), folder.filePath("measure.png"));
-    return windowSaved && chartSaved && measureSaved ? 0 : 1;
+    measure.close();
+
+    // Finding, limits and a marker: the strokes' high limit shaded where they went beyond it,
+    // a marker where the valve was replaced, every rise of the valve listed by the Find bar.
+    OwnedDataWindow find(PressShift(), QStringLiteral("press-1"));
+    find.SetChannels(ReadChannelSettings("[CounterValue0]\nname=Pump 1 runtime\nunit=h\nscale=0.000277777778\n"
+                                         "[CounterValue1]\nname=Strokes\nhigh=6000\n[Outputs.2]\nname=Valve 3\n"
+                                         "[Inputs.3]\nname=Door open\n"));
+    find.resize(1280, 900);
+    find.move(0, 0);
+    find.show();
+    RunEventsFor(300);
+    const DataSetTable& rows = find.OwnTable();
+    find.AddMarkerAt(int64_t{rows.Row(300).TimeSecs} * 1000,
+                     MarkerWords{QStringLiteral("Valve 3 replaced"), QStringLiteral("new seal, north side")});
+    find.Find().Open();
+    find.Find().Field().setText(QStringLiteral("Valve 3 rises"));
+    find.Find().FindAll();
+    find.Find().FindNext();
+    find.CatchUp();
+    RunEventsFor(400);
+    const bool findSaved = Save(find.grab(), folder.filePath("find.png"));
+    return windowSaved && chartSaved && measureSaved && findSaved ? 0 : 1;
 }
