@@ -66,7 +66,7 @@ struct LaterDataSets {
 class Archive {
 public:
     // The version this program writes. Older archives are brought up to it when opened.
-    static constexpr int SchemaVersion = 8;
+    static constexpr int SchemaVersion = 9;
     // The longest device name, in characters, on every back end.
     static constexpr int MaxDeviceNameLength = 256;
 
@@ -125,7 +125,7 @@ public:
     // `visit`; every row may wait for the server. Throws ArchiveError.
     void ForEachRow(const QString& sql, const QList<QVariant>& values, const std::function<void(const QSqlQuery& row)>& visit);
     // Reading data sets back: ArchiveReader; the devices as a list: ArchiveDevices; the
-    // channels' names, units and scale: ArchiveChannels.
+    // channels' names, units and scale: ArchiveChannels; the users' markers: ArchiveMarkers.
 
 private:
     // They read through the drivers' own libraries, on this archive's connection and within
@@ -133,6 +133,7 @@ private:
     friend class ArchiveReader;
     friend class ArchiveDevices;
     friend class ArchiveChannels;
+    friend class ArchiveMarkers;
 
     QSqlDatabase Database() const;
     bool Sqlite() const { return target_.kind == ArchiveTarget::Kind::SqliteFile; }

@@ -126,6 +126,13 @@ QStringList ArchiveSchemaStep(int to, ArchiveDialect dialect)
         // the downloads from before.
         return {QStringLiteral("ALTER TABLE downloads ADD COLUMN ended_by VARCHAR(32)"),
                 QStringLiteral("ALTER TABLE downloads ADD COLUMN end_reason VARCHAR(256)")};
+    case MarkersSchemaVersion:
+        return {QStringLiteral("CREATE TABLE markers (id %1, device_id BIGINT NOT NULL REFERENCES devices (id), "
+                               "time_ms BIGINT NOT NULL, name VARCHAR(64) NOT NULL, note TEXT NOT NULL DEFAULT '', "
+                               "created_at VARCHAR(32) NOT NULL, created_by VARCHAR(256) NOT NULL DEFAULT '', "
+                               "changed_at VARCHAR(32) NOT NULL, changed_by VARCHAR(256) NOT NULL DEFAULT '')")
+                    .arg(id),
+                QStringLiteral("CREATE INDEX markers_by_device ON markers (device_id, time_ms)")};
     default:
         return {};
     }

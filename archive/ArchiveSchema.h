@@ -17,6 +17,10 @@ inline constexpr int ChannelsSchemaVersion = 7;
 // The version whose downloads keep how they ended as a key of their own (ended_by, with the
 // socket's or failure's words in end_reason) beside the status text in `ending`.
 inline constexpr int EndedBySchemaVersion = 8;
+// The version that keeps the markers users put on each device's time line: a row each, with
+// its moment in UTC milliseconds (time_secs * 1000 + time_msecs of the data sets), its name
+// and note, and when and by whom it was made and last changed.
+inline constexpr int MarkersSchemaVersion = 9;
 
 // The statements that take an archive from version `to - 1` to version `to` (1: the tables).
 QStringList ArchiveSchemaStep(int to, ArchiveDialect dialect);

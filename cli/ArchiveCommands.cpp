@@ -2,6 +2,7 @@
 
 #include "archive/ArchiveChannels.h"
 #include "archive/ArchiveDevices.h"
+#include "archive/ArchiveMarkers.h"
 #include "archive/ArchiveReader.h"
 #include "dataview/ChartFile.h"
 #include "download/RequestRange.h"
@@ -145,7 +146,7 @@ int ExportArchive(const ClientOptions& options, std::ostream& status)
                            QSize(options.chartWidth, options.chartHeight), options.chartAllBits,
                            QString::fromStdString(device),
                            options.channels ? *options.channels : ArchiveChannels(*archive).Load(*deviceId),
-                           options.timeZone);
+                           options.timeZone, ArchiveMarkers(*archive).Load(device));
             status << "status: chart written\n";
         }
         return 0;

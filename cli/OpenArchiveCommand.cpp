@@ -3,6 +3,7 @@
 #include <QApplication>
 
 #include "dataview/ArchiveChannelsPlace.h"
+#include "dataview/MarkersPlace.h"
 #include "dataview/ArchiveRangeDialogs.h"
 #include "dataview/DataWindow.h"
 #include "cli/ArchiveCommands.h"
@@ -32,7 +33,8 @@ OwnedDataWindow* OpenArchiveOption(const ClientOptions& options, std::ostream& s
         status << "status: " << table->Size() << " data sets read\n";
         // --channels, else the device's channels as the archive keeps them.
         OwnedDataWindow* window = ShowArchiveWindow(
-            table, device, ArchiveChannelsPlace(archive->Target(), archive->Opening(), options.channels));
+            table, device, ArchiveChannelsPlace(archive->Target(), archive->Opening(), options.channels),
+            ArchiveMarkersPlace(archive->Target(), archive->Opening(), device));
         exitStatus = 0;
         return window;
     } catch (const std::exception& error) {

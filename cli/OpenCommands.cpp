@@ -10,6 +10,7 @@
 #include "records/ChannelSettingsFile.h"
 #include "records/DataSetCsvExport.h"
 #include "records/DataSetCsvReader.h"
+#include "records/MarkersFile.h"
 
 void LoadChannelsOption(ClientOptions& options)
 {
@@ -46,10 +47,17 @@ int ExportOpenedCsv(const ClientOptions& options, std::ostream& status)
             status << "status: " << table.Size() << " data sets exported\n";
         }
         if (options.chartPath) {
+            // The markers beside the CSV; a damaged file is said and the chart drawn without.
+            std::vector<Marker> markers;
+            try {
+                markers = LoadMarkersFile(MarkersFilePath(QString::fromStdString(*options.openPath)));
+            } catch (const MarkersFileError& error) {
+                status << "warning: markers not drawn: " << error.what() << "\n";
+            }
             WriteChartFile(table, QString::fromStdString(*options.chartPath),
                            QSize(options.chartWidth, options.chartHeight), options.chartAllBits,
                            QFileInfo(QString::fromStdString(*options.openPath)).completeBaseName(),
-                           options.channels.value_or(ChannelSettings()), options.timeZone);
+                           options.channels.value_or(ChannelSettings()), options.timeZone, markers);
             status << "status: chart written\n";
         }
         return 0;

@@ -25,7 +25,8 @@ std::optional<QSize> ReadChartSize(const std::string& text)
 }
 
 void WriteChartFile(const DataSetTable& table, const QString& path, QSize size, bool allBits, const QString& device,
-                    const ChannelSettings& channels, const std::optional<DisplayZone>& zone)
+                    const ChannelSettings& channels, const std::optional<DisplayZone>& zone,
+                    const std::vector<Marker>& markers)
 {
     ChartView chart(table);
     chart.SetZone(zone ? *zone : DisplayZone::OfSetting(channels.TimeZone()).value_or(DisplayZone()));
@@ -34,6 +35,10 @@ void WriteChartFile(const DataSetTable& table, const QString& path, QSize size, 
     chart.resize(size);
     if (allBits)
         chart.SetFoldConstantBits(false);
+    std::vector<ChartMarker> shown;
+    for (const Marker& marker : markers)
+        shown.push_back({static_cast<double>(marker.timeMs) / 1000.0, marker.name});
+    chart.SetMarkers(std::move(shown));
     chart.FitAll();
     chart.Export(path, size.width(), size.height());
 }

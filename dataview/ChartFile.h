@@ -9,6 +9,7 @@
 #include "records/ChannelSettings.h"
 #include "records/DataSetTable.h"
 #include "records/DisplayZone.h"
+#include "records/Markers.h"
 
 // The chart's file types by suffix: "png", "svg", "pdf"; false for any other.
 bool IsChartFileName(const QString& path);
@@ -19,8 +20,8 @@ std::optional<QSize> ReadChartSize(const std::string& text);
 // Writes the chart of every row of `table`, fitted, as the suffix says: the bits that never
 // changed folded away, or, with `allBits`, a lane for every bit; titled with `device`, the
 // range and the count as the data window's exports are, the channels named as `channels` say,
-// the times in `zone` (by default the device's, as `channels` keep it). Throws
-// std::runtime_error naming the file and the cause.
+// the times in `zone` (by default the device's, as `channels` keep it), with `markers` drawn.
+// Throws std::runtime_error naming the file and the cause.
 void WriteChartFile(const DataSetTable& table, const QString& path, QSize size, bool allBits = false,
                     const QString& device = QString(), const ChannelSettings& channels = ChannelSettings(),
-                    const std::optional<DisplayZone>& zone = std::nullopt);
+                    const std::optional<DisplayZone>& zone = std::nullopt, const std::vector<Marker>& markers = {});

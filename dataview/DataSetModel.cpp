@@ -129,6 +129,9 @@ QVariant DataSetModel::data(const QModelIndex& index, int role) const
         return CellText(table_, row, index.column(), zone_, channels_);
     case Qt::ToolTipRole: {
         const DataSetRecord& record = table_.Row(row);
+        if (index.column() <= TimeColumn)
+            if (const auto marker = MarkerAt(row))
+                return *marker;
         if (index.column() == NumberColumn)
             if (const auto gap = GapBefore(row))
                 return QStringLiteral("After %1 without data").arg(GapText(*gap));
@@ -146,6 +149,8 @@ QVariant DataSetModel::data(const QModelIndex& index, int role) const
     case Qt::BackgroundRole:
         if (index.column() == NumberColumn && GapBefore(row))
             return QBrush(QColor(120, 120, 120, 90), Qt::BDiagPattern);
+        if (index.column() == TimeColumn && markerRows_.count(row))
+            return QBrush(QColor(232, 200, 240));
         if (Marked(row))
             return QBrush(QColor(255, 236, 179));
         return {};
@@ -208,6 +213,24 @@ void DataSetModel::SetMarked(std::optional<std::pair<size_t, size_t>> rows)
     if (from < to)
         emit dataChanged(index(static_cast<int>(from), 0), index(static_cast<int>(to - 1), ColumnCount - 1),
                          {Qt::BackgroundRole});
+}
+
+void DataSetModel::SetMarkerRows(std::map<size_t, QString> rows)
+{
+    if (rows == markerRows_)
+        return;
+    markerRows_.swap(rows);
+    if (announced_ > 0)
+        emit dataChanged(index(0, NumberColumn), index(static_cast<int>(announced_ - 1), TimeColumn),
+                         {Qt::BackgroundRole, Qt::ToolTipRole});
+}
+
+std::optional<QString> DataSetModel::MarkerAt(size_t row) const
+{
+    const auto found = markerRows_.find(row);
+    if (found == markerRows_.end())
+        return std::nullopt;
+    return found->second;
 }
 
 std::optional<int64_t> DataSetModel::GapBefore(size_t row) const

@@ -5,6 +5,7 @@
 #include <QAbstractTableModel>
 
 #include <cstddef>
+#include <map>
 #include <optional>
 #include <utility>
 
@@ -53,6 +54,12 @@ public:
     void SetMarked(std::optional<std::pair<size_t, size_t>> rows);
     bool Marked(size_t row) const;
 
+    // The rows of the user's markers (each the first at or after its marker's time), with
+    // what their tooltip says of them: their time cell is marked.
+    void SetMarkerRows(std::map<size_t, QString> rows);
+    // The tooltip of a marker's row, or nothing.
+    std::optional<QString> MarkerAt(size_t row) const;
+
     // The text of a cell as the table shows it; a tab-separated line of a row.
     // The time in `zone` with its offset at that moment; counters and error counters in the
     // channels' names, units and scale; without settings the raw values under the channels'
@@ -76,6 +83,7 @@ private:
     QTimer* announceTimer_ = nullptr;
     size_t announced_ = 0;
     std::optional<std::pair<size_t, size_t>> marked_;
+    std::map<size_t, QString> markerRows_;
     FollowedGapThreshold gaps_;
     ChannelSettings channels_;
     DisplayZone zone_;

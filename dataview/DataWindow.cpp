@@ -27,6 +27,7 @@
 
 #include "dataview/ChannelsPlace.h"
 #include "dataview/GoToTimeDialog.h"
+#include "dataview/MarkersPlace.h"
 #include "dataview/ChartView.h"
 #include "dataview/DataContext.h"
 #include "dataview/DataSetModel.h"
@@ -90,6 +91,7 @@ DataWindow::DataWindow(const DataSetTable& table, QWidget* parent) : QWidget(par
         return path.isEmpty() ? std::nullopt : std::optional<QString>(path);
     };
     SetReportDialogs();
+    SetMarkerDialogs();
     chart_->Saved = [this](const QString& path) { Saved(table_.Size(), path); };
     connect(&chart_->Cursors(), &CursorPair::Moved, this, &DataWindow::CursorsMoved);
     RestoreSettings();
@@ -147,6 +149,9 @@ void DataWindow::Refresh()
     const QString device = Device();
     chart_->SetDevice(device);
     setWindowTitle(WindowTitleText(device, range) + QStringLiteral(" - ") + QString::fromLatin1(ProgramTitle));
+    // The rows the markers mark, among those shown now.
+    if (!markers_.Empty())
+        ShowMarkerRows();
 }
 
 QString DataWindow::StatusLineText() const
@@ -357,14 +362,17 @@ std::unique_ptr<OwnedDataWindow> OpenCsvWindow(const QString& path, std::shared_
     QStringList devices;
     Application().Deliver([&] { devices = place->devices(); }, Application().Sender());
     window->UseChannels(place, DeviceOfFile(path, devices));
+    window->UseMarkers(FileMarkersPlace(path));
     return window;
 }
 
 OwnedDataWindow* ShowArchiveWindow(std::shared_ptr<const DataSetTable> table, const QString& device,
-                                   const std::shared_ptr<ChannelsPlace>& place)
+                                   const std::shared_ptr<ChannelsPlace>& place,
+                                   const std::shared_ptr<MarkersPlace>& markers)
 {
     auto* window = new OwnedDataWindow(std::move(table), device);
     window->UseChannels(place, device);
+    window->UseMarkers(markers);
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->show();
     return window;

@@ -5,6 +5,8 @@
 // follow the two cursors: selecting a row places the first cursor at its time, moving the
 // cursor selects its row, and the rows between the two cursors are marked. The split and the
 // window's size are kept in the user's settings.
+#include <QElapsedTimer>
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -16,8 +18,11 @@
 #include "records/ChannelSettings.h"
 #include "records/DataSetTable.h"
 #include "records/DisplayZone.h"
+#include "records/Markers.h"
 
 class ChannelsDialog;
+class MarkersDialog;
+struct MarkersPlace;
 struct ChannelsPlace;
 class ChartView;
 class DataSetModel;
@@ -104,6 +109,34 @@ public:
     void ShowUtc(bool utc);
     // The zone every time in the window, its exports and prints is written in now.
     const DisplayZone& Zone() const;
+    // The user's markers (dataview/DataWindowMarkers.cpp): read from `place` now, on Reload
+    // Markers and when the window comes to the front again, and kept there as they are made,
+    // edited and deleted (without a place, for as long as the window is open). Drawn on the
+    // chart, marked in the table (the row at or after each), listed in the Markers dialog.
+    void UseMarkers(const std::shared_ptr<MarkersPlace>& place);
+    void ReloadMarkers();
+    const MarkerList& Markers() const { return markers_; }
+    // Where M places a marker: at the first cursor, else the chosen row's time (UTC ms).
+    std::optional<int64_t> MarkerTimeSuggestion() const;
+    // M: asks the name and note (MarkerDialog) and keeps the marker; false when there is no
+    // time to place it at, the dialog was cancelled or it could not be kept (said why).
+    bool AddMarker();
+    // Keeps a new marker; its id, or nothing when it could not be kept (said why).
+    std::optional<int64_t> AddMarkerAt(int64_t timeMs, const MarkerWords& words);
+    // Asks the marker's name and note again and keeps them.
+    bool EditMarker(int64_t id);
+    bool ChangeMarker(int64_t id, const MarkerWords& words);
+    // Asks (ConfirmRemoveMarker) and deletes the marker.
+    bool RemoveMarker(int64_t id);
+    // Places the first cursor at the marker and chooses the row at or after it.
+    void GoToMarker(int64_t id);
+    // The Markers dialog, not modal; it follows the markers while it is open.
+    MarkersDialog* OpenMarkersList();
+    // A marker's time as the window writes it: "2010-05-01 08:00:00.250 +02:00".
+    QString MarkerTimeText(int64_t timeMs) const;
+    // The row a marker marks among those shown: the first at or after its time.
+    std::optional<size_t> MarkerRow(int64_t timeMs) const;
+
     // Moves the focus to the next (or, `step` -1, the previous) shown part: the chart, the
     // table, the cursor panel, the statistics (F6, Ctrl+Tab).
     void MoveFocus(int step);
@@ -118,9 +151,12 @@ public:
     std::function<bool(QPrinter& printer)> PrintDialog;
     std::function<bool(int pages)> ConfirmPrint;  // "Print 47 pages?"
     std::function<std::optional<ReportHeader>(const ReportHeader& now)> ReportHeaderDialog;
+    std::function<std::optional<MarkerWords>(const QString& when, const MarkerWords& now)> MarkerDialog;
+    std::function<bool(const QString& name)> ConfirmRemoveMarker;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void BuildToolBar(class QVBoxLayout* layout);
@@ -144,6 +180,14 @@ private:
     void Saved(size_t dataSets, const QString& path);
     // The status line's message, replacing the last; `notATime` when it is Go to Time's refusal.
     void Say(const QString& text, bool notATime = false);
+    // The markers' dialogs' defaults. dataview/DataWindowMarkers.cpp.
+    void SetMarkerDialogs();
+    // The markers to the chart, the table and the list.
+    void ShowMarkers();
+    void ShowMarkerRows();
+    // Runs a change of the marker `name` where the markers are kept; false (and why said)
+    // when the name is none or the change failed.
+    bool KeepMarkers(const QString& what, const QString& name, const std::function<void()>& change);
     QString Device() const;
 
     const DataSetTable& table_;
@@ -165,6 +209,11 @@ private:
     bool saidNotATime_ = false;  // the status line holds Go to Time's refusal
     std::shared_ptr<ChannelsPlace> channelsPlace_;  // null: the user's settings file
     std::unique_ptr<ReportHeader> header_;
+    MarkerList markers_;
+    std::shared_ptr<MarkersPlace> markersPlace_;  // null: kept while the window is open
+    int64_t nextMarkerId_ = 1;                   // without a place
+    QElapsedTimer markersRead_;
+    QPointer<MarkersDialog> markersList_;
 };
 
 // Data windows over tables of their own: a CSV of this program opened again, a range of the
@@ -186,11 +235,13 @@ public:
 
 // Reads a CSV of this program into a window of its own, named after the file, showing the
 // channels that `place` (null: the user's settings file) has for the file's device
-// (DeviceOfFile). Throws DataSetCsvError (line and column) or std::runtime_error ("Cannot
+// (DeviceOfFile), and the markers of the file beside it (FileMarkersPlace). Throws DataSetCsvError (line and column) or std::runtime_error ("Cannot
 // open 'PATH': ...").
 std::unique_ptr<OwnedDataWindow> OpenCsvWindow(const QString& path, std::shared_ptr<ChannelsPlace> place = nullptr);
 
 // A data window of its own over `table`, named after the device, with the channels `place`
 // keeps for it (ArchiveChannelsPlace: the archive's); deleted when closed, and shown.
+// Its markers are those `markers` keeps (ArchiveMarkersPlace: the archive's).
 OwnedDataWindow* ShowArchiveWindow(std::shared_ptr<const DataSetTable> table, const QString& device,
-                                   const std::shared_ptr<ChannelsPlace>& place);
+                                   const std::shared_ptr<ChannelsPlace>& place,
+                                   const std::shared_ptr<MarkersPlace>& markers);

@@ -168,6 +168,14 @@ void DataWindow::BuildMenuBar(QVBoxLayout& layout)
     new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Tab), this, [this] { MoveFocus(1); });
     new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), this, [this] { MoveFocus(-1); });
 
+    // M alone: a marker is placed while the eyes stay on the chart.
+    QMenu* markers = bar->addMenu(QStringLiteral("&Markers"));
+    markers->addAction(command(QStringLiteral("Add Marker..."), "add-marker", QKeySequence(Qt::Key_M), [this] { AddMarker(); }));
+    markers->addAction(command(QStringLiteral("Markers..."), "markers-list", QKeySequence(QStringLiteral("Ctrl+M")),
+                               [this] { OpenMarkersList(); }));
+    markers->addAction(command(QStringLiteral("Reload Markers"), "reload-markers", QKeySequence(Qt::Key_F5),
+                               [this] { ReloadMarkers(); }));
+
     QMenu* tools = bar->addMenu(QStringLiteral("&Tools"));
     put(tools, "channels");
     put(tools, "report-header");

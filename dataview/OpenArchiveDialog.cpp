@@ -19,6 +19,7 @@
 
 #include "archive/Archive.h"
 #include "dataview/ArchiveChannelsPlace.h"
+#include "dataview/MarkersPlace.h"
 #include "dataview/ArchiveRangeDialogs.h"
 #include "dataview/DataContext.h"
 #include "platform/runtime/ProgramSettings.h"
@@ -330,7 +331,8 @@ OwnedDataWindow* OpenArchiveDialog::OpenChosen()
             return nullptr;
         }
         Say(QString());
-        return Show(table, name, ArchiveChannelsPlace(archive_->Target(), archive_->Opening()));
+        return Show(table, name, ArchiveChannelsPlace(archive_->Target(), archive_->Opening()),
+                    ArchiveMarkersPlace(archive_->Target(), archive_->Opening(), name));
     } catch (const std::exception& error) {
         Say(QStringLiteral("Not opened: ") + ArchiveMessage(error));
         return nullptr;

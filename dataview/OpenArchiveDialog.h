@@ -19,6 +19,7 @@
 
 class Archive;
 struct ChannelsPlace;
+struct MarkersPlace;
 class OwnedDataWindow;
 class QComboBox;
 class QDateTimeEdit;
@@ -63,9 +64,10 @@ public:
     int64_t largeRange = ArchiveRangeLoad::DefaultLargeRange;
     std::function<void(QProgressDialog& progress)> OnProgress;
     // Shows what was read: a data window of its own over the table, named after the device,
-    // with the channels the archive keeps (set by the window that opens the dialog).
+    // with the channels and markers the archive keeps (set by the window that opens the dialog).
     std::function<OwnedDataWindow*(std::shared_ptr<const DataSetTable> table, const QString& device,
-                                   const std::shared_ptr<ChannelsPlace>& place)>
+                                   const std::shared_ptr<ChannelsPlace>& place,
+                                   const std::shared_ptr<MarkersPlace>& markers)>
         Show;
 
 public slots:

@@ -85,6 +85,7 @@ void PlotView::BuildPlot(CursorWords words)
     bands_ = new LaneBands(bitRect_);
     gaps_ = new PlotGaps(table_, counterRect_, bitRect_);
     limits_ = new PlotLimits(table_, counterRect_, traces_);
+    markers_ = new PlotMarkers(counterRect_, bitRect_);
     changesAtLayout_.assign(traces_.size(), 0);
     Relayout();
     cursor_ = std::make_unique<ChartCursor>(table_, *cursors_, std::move(words), plot_,

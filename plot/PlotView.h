@@ -17,6 +17,7 @@
 
 #include "plot/ChartCursor.h"
 #include "plot/ChartTraces.h"
+#include "plot/PlotMarkers.h"
 #include "records/DataSetTable.h"
 #include "records/DisplayZone.h"
 
@@ -77,6 +78,10 @@ public:
     PlotLimits& Limits() { return *limits_; }
     // The device's own gap: a step longer than so many seconds (0: found from the data).
     void SetGapLimitSecs(uint32_t limitSecs);
+    // The user's markers: a line across both plots at each one's time, with its name; drawn
+    // in files and on paper too. plot/PlotViewCursors.cpp.
+    void SetMarkers(std::vector<ChartMarker> markers);
+    const PlotMarkers& Markers() const { return *markers_; }
     // The scroll bar of the bit lanes, shown when they do not all fit.
     QScrollBar* LaneScrollBar() const { return laneScroll_; }
 
@@ -190,6 +195,7 @@ private:
     LaneBands* bands_ = nullptr;
     PlotGaps* gaps_ = nullptr;
     PlotLimits* limits_ = nullptr;
+    PlotMarkers* markers_ = nullptr;
     CursorPair* cursors_ = nullptr;
     std::unique_ptr<ChartCursor> cursor_;
     QString laneChanges_;

@@ -1,5 +1,5 @@
-// What the mouse and the table ask of the chart: the two cursors, and how often a dense bit
-// lane changed under the mouse.
+// What the mouse and the table ask of the chart: the two cursors, how often a dense bit
+// lane changed under the mouse, and the markers the owner shows.
 #include "plot/PlotView.h"
 
 #include <cmath>
@@ -103,5 +103,11 @@ QString PlotView::CursorText() const
 void PlotView::SetGapLimitSecs(uint32_t limitSecs)
 {
     gaps_->SetLimitSecs(limitSecs);
+    plot_->replot(QCustomPlot::rpQueuedReplot);
+}
+
+void PlotView::SetMarkers(std::vector<ChartMarker> markers)
+{
+    markers_->Set(std::move(markers));
     plot_->replot(QCustomPlot::rpQueuedReplot);
 }

@@ -6,6 +6,7 @@
 #include "dataview/ChannelsPlace.h"
 #include "dataview/DataWindow.h"
 #include "dataview/EarlierDownloads.h"
+#include "dataview/MarkersPlace.h"
 
 DataWindows::DataWindows(const DataWindowsParts& parts) : parts_(parts)
 {
@@ -33,6 +34,13 @@ void DataWindows::SetChannelsPlace(std::shared_ptr<ChannelsPlace> place)
         chartWindow_->UseChannels(channelsPlace_, channelsDevice_);
 }
 
+void DataWindows::SetMarkersPlace(MarkersPlaces places)
+{
+    markersPlaces_ = std::move(places);
+    if (chartWindow_)
+        chartWindow_->UseMarkers(markersPlaces_ ? markersPlaces_(channelsDevice_) : nullptr);
+}
+
 void DataWindows::Started()
 {
     startedDevice_ = DeviceName();
@@ -40,6 +48,7 @@ void DataWindows::Started()
     if (chartWindow_ && startedDevice_ != channelsDevice_) {
         channelsDevice_ = startedDevice_;
         chartWindow_->UseChannels(channelsPlace_, channelsDevice_);
+        chartWindow_->UseMarkers(markersPlaces_ ? markersPlaces_(channelsDevice_) : nullptr);
     }
 }
 
@@ -56,6 +65,7 @@ void DataWindows::Open()
         chartWindow_->DeviceName = [this] { return DeviceName(); };
         channelsDevice_ = DeviceName();
         chartWindow_->UseChannels(channelsPlace_, channelsDevice_);
+        chartWindow_->UseMarkers(markersPlaces_ ? markersPlaces_(channelsDevice_) : nullptr);
         if (Made)
             Made(*chartWindow_);
         QMenu& earlier = chartWindow_->EarlierDownloadsMenu();

@@ -15,6 +15,7 @@
 #include "records/DataSetTable.h"
 
 struct ChannelsPlace;
+struct MarkersPlace;
 class DataWindow;
 class EarlierDownloads;
 
@@ -40,6 +41,10 @@ public:
     // Where the data windows find each device's channels and keep their edits (the archive
     // in use, or by default the user's settings file; --channels given there).
     void SetChannelsPlace(std::shared_ptr<ChannelsPlace> place);
+    // Where the data window keeps each device's markers (the archive in use); by default
+    // nowhere: they last while the window shows that device's download.
+    using MarkersPlaces = std::function<std::shared_ptr<MarkersPlace>(const QString& device)>;
+    void SetMarkersPlace(MarkersPlaces places);
 
     // Shows the data window, made the first time, raised and caught up with the download.
     void Open();
@@ -60,5 +65,6 @@ private:
     QString endedDevice_;    // the device of the download that ended last
     QString endedText_;      // how it ended, with its count of data sets
     std::shared_ptr<ChannelsPlace> channelsPlace_;
-    QString channelsDevice_;  // whose channels the data window shows
+    QString channelsDevice_;  // whose channels and markers the data window shows
+    MarkersPlaces markersPlaces_;
 };

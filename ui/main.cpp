@@ -14,6 +14,7 @@
 #include "platform/runtime/ProgramSettings.h"
 #include "platform/runtime/StopRequest.h"
 #include "dataview/ArchiveChannelsPlace.h"
+#include "dataview/MarkersPlace.h"
 #include "cli/ArchiveCommands.h"
 #include "cli/DevicesRun.h"
 #include "cli/DriverWarnings.h"
@@ -197,6 +198,11 @@ int main(int argc, char* argv[])
     // The channels of each device: in the archive when one is in use, else in the settings.
     form.DataWindows1->SetChannelsPlace(archive ? ArchiveChannelsPlace(archive->Target(), archive->Opening(), options.channels)
                                                 : SettingsFileChannels(options.channels));
+    // Their markers too, where every user of the archive sees them.
+    if (archive)
+        form.DataWindows1->SetMarkersPlace([target = archive->Target(), opening = archive->Opening()](const QString& device) {
+            return ArchiveMarkersPlace(target, opening, device);
+        });
     form.Show();
     const int status = app.exec();
     if (csv && !FlushCsv(*csv))

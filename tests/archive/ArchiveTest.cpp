@@ -3,6 +3,7 @@
 #include <QSysInfo>
 
 #include "archive/ArchiveChannels.h"
+#include "archive/ArchiveMarkers.h"
 #include "archive/ArchiveDevices.h"
 #include "archive/ArchiveStatus.h"
 #include "archive/ArchiveFixture.h"
@@ -243,7 +244,7 @@ TEST_P(ArchiveTest, AFailedCommitIsReportedAndNothingAfterItIsStored)
         if (GetParam() == Backend::Sqlite)
             UseFile(dir.filePath(QStringLiteral("case%1.db").arg(static_cast<int>(found))));
         else
-            Execute("DROP TABLE IF EXISTS channels, data_sets, data_sets_elsewhere, downloads, devices, archive_meta");
+            Execute("DROP TABLE IF EXISTS markers, channels, data_sets, data_sets_elsewhere, downloads, devices, archive_meta");
         Archive archive(Target());
         ArchiveRecorder recorder(archive, archive.DeviceId("plant-1"));
         std::vector<std::string> reported, thrown;
@@ -352,7 +353,7 @@ TEST_P(ArchiveTest, EveryOlderSchemaIsUpgradedKeepingItsDataSetsAndTheirIdentity
         if (GetParam() == Backend::Sqlite)
             UseFile(dir.filePath(QStringLiteral("version%1.db").arg(version)));
         else
-            Execute("DROP TABLE IF EXISTS channels, data_sets, downloads, devices, archive_meta");
+            Execute("DROP TABLE IF EXISTS markers, channels, data_sets, downloads, devices, archive_meta");
         {
             OldArchive old = Old(version);
             const int64_t device = old.AddDevice("plant-1");
@@ -406,6 +407,14 @@ TEST_P(ArchiveTest, EveryOlderSchemaIsUpgradedKeepingItsDataSetsAndTheirIdentity
         named.Set({ChannelId::Kind::Counter, 0}, ChannelSetting{"Pump 1 runtime", "h", 1.0 / 3600, 0, true});
         channels.Keep(device, named);
         EXPECT_EQ(channels.Load(device), named);
+        // And the markers on its time line.
+        ArchiveMarkers markers(upgraded);
+        EXPECT_TRUE(markers.Load("plant-1").empty());
+        Marker valve;
+        valve.timeMs = int64_t{c.TimeSecs} * 1000 + 250;
+        valve.name = QStringLiteral("Valve replaced");
+        const Marker kept = markers.Add("plant-1", valve);
+        EXPECT_EQ(markers.Load("plant-1"), std::vector<Marker>{kept});
         ExpectIntact();
     }
 }

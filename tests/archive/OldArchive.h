@@ -25,7 +25,8 @@ public:
     static constexpr int FirstVersion = 1;
     static constexpr int CollectorVersion = 6;  // downloads record their collector
     static constexpr int ChannelsVersion = 7;   // the channels' names, units and scales
-    static constexpr int LastVersion = 7;
+    static constexpr int EndedByVersion = 8;    // downloads keep how they ended as a key
+    static constexpr int LastVersion = 8;
 
     // Builds the tables of schema `version` in the empty database `db`.
     OldArchive(const QSqlDatabase& db, bool sqlite, int version) : db_(db), sqlite_(sqlite), version_(version)
@@ -116,8 +117,10 @@ private:
             QStringLiteral("CREATE TABLE downloads (id %1, device_id BIGINT NOT NULL REFERENCES devices (id), "
                            "started_at VARCHAR(32) NOT NULL, range_start BIGINT, range_stop BIGINT, "
                            "utc_offset INTEGER, ending VARCHAR(256) NOT NULL, "
-                           "data_sets_received BIGINT NOT NULL DEFAULT 0, data_sets_added BIGINT NOT NULL DEFAULT 0%2)")
-                .arg(id, version_ >= CollectorVersion ? QStringLiteral(", collector VARCHAR(256)") : QString()),
+                           "data_sets_received BIGINT NOT NULL DEFAULT 0, data_sets_added BIGINT NOT NULL DEFAULT 0%2%3)")
+                .arg(id, version_ >= CollectorVersion ? QStringLiteral(", collector VARCHAR(256)") : QString(),
+                     version_ >= EndedByVersion ? QStringLiteral(", ended_by VARCHAR(32), end_reason VARCHAR(256)")
+                                                : QString()),
         };
         const QString notNull = QStringLiteral("BIGINT NOT NULL");
         const QString identity = IdentityColumns().join(QStringLiteral(", "));

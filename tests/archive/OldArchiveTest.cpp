@@ -48,7 +48,7 @@ protected:
         if (GetParam() == Backend::Sqlite)
             UseFile(dir.filePath(name + ".db"));
         else
-            Execute("DROP TABLE IF EXISTS channels, data_sets, downloads, devices, archive_meta");
+            Execute("DROP TABLE IF EXISTS markers, channels, data_sets, downloads, devices, archive_meta");
     }
 };
 
