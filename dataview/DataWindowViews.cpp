@@ -102,7 +102,9 @@ SavedView DataWindow::CurrentView() const
         view.firstCursorMs = Ms(*cursors.First());
     if (cursors.Second())
         view.secondCursorMs = Ms(*cursors.Second());
-    view.zone = deviceZone_.Name();
+    // The machine's zone by no name: the name this system gives its own zone ("Etc/UTC") may be
+    // none it opens by, and another machine opens the view in its own, as the device has it.
+    view.zone = deviceZone_ == DisplayZone::Machine() ? QString() : deviceZone_.Name();
     view.utc = showUtc_->isChecked();
     view.chartShown = showChart_->isChecked();
     view.tableShown = showTable_->isChecked();
@@ -249,7 +251,7 @@ void DataWindow::AddViewCommands(QMenu& file)
         connect(action, &QAction::triggered, this, [handler] { Application().Deliver(handler); });
         return action;
     };
-    command(QStringLiteral("Save View..."), "save-view", "Ctrl+Shift+S", [this] {
+    command(QStringLiteral("Save View..."), "save-view", "Ctrl+Shift+K", [this] {
         const DataRange range = RangeOf(table_, table_.Size(), Zone());
         if (const auto path = SaveViewDialog(SuggestedFileName(Device(), range, QStringLiteral("view.json"))))
             SaveView(*path);

@@ -42,7 +42,7 @@ struct SavedView {
     std::vector<std::string> series;  // trace ids shown
     std::optional<int64_t> firstCursorMs;
     std::optional<int64_t> secondCursorMs;
-    QString zone;                     // the device's zone name; empty: the machine's
+    QString zone;                     // the device's zone name; empty: the machine's, wherever opened
     bool utc = false;                 // the UTC toggle
     bool chartShown = true;
     bool tableShown = true;

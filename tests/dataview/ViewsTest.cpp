@@ -169,6 +169,8 @@ TEST_F(ViewsTest, ADownloadsWindowHasNoSourceToOpenAgainAndSaysSo)
     live.DeviceName = [] { return QStringLiteral("press-1"); };
     live.CatchUp();
     EXPECT_FALSE(live.Source());
+    // In the machine's zone: kept by no name, which the machine's own may not be opened by.
+    EXPECT_EQ(live.CurrentView().zone, QString());
     const QString path = dir.filePath(QStringLiteral("live.view.json"));
     EXPECT_FALSE(live.SaveView(path));
     EXPECT_FALSE(QFile::exists(path));
