@@ -185,8 +185,9 @@ std::string ReadCollectOptions(const QCommandLineParser& parser, ClientOptions& 
 std::string ReadChartOptions(const QCommandLineParser& parser, ClientOptions& options)
 {
     options.chartPath = ValueOf(parser, "chart");
-    if (options.chartPath && !options.headless && !options.exportPath && !options.openPath && !options.openArchive)
-        return "--chart needs --headless, --export or --open (the window opens the chart from the log's menu).";
+    if (options.chartPath && !options.headless && !options.exportPath && !options.openPath && !options.openArchive &&
+        !options.viewPath)
+        return "--chart needs --headless, --export, --open or --view (the window opens the chart from the log's menu).";
     if (options.chartPath && !IsChartFileName(QString::fromStdString(*options.chartPath)))
         return "--chart '" + *options.chartPath + "' must end in .png, .svg or .pdf.";
     if (const auto text = ValueOf(parser, "chart-size")) {
@@ -236,6 +237,18 @@ std::string ReadOpenOptions(const QCommandLineParser& parser, ClientOptions& opt
         if (options.openPath && parser.isSet(QLatin1String(name)) &&
             !(options.ReadsSavedData() && (name == std::string_view("start") || name == std::string_view("stop"))))
             return std::string("--open shows a saved CSV file without connecting: it cannot go with --") + name + ".";
+    return {};
+}
+
+// --view FILE: alone (or with --archive and its password's options, --channels, --chart).
+std::string ReadViewOptions(const QCommandLineParser& parser, ClientOptions& options)
+{
+    options.viewPath = ValueOf(parser, "view");
+    for (const char* name : {"headless", "address", "port", "csv", "devices", "open", "export", "device", "start",
+                             "stop", "utc-offset", "since-archive", "status", "stats", "find", "time-zone",
+                             "chart-all-bits"})
+        if (options.viewPath && parser.isSet(QLatin1String(name)))
+            return std::string("--view opens a saved view as it was saved: it cannot go with --") + name + ".";
     return {};
 }
 
@@ -369,7 +382,7 @@ CommandLine ParseCommandLine(const QStringList& arguments)
     options.stats = parser.isSet(QStringLiteral("stats"));
     options.find = ValueOf(parser, "find");
     for (const auto read :
-         {ReadOpenOptions, ReadConnectionOptions, ReadArchiveOptions, ReadCollectOptions, ReadChartOptions}) {
+         {ReadViewOptions, ReadOpenOptions, ReadConnectionOptions, ReadArchiveOptions, ReadCollectOptions, ReadChartOptions}) {
         result.error = read(parser, options);
         if (!result.error.empty())
             return result;

@@ -68,6 +68,8 @@ struct ClientOptions {
     // --open without a file: the device's archived data sets (within --start and --stop)
     // shown in the data window, or written with --export or --chart.
     bool openArchive = false;
+    // --view FILE: a saved view's window, or with --chart its chart written without one.
+    std::optional<std::string> viewPath;
     // --stats: the figures of the data sets of --open FILE, or of --archive's --device,
     // instead of showing or writing them (with `json`, as JSON).
     bool stats = false;

@@ -143,6 +143,11 @@ const std::vector<HelpOption>& ClientOptionTable()
          "--chart, write them without a display; alone, show its chart. A damaged file is refused naming its line "
          "and column. Without <file>, with --archive and --device: the device's archived data sets (within --start "
          "and --stop when given) in the data window, or written so with --export or --chart."},
+        {"Saved data", {"view"}, "file",
+         "Open the data window of a view saved with File > Save View...: its CSV file or its archive's range read "
+         "again, with the range, series, cursors, zone and sides it had; a damaged file is refused saying why. With "
+         "--chart, write the view's chart without a display. With --archive, the range is read from that archive "
+         "(a password as --archive takes it) instead of the one the view names."},
         {"Saved data", {"channels"}, "file",
          "Read channel names, units, scale and offset from the INI file <file> ([CounterValue0] name=... "
          "unit=h scale=0.5); a bad file is a usage error naming its line."},
@@ -186,6 +191,7 @@ std::string ClientHelpText()
         run("--open shift.csv --find \"Inputs.3 rises\" --time-zone UTC"),
         run("--archive plant.db --device press-1 --open \\"),
         "      --start 2010-05-01 --stop 2010-05-07",
+        run("--view shift.view.json --chart shift.png"),
     };
     return FormatHelp(page);
 }

@@ -35,6 +35,7 @@ OwnedDataWindow* OpenArchiveOption(const ClientOptions& options, std::ostream& s
         OwnedDataWindow* window = ShowArchiveWindow(
             table, device, ArchiveChannelsPlace(archive->Target(), archive->Opening(), options.channels),
             ArchiveMarkersPlace(archive->Target(), archive->Opening(), device));
+        window->SetSource(ArchiveViewSource(archive->Target(), device, range));
         exitStatus = 0;
         return window;
     } catch (const std::exception& error) {

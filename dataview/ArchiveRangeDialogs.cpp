@@ -77,3 +77,13 @@ std::shared_ptr<DataSetTable> ArchiveRangeDialogs::Load(int64_t deviceId, const 
     last_ = load.Last();
     return table;
 }
+
+ViewSource ArchiveViewSource(const ArchiveTarget& target, const QString& device, const ArchiveRange& range)
+{
+    ViewSource source;
+    source.archiveTarget = TargetWithoutPassword(target.text);
+    source.device = device;
+    source.startMs = int64_t{range.from} * 1000;
+    source.stopMs = int64_t{range.to} * 1000;
+    return source;
+}

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "archive/ArchiveRangeLoad.h"
+#include "records/ViewFile.h"
 
 class QProgressDialog;
 class QWidget;
@@ -41,3 +42,7 @@ private:
     QWidget* parent_;
     Outcome last_ = Outcome::Loaded;
 };
+
+// A device's range of an archive as a view keeps it: the target without a password, the
+// range in UTC milliseconds.
+ViewSource ArchiveViewSource(const ArchiveTarget& target, const QString& device, const ArchiveRange& range);

@@ -92,6 +92,7 @@ DataWindow::DataWindow(const DataSetTable& table, QWidget* parent) : QWidget(par
     };
     SetReportDialogs();
     SetMarkerDialogs();
+    SetViewDialogs();
     chart_->Saved = [this](const QString& path) { Saved(table_.Size(), path); };
     connect(&chart_->Cursors(), &CursorPair::Moved, this, &DataWindow::CursorsMoved);
     RestoreSettings();
@@ -272,7 +273,13 @@ DataWindow* DataWindow::OpenFile(const QString& path)
 OpenArchiveDialog* DataWindow::OpenArchive()
 {
     auto* dialog = new OpenArchiveDialog(this);
-    dialog->Show = ShowArchiveWindow;
+    // The window knows what it was read from, to save its view.
+    dialog->Show = [dialog](std::shared_ptr<const DataSetTable> table, const QString& device,
+                            const std::shared_ptr<ChannelsPlace>& place, const std::shared_ptr<MarkersPlace>& markers) {
+        OwnedDataWindow* window = ShowArchiveWindow(std::move(table), device, place, markers);
+        window->SetSource(dialog->Reading());
+        return window;
+    };
     dialog->SetZone(Zone());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();
@@ -342,6 +349,7 @@ void DataWindow::SaveSettings() const
 void DataWindow::closeEvent(QCloseEvent* event)
 {
     SaveSettings();
+    KeepLastView();
     QWidget::closeEvent(event);
 }
 
@@ -363,6 +371,19 @@ std::unique_ptr<OwnedDataWindow> OpenCsvWindow(const QString& path, std::shared_
     Application().Deliver([&] { devices = place->devices(); }, Application().Sender());
     window->UseChannels(place, DeviceOfFile(path, devices));
     window->UseMarkers(FileMarkersPlace(path));
+    ViewSource source;
+    source.csvPath = QFileInfo(path).absoluteFilePath();
+    window->SetSource(source);
+    return window;
+}
+
+std::unique_ptr<OwnedDataWindow> ArchiveWindow(std::shared_ptr<const DataSetTable> table, const QString& device,
+                                              const std::shared_ptr<ChannelsPlace>& place,
+                                              const std::shared_ptr<MarkersPlace>& markers)
+{
+    auto window = std::make_unique<OwnedDataWindow>(std::move(table), device);
+    window->UseChannels(place, device);
+    window->UseMarkers(markers);
     return window;
 }
 
@@ -370,9 +391,7 @@ OwnedDataWindow* ShowArchiveWindow(std::shared_ptr<const DataSetTable> table, co
                                    const std::shared_ptr<ChannelsPlace>& place,
                                    const std::shared_ptr<MarkersPlace>& markers)
 {
-    auto* window = new OwnedDataWindow(std::move(table), device);
-    window->UseChannels(place, device);
-    window->UseMarkers(markers);
+    OwnedDataWindow* window = ArchiveWindow(std::move(table), device, place, markers).release();
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->show();
     return window;

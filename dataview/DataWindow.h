@@ -19,7 +19,9 @@
 #include "records/DataSetTable.h"
 #include "records/DisplayZone.h"
 #include "records/Markers.h"
+#include "records/ViewFile.h"
 
+class Archive;
 class ChannelsDialog;
 class MarkersDialog;
 struct MarkersPlace;
@@ -137,6 +139,27 @@ public:
     // The row a marker marks among those shown: the first at or after its time.
     std::optional<size_t> MarkerRow(int64_t timeMs) const;
 
+    // Views (dataview/DataWindowViews.cpp). Where the window's data sets came from, to be
+    // opened again: set where the window is opened; none for a live download's window.
+    void SetSource(const ViewSource& source) { source_ = source; }
+    const std::optional<ViewSource>& Source() const { return source_; }
+    // What the window shows now: its source, the range shown, the series shown, the cursors,
+    // the zone and the sides.
+    SavedView CurrentView() const;
+    // Shows the view's range, series, cursors and zone (and, with `sides`, its sides): all of
+    // it, or nothing and why ("names no trace 'X'", "a zone this system does not know").
+    QString ApplyView(const SavedView& view, bool sides = true);
+    // File > Save View...: false, and why said, when the window has no source that can be
+    // opened again (a live download: save it as CSV and open that) or the file is not written.
+    bool SaveView(const QString& path);
+    // File > Open View...: the view's window, opened as Open... or Open Archive... would open
+    // its source, with the view applied; nothing, and why said, when it cannot be.
+    DataWindow* OpenView(const QString& path);
+    // The view the device's window had when it was last closed, if any (kept in the user's
+    // settings); File > Restore Last View applies its range, series, cursors and zone.
+    std::optional<SavedView> LastView() const;
+    bool RestoreLastView();
+
     // Moves the focus to the next (or, `step` -1, the previous) shown part: the chart, the
     // table, the cursor panel, the statistics (F6, Ctrl+Tab).
     void MoveFocus(int step);
@@ -153,6 +176,8 @@ public:
     std::function<std::optional<ReportHeader>(const ReportHeader& now)> ReportHeaderDialog;
     std::function<std::optional<MarkerWords>(const QString& when, const MarkerWords& now)> MarkerDialog;
     std::function<bool(const QString& name)> ConfirmRemoveMarker;
+    std::function<std::optional<QString>(const QString& suggested)> SaveViewDialog;
+    std::function<std::optional<QString>()> OpenViewDialog;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -189,6 +214,12 @@ private:
     // when the name is none or the change failed.
     bool KeepMarkers(const QString& what, const QString& name, const std::function<void()>& change);
     QString Device() const;
+    // The view commands' dialogs and menu entries; the last view offered for `device`, and
+    // kept when the window closes.
+    void SetViewDialogs();
+    void AddViewCommands(class QMenu& file);
+    void OfferLastView();
+    void KeepLastView() const;
 
     const DataSetTable& table_;
     ChartView* chart_ = nullptr;
@@ -214,6 +245,9 @@ private:
     int64_t nextMarkerId_ = 1;                   // without a place
     QElapsedTimer markersRead_;
     QPointer<MarkersDialog> markersList_;
+    std::optional<ViewSource> source_;
+    QString viewDevice_;  // whose last view is kept and offered: the channels' device
+    QAction* restoreLast_ = nullptr;
 };
 
 // Data windows over tables of their own: a CSV of this program opened again, a range of the
@@ -239,9 +273,21 @@ public:
 // open 'PATH': ...").
 std::unique_ptr<OwnedDataWindow> OpenCsvWindow(const QString& path, std::shared_ptr<ChannelsPlace> place = nullptr);
 
+// Opens an archive's target to read a view's range.
+using ArchiveOpener = std::function<std::unique_ptr<Archive>(const QString& target)>;
+// The window a view's source names, not shown, with the view applied: a CSV read as
+// OpenCsvWindow reads it, or the device's range of the archive read as Open Archive... reads
+// it (opened by `openArchive`, else read-only with PGPASSWORD or ~/.pgpass for a password).
+// `channels` stand for those kept (--channels). Throws std::runtime_error with why.
+std::unique_ptr<OwnedDataWindow> OpenViewWindow(const SavedView& view, const std::optional<ChannelSettings>& channels = {},
+                                                const ArchiveOpener& openArchive = {});
+
 // A data window of its own over `table`, named after the device, with the channels `place`
-// keeps for it (ArchiveChannelsPlace: the archive's); deleted when closed, and shown.
-// Its markers are those `markers` keeps (ArchiveMarkersPlace: the archive's).
+// keeps for it (ArchiveChannelsPlace: the archive's), and its markers those `markers` keeps
+// (ArchiveMarkersPlace: the archive's); ShowArchiveWindow shows it, deleted when closed.
+std::unique_ptr<OwnedDataWindow> ArchiveWindow(std::shared_ptr<const DataSetTable> table, const QString& device,
+                                              const std::shared_ptr<ChannelsPlace>& place,
+                                              const std::shared_ptr<MarkersPlace>& markers);
 OwnedDataWindow* ShowArchiveWindow(std::shared_ptr<const DataSetTable> table, const QString& device,
                                    const std::shared_ptr<ChannelsPlace>& place,
                                    const std::shared_ptr<MarkersPlace>& markers);

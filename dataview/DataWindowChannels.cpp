@@ -87,6 +87,8 @@ void DataWindow::UseChannels(const std::shared_ptr<ChannelsPlace>& place, const 
     // Inside another event's delivery, its sender stays the one an error is told to.
     Application().Deliver([&] { channels = place->For(device); }, Application().Sender());
     SetChannels(channels);
+    viewDevice_ = device;
+    OfferLastView();
 }
 
 void DataWindow::AddUtcToggle(QToolBar& bar)

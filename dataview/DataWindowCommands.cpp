@@ -121,6 +121,8 @@ void DataWindow::BuildMenuBar(QVBoxLayout& layout)
                                     earlier_->popup(mapToGlobal(rect().center()));
                             }));
     file->addSeparator();
+    AddViewCommands(*file);
+    file->addSeparator();
     put(file, "export-chart");
     put(file, "export-selection");
     put(file, "print");

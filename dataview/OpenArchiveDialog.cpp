@@ -331,6 +331,7 @@ OwnedDataWindow* OpenArchiveDialog::OpenChosen()
             return nullptr;
         }
         Say(QString());
+        reading_ = ArchiveViewSource(archive_->Target(), name, range);
         return Show(table, name, ArchiveChannelsPlace(archive_->Target(), archive_->Opening()),
                     ArchiveMarkersPlace(archive_->Target(), archive_->Opening(), name));
     } catch (const std::exception& error) {

@@ -16,6 +16,7 @@
 #include "archive/ArchiveDevices.h"
 #include "archive/ArchiveRangeLoad.h"
 #include "records/DisplayZone.h"
+#include "records/ViewFile.h"
 
 class Archive;
 struct ChannelsPlace;
@@ -55,6 +56,8 @@ public:
     OwnedDataWindow* OpenChosen();
     // What the dialog last said (an error, a cancel), as shown.
     QString MessageText() const;
+    // The archive, device and range last read, as a view keeps them (set before Show runs).
+    const ViewSource& Reading() const { return reading_; }
 
     // The file dialog of File...; tests replace it. Nothing: cancelled.
     std::function<std::optional<QString>()> FileDialog;
@@ -95,4 +98,5 @@ private:
     QPushButton* open_ = nullptr;
     QLabel* zoneLabel_ = nullptr;
     DisplayZone zone_;
+    ViewSource reading_;
 };

@@ -30,6 +30,7 @@
 #include "cli/OpenCommands.h"
 #include "cli/StopSignals.h"
 #include "cli/OpenArchiveCommand.h"
+#include "cli/ViewCommand.h"
 #include "ui/Unit1.h"
 
 namespace {
@@ -105,6 +106,8 @@ int main(int argc, char* argv[])
         return RunStats(options, std::cout, std::cerr);
     if (options.find)
         return RunFind(options, std::cout, std::cerr);
+    if (options.viewPath)
+        return RunView(options, std::cerr);
     if (options.openPath)
         return options.exportPath || options.chartPath ? ExportOpenedCsv(options, std::cerr)
                                                        : ShowOpenedCsv(options, std::cerr);

@@ -60,7 +60,8 @@ TEST(DataWindowKeysTest, EveryCommandHasAMenuEntryAndAShortcutOfItsOwn)
     // The commands that had no menu and no key before.
     for (const char* name : {"open-archive", "channels", "export-selection", "series-popup", "fold-constant-bits",
                              "earlier-downloads-popup", "show-statistics", "show-utc", "go-to-time", "print",
-                             "export-chart", "copy-rows", "fit-all", "next-part"})
+                             "export-chart", "copy-rows", "fit-all", "next-part", "save-view", "open-view",
+                             "restore-last-view"})
         EXPECT_TRUE(names.count(QLatin1String(name))) << name;
 }
 
