@@ -12,6 +12,7 @@
 #include <cmath>
 
 #include "records/AtomicSave.h"
+#include "records/NamedFileRead.h"
 
 namespace {
 
@@ -118,20 +119,10 @@ std::vector<Marker> ReadMarkersJson(const QByteArray& json)
 
 std::vector<Marker> LoadMarkersFile(const QString& path)
 {
-    QFile file(path);
-    if (!file.exists())
+    if (!QFile::exists(path))
         return {};
-    const QString shown = QDir::toNativeSeparators(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw MarkersFileError(QStringLiteral("'%1': %2").arg(shown, file.errorString()).toStdString());
-    if (file.size() > MaxMarkersFileBytes)
-        throw MarkersFileError(QStringLiteral("'%1': larger than any file of markers").arg(shown).toStdString());
-    const QByteArray bytes = file.read(MaxMarkersFileBytes + 1);
-    try {
-        return ReadMarkersJson(bytes);
-    } catch (const MarkersFileError& error) {
-        throw MarkersFileError(QStringLiteral("'%1': %2").arg(shown, QString::fromUtf8(error.what())).toStdString());
-    }
+    return ReadNamedFile<MarkersFileError>(path, MaxMarkersFileBytes, QStringLiteral("larger than any file of markers"),
+                                           [](const QByteArray& bytes) { return ReadMarkersJson(bytes); });
 }
 
 void SaveMarkersFile(const QString& path, const std::vector<Marker>& markers)

@@ -12,6 +12,7 @@
 #include <cmath>
 
 #include "records/AtomicSave.h"
+#include "records/NamedFileRead.h"
 
 namespace {
 
@@ -212,18 +213,8 @@ SavedView ReadViewJson(const QByteArray& json)
 
 SavedView LoadViewFile(const QString& path)
 {
-    QFile file(path);
-    const QString shown = QDir::toNativeSeparators(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw ViewFileError(QStringLiteral("'%1': %2").arg(shown, file.errorString()).toStdString());
-    if (file.size() > MaxViewFileBytes)
-        throw ViewFileError(QStringLiteral("'%1': larger than any view").arg(shown).toStdString());
-    const QByteArray bytes = file.read(MaxViewFileBytes + 1);
-    try {
-        return ReadViewJson(bytes);
-    } catch (const ViewFileError& error) {
-        throw ViewFileError(QStringLiteral("'%1': %2").arg(shown, QString::fromUtf8(error.what())).toStdString());
-    }
+    return ReadNamedFile<ViewFileError>(path, MaxViewFileBytes, QStringLiteral("larger than any view"),
+                                        [](const QByteArray& bytes) { return ReadViewJson(bytes); });
 }
 
 void SaveViewFile(const QString& path, const SavedView& view)

@@ -51,6 +51,18 @@ std::shared_ptr<DataSetTable> PressShift()
     return table;
 }
 
+// The press's channels by name (`strokes` adds to the strokes' section) on a window shown at
+// the size the pictures are taken in.
+void ShowPress(DataWindow& window, const std::string& strokes)
+{
+    window.SetChannels(ReadChannelSettings("[CounterValue0]\nname=Pump 1 runtime\nunit=h\nscale=0.000277777778\n"
+                                           "[CounterValue1]\nname=Strokes\n" + strokes +
+                                           "[Outputs.2]\nname=Valve 3\n[Inputs.3]\nname=Door open\n"));
+    window.resize(1280, 900);
+    window.move(0, 0);
+    window.show();
+}
+
 bool Save(const QPixmap& pixmap, const QString& path)
 {
     if (pixmap.save(path, "PNG"))
@@ -127,12 +139,7 @@ int main(int argc, char** argv)
 
     // Measuring: the cursors on two data sets across the gap, the panel and the statistics.
     OwnedDataWindow measure(PressShift(), QStringLiteral("press-1"));
-    measure.SetChannels(ReadChannelSettings("[CounterValue0]\nname=Pump 1 runtime\nunit=h\nscale=0.000277777778\n"
-                                            "[CounterValue1]\nname=Strokes\n[Outputs.2]\nname=Valve 3\n"
-                                            "[Inputs.3]\nname=Door open\n"));
-    measure.resize(1280, 900);
-    measure.move(0, 0);
-    measure.show();
+    ShowPress(measure, "");
     measure.findChild<QAction*>(QStringLiteral("show-statistics"))->setChecked(true);
     RunEventsFor(300);
     const DataSetTable& shift = measure.OwnTable();
@@ -146,12 +153,7 @@ int main(int argc, char** argv)
     // Finding, limits and a marker: the strokes' high limit shaded where they went beyond it,
     // a marker where the valve was replaced, every rise of the valve listed by the Find bar.
     OwnedDataWindow find(PressShift(), QStringLiteral("press-1"));
-    find.SetChannels(ReadChannelSettings("[CounterValue0]\nname=Pump 1 runtime\nunit=h\nscale=0.000277777778\n"
-                                         "[CounterValue1]\nname=Strokes\nhigh=6000\n[Outputs.2]\nname=Valve 3\n"
-                                         "[Inputs.3]\nname=Door open\n"));
-    find.resize(1280, 900);
-    find.move(0, 0);
-    find.show();
+    ShowPress(find, "high=6000\n");
     RunEventsFor(300);
     const DataSetTable& rows = find.OwnTable();
     find.AddMarkerAt(int64_t{rows.Row(300).TimeSecs} * 1000,
