@@ -15,7 +15,7 @@ packages=(
 packages+=(clang libclang-rt-14-dev lld llvm xvfb xauth)
 # The Debian package: icon sizes rendered from the SVG, the package's Depends computed from the
 # programs, and the checks of the package, its desktop entry and its AppStream metainfo.
-packages+=(librsvg2-bin dpkg-dev file lintian desktop-file-utils appstream)
+packages+=(librsvg2-bin dpkg-dev file lintian desktop-file-utils appstream groff-base)
 # The collect service's units are checked with systemd-analyze verify.
 packages+=(systemd)
 # The archive: Qt's SQLite and PostgreSQL drivers, the databases' own libraries for the fast

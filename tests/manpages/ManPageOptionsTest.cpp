@@ -212,6 +212,18 @@ TEST_P(ManPageOptionsOfProgramTest, NamesInEachItemEveryOptionItsHelpNames)
     }
 }
 
+// groff reads the page without a warning (a macro run into the next, '.RE.PP', is dropped
+// silently by a viewer and fails the package's check).
+TEST_P(ManPageOptionsOfProgramTest, GroffReadsThePageWithoutAWarning)
+{
+    QProcess groff;
+    groff.start(QStringLiteral("groff"), {QStringLiteral("-man"), QStringLiteral("-ww"), QStringLiteral("-z"),
+                                          QStringLiteral("-Tutf8"), QString::fromUtf8(GetParam().manPage)});
+    ASSERT_TRUE(groff.waitForFinished(30000)) << "groff: " << groff.errorString().toStdString();
+    EXPECT_EQ(groff.exitCode(), 0);
+    EXPECT_EQ(QString::fromLocal8Bit(groff.readAllStandardError()).toStdString(), "");
+}
+
 INSTANTIATE_TEST_SUITE_P(
     BothPrograms, ManPageOptionsOfProgramTest,
     ::testing::Values(InstalledProgram{KALVEX_CLIENT_PROGRAM, KALVEX_MAN_DIR "/kalvex_logger_client.1.in"},
